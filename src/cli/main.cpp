@@ -1,0 +1,37 @@
+// velthorn-cli: picks the sub-command and hands it the remaining arguments.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/commands.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velthorn-cli COMMAND [ARGUMENTS]\n"
+    "  posts FILE|-                 list the posts of a saved thread page\n"
+    "  match PATTERN FILE|- [...]   run a regular expression, print JSON\n"
+    "  request URL [...]            perform one request, print JSON\n"
+    "  watch [--config FILE] [1|2] [--json]  discover and fetch the configured threads\n"
+    "Run velthorn-cli COMMAND --help for the options of a command.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const std::string command = argv[1];
+  velthorn::cli::Arguments arguments(argv + 2, argv + argc);
+  if (command == "posts") return velthorn::cli::RunPostsCommand(arguments);
+  if (command == "match") return velthorn::cli::RunMatchCommand(arguments);
+  if (command == "request") return velthorn::cli::RunRequestCommand(arguments);
+  if (command == "watch") return velthorn::cli::RunWatchCommand(arguments);
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  std::fprintf(stderr, "velthorn-cli: unknown command '%s'\n%s", command.c_str(), kUsage);
+  return 2;
+}

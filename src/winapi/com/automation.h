@@ -1,0 +1,93 @@
+// Late-bound automation: create an object by program identifier, read and write its
+// properties and call its methods by member name, with Variant values. Every failure
+// yields the empty value of its kind; nothing throws.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace com {
+
+class ComObject;
+class DispatchObject;
+
+// A VARIANT: empty, bool, 32-bit integer, double, string (UTF-16, as a BSTR holds it),
+// array of bytes, or an object reference.
+class Variant {
+ public:
+  enum class Kind { Empty, Bool, Int, Double, String, Bytes, Object };
+
+  Variant() = default;
+  Variant(bool value) : value_(value) {}
+  Variant(std::int32_t value) : value_(value) {}
+  Variant(double value) : value_(value) {}
+  Variant(std::u16string value) : value_(std::move(value)) {}
+  Variant(const char16_t* value) : value_(std::u16string(value)) {}
+  static Variant FromBytes(std::string bytes) {
+    Variant v;
+    v.value_ = ByteArray{std::move(bytes)};
+    return v;
+  }
+  Variant(std::shared_ptr<DispatchObject> object) : value_(std::move(object)) {}
+
+  Kind kind() const { return static_cast<Kind>(value_.index()); }
+  bool IsEmpty() const { return kind() == Kind::Empty; }
+  void Clear() { value_ = std::monostate{}; }
+
+  // Each accessor gives the empty value of its kind when the Variant holds another kind,
+  // except that numbers convert between bool, int and double as automation coerces them.
+  bool AsBool() const;
+  std::int32_t AsInt() const;
+  double AsDouble() const;
+  std::u16string AsString() const;
+  const std::string& AsBytes() const;  // empty when not a byte array
+  ComObject AsObject() const;
+
+ private:
+  struct ByteArray {
+    std::string bytes;
+  };
+  std::variant<std::monostate, bool, std::int32_t, double, std::u16string, ByteArray,
+               std::shared_ptr<DispatchObject>>
+      value_;
+};
+
+// What an automation class implements: members addressed by name (letter case ignored).
+// A member that does not exist, or a call that fails, returns false.
+class DispatchObject {
+ public:
+  virtual ~DispatchObject() = default;
+  virtual bool GetProperty(std::string_view member, std::span<const Variant> arguments, Variant& result) = 0;
+  virtual bool PutProperty(std::string_view member, const Variant& value) = 0;
+  virtual bool CallMethod(std::string_view member, std::span<const Variant> arguments, Variant& result) = 0;
+};
+
+// One counted reference to an automation object; empty when it refers to none.
+class ComObject {
+ public:
+  ComObject() = default;
+  explicit ComObject(std::shared_ptr<DispatchObject> object) : object_(std::move(object)) {}
+
+  // A new instance of the class registered under the program identifier (letter case
+  // ignored); empty when no such class exists or COM is not initialised on this thread.
+  static ComObject Create(std::string_view programId);
+
+  bool IsEmpty() const { return object_ == nullptr; }
+  void Release() { object_.reset(); }
+  const std::shared_ptr<DispatchObject>& get() const { return object_; }
+
+  // Failed reads and calls give the empty Variant; failed writes give false.
+  Variant GetProperty(std::string_view member, std::initializer_list<Variant> arguments = {}) const;
+  bool PutProperty(std::string_view member, const Variant& value) const;
+  Variant CallMethod(std::string_view member, std::initializer_list<Variant> arguments = {}) const;
+
+ private:
+  std::shared_ptr<DispatchObject> object_;
+};
+
+}  // namespace com

@@ -1,0 +1,14 @@
+// POSIX stand-ins of CoInitialize and CoUninitialize: a per-thread initialisation count,
+// so that tests can show every initialisation is undone exactly once.
+#pragma once
+
+#include "winapi/win_types.h"
+
+#ifndef _WIN32
+namespace standin {
+HRESULT CoInitialize(LPVOID reserved);
+void CoUninitialize();
+// Current initialisation depth of the calling thread (0: COM is not initialised here).
+int ComInitializationDepth();
+}  // namespace standin
+#endif

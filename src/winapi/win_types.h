@@ -1,0 +1,78 @@
+// The few Windows types and constants that the portable code names, declared for POSIX.
+// On Windows the system headers provide them instead.
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+#include <winhttp.h>
+#else
+#include <cstdint>
+
+using BOOL = int;
+using DWORD = std::uint32_t;
+using UINT = unsigned int;
+using LONG = std::int32_t;
+using HRESULT = std::int32_t;
+using WCHAR = char16_t;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPVOID = void*;
+using LPCVOID = const void*;
+using LPDWORD = DWORD*;
+using LPBOOL = BOOL*;
+using DWORD_PTR = std::uintptr_t;
+using INTERNET_PORT = std::uint16_t;
+using INTERNET_SCHEME = int;
+using HINTERNET = void*;
+using HMODULE = void*;
+using FARPROC = void (*)();
+
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+inline constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);
+
+// The address parts that WinHttpCrackUrl fills in.
+struct URL_COMPONENTS {
+  DWORD dwStructSize;
+  LPWSTR lpszScheme;
+  DWORD dwSchemeLength;
+  INTERNET_SCHEME nScheme;
+  LPWSTR lpszHostName;
+  DWORD dwHostNameLength;
+  INTERNET_PORT nPort;
+  LPWSTR lpszUserName;
+  DWORD dwUserNameLength;
+  LPWSTR lpszPassword;
+  DWORD dwPasswordLength;
+  LPWSTR lpszUrlPath;
+  DWORD dwUrlPathLength;
+  LPWSTR lpszExtraInfo;
+  DWORD dwExtraInfoLength;
+};
+
+inline constexpr INTERNET_SCHEME INTERNET_SCHEME_HTTP = 1;
+inline constexpr INTERNET_SCHEME INTERNET_SCHEME_HTTPS = 2;
+inline constexpr INTERNET_PORT INTERNET_DEFAULT_HTTP_PORT = 80;
+inline constexpr INTERNET_PORT INTERNET_DEFAULT_HTTPS_PORT = 443;
+
+inline constexpr DWORD WINHTTP_ACCESS_TYPE_NO_PROXY = 1;
+inline constexpr DWORD WINHTTP_ACCESS_TYPE_NAMED_PROXY = 3;
+inline constexpr DWORD WINHTTP_FLAG_SECURE = 0x00800000;
+inline constexpr DWORD WINHTTP_AUTH_TARGET_SERVER = 0;
+inline constexpr DWORD WINHTTP_AUTH_TARGET_PROXY = 1;
+inline constexpr DWORD WINHTTP_AUTH_SCHEME_BASIC = 1;
+inline constexpr DWORD WINHTTP_OPTION_DISABLE_FEATURE = 63;
+inline constexpr DWORD WINHTTP_DISABLE_COOKIES = 1;
+inline constexpr DWORD WINHTTP_DISABLE_REDIRECTS = 2;
+inline constexpr DWORD WINHTTP_ADDREQ_FLAG_ADD = 0x20000000;
+inline constexpr DWORD WINHTTP_ADDREQ_FLAG_REPLACE = 0x80000000;
+inline constexpr DWORD WINHTTP_QUERY_RAW_HEADERS_CRLF = 22;
+
+inline constexpr UINT CP_ACP = 0;
+inline constexpr DWORD WC_COMPOSITECHECK = 0x200;
+#endif
