@@ -1,0 +1,119 @@
+// Private-profile-string lookup: splits the file into lines, finds the section and the key
+// and trims the value as the system reader does.
+#include "winapi/profile/private_profile.h"
+
+#include <unicode/ucnv.h>
+
+#include <fstream>
+
+namespace profile {
+
+namespace {
+
+bool IsProfileSpace(unsigned char byte) { return byte <= 0x20; }
+
+std::string_view TrimSpaces(std::string_view text) {
+  while (!text.empty() && IsProfileSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && IsProfileSpace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
+// Folds Latin letters only, and steps over both bytes of a double-byte character so that a
+// trail byte that happens to be a letter code keeps its meaning.
+bool SameName(std::string_view left, std::string_view right) {
+  if (left.size() != right.size()) return false;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    const auto a = static_cast<unsigned char>(left[i]);
+    const auto b = static_cast<unsigned char>(right[i]);
+    if (a >= 0x80) {
+      if (a != b || i + 1 >= left.size() || left[i + 1] != right[i + 1]) return false;
+      ++i;
+      continue;
+    }
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+    if (lower(a) != lower(b)) return false;
+  }
+  return true;
+}
+
+// The longest prefix of at most `limit` bytes that does not cut a double-byte character.
+std::string_view CutAtCharacter(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t width = static_cast<unsigned char>(text[end]) >= 0x80 && end + 1 < text.size() ? 2 : 1;
+    if (end + width > limit) break;
+    end += width;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view RemoveQuotes(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+std::string Utf8ToCodePage936(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  const auto sourceLength = static_cast<int32_t>(utf8.size());
+  const int32_t needed = ucnv_convert("windows-936", "UTF-8", nullptr, 0, utf8.data(), sourceLength, &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return {};
+  std::string converted(static_cast<std::size_t>(needed), '\0');
+  status = U_ZERO_ERROR;
+  ucnv_convert("windows-936", "UTF-8", converted.data(), needed, utf8.data(), sourceLength, &status);
+  if (U_FAILURE(status)) return {};
+  return converted;
+}
+
+}  // namespace
+
+std::string FindProfileValue(std::string_view fileBytes, std::string_view section, std::string_view key) {
+  section = TrimSpaces(section);
+  key = TrimSpaces(key);
+  if (section.empty() || key.empty()) return {};
+
+  std::string converted;
+  constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+  if (fileBytes.starts_with(kUtf8ByteOrderMark)) {
+    converted = Utf8ToCodePage936(fileBytes.substr(kUtf8ByteOrderMark.size()));
+    fileBytes = converted;
+  }
+
+  bool inSection = false;
+  while (!fileBytes.empty()) {
+    const std::size_t end = fileBytes.find_first_of("\r\n");
+    std::string_view line = TrimSpaces(fileBytes.substr(0, end));
+    fileBytes.remove_prefix(end == std::string_view::npos ? fileBytes.size() : end + 1);
+
+    if (line.starts_with('[')) {
+      // Only the first section of that name counts: the key is not looked for further on.
+      if (inSection) return {};
+      const std::size_t close = line.find(']');
+      inSection = SameName(TrimSpaces(line.substr(1, close == std::string_view::npos ? line.npos : close - 1)), section);
+      continue;
+    }
+    if (!inSection || line.empty() || line.front() == ';') continue;
+    const std::size_t equals = line.find('=');
+    if (!SameName(TrimSpaces(line.substr(0, equals)), key)) continue;
+    if (equals == std::string_view::npos) return {};
+    return std::string(CutAtCharacter(RemoveQuotes(TrimSpaces(line.substr(equals + 1))), kMaxValueBytes));
+  }
+  return {};
+}
+
+std::string ReadProfileValue(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+  // A directory opens as a stream on POSIX but cannot be read; it counts as missing.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return {};
+  std::ifstream stream(file, std::ios::binary);
+  if (!stream) return {};
+  std::string bytes;
+  char chunk[4096];
+  while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) bytes.append(chunk, static_cast<std::size_t>(stream.gcount()));
+  return FindProfileValue(bytes, section, key);
+}
+
+}  // namespace profile

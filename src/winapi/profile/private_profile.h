@@ -1,0 +1,26 @@
+// The INI reader with private-profile-string rules, used for 配置.ini on every platform so
+// that the file is read as code page 936 whatever the machine's own ANSI code page is.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace profile {
+
+// The longest value handed back, in bytes (the caller's buffer of 10240 less the terminator).
+inline constexpr std::size_t kMaxValueBytes = 10239;
+
+// The value of `key` in `section` of an INI file given as its raw bytes (code page 936, or
+// UTF-8 after a byte-order mark, which is converted to code page 936). Section and key
+// names compare without regard to the case of Latin letters and without surrounding
+// spaces; the first matching section and the first matching key in it win; one pair of
+// quotes around the value is removed. Empty when the section or key is missing or a name
+// is empty. Names and result are code page 936.
+std::string FindProfileValue(std::string_view fileBytes, std::string_view section, std::string_view key);
+
+// The same over a file; a file that cannot be read counts as missing.
+std::string ReadProfileValue(const std::filesystem::path& file, std::string_view section, std::string_view key);
+
+}  // namespace profile
