@@ -1,0 +1,105 @@
+// HttpGet against a scripted loopback server: the request on the wire, raw bodies of any
+// status, broken-off bodies, failures and the redirect rules.
+#include "app/platform/http_get.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/scripted_http_server.h"
+
+namespace velthorn {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing_support::ScriptedHttpServer;
+
+std::string Response(const std::string& statusLine, const std::string& body, const std::string& extraHeaders = "") {
+  return statusLine + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+}
+
+std::string PathOf(const std::string& head) {
+  const auto start = head.find(' ') + 1;
+  return head.substr(start, head.find(' ', start) - start);
+}
+
+TEST(HttpGetRequest, SendsOnePlainHttp10GetWithTheUserAgentAndNoCache) {
+  ScriptedHttpServer server([](const std::string&) { return Response("HTTP/1.0 200 OK", "hello"); });
+  // A proxy in the environment must not be used: it points nowhere.
+  ::setenv("http_proxy", "http://127.0.0.1:9", 1);
+  ::setenv("ALL_PROXY", "http://127.0.0.1:9", 1);
+  const ByteBuffer body = HttpGet(server.Url("/forum/thread-101-1.html?x=1"));
+  ::unsetenv("http_proxy");
+  ::unsetenv("ALL_PROXY");
+
+  EXPECT_EQ(body, "hello");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  const std::string head = server.Requests()[0];
+  EXPECT_THAT(head, testing::StartsWith("GET /forum/thread-101-1.html?x=1 HTTP/1.0\r\n"));
+  EXPECT_THAT(head, HasSubstr("\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n"));
+  EXPECT_THAT(head, HasSubstr("\r\nAccept: */*\r\n"));
+  EXPECT_THAT(head, HasSubstr("\r\nPragma: no-cache\r\n"));
+  EXPECT_THAT(head, Not(HasSubstr("Accept-Encoding")));
+}
+
+TEST(HttpGetBody, ComesBackRawWhateverTheStatus) {
+  const std::string page("<html>\xD6\xD0\x00tail", 16);
+  ScriptedHttpServer server([&](const std::string&) {
+    return Response("HTTP/1.1 404 Not Found", page, "Content-Encoding: gzip\r\nContent-Type: text/html\r\n");
+  });
+  EXPECT_EQ(HttpGet(server.Url("/missing")), page);
+}
+
+TEST(HttpGetBody, KeepsWhatArrivedWhenTheConnectionBreaksOff) {
+  ScriptedHttpServer server([](const std::string&) {
+    return std::string("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nfirst part");
+  });
+  EXPECT_EQ(HttpGet(server.Url("/cut")), "first part");
+}
+
+TEST(HttpGetFailure, EmptyAddressAndRefusedConnectionGiveNothing) {
+  EXPECT_EQ(HttpGet(""), "");
+  std::string deadUrl;
+  {
+    ScriptedHttpServer server([](const std::string&) { return std::string(); });
+    deadUrl = server.Url("/gone");
+  }
+  EXPECT_EQ(HttpGet(deadUrl), "");
+  EXPECT_EQ(HttpGet("not an address"), "");
+  EXPECT_EQ(HttpGet("file:///etc/hostname"), "");
+}
+
+TEST(HttpGetFailure, HttpsIsVerifiedAndAPlainServerFailsTheHandshake) {
+  ScriptedHttpServer server([](const std::string&) { return Response("HTTP/1.0 200 OK", "plain"); });
+  std::string url = server.Url("/");
+  url.replace(0, 4, "https");
+  EXPECT_EQ(HttpGet(url), "");
+}
+
+// A server whose /hop/N redirects to /hop/N-1 (relative Location) and /hop/0 answers.
+std::string RedirectChain(const std::string& head) {
+  const std::string path = PathOf(head);
+  const int left = std::atoi(path.substr(path.rfind('/') + 1).c_str());
+  if (left == 0) return Response("HTTP/1.1 200 OK", "arrived");
+  return Response("HTTP/1.1 302 Found", "moved", "Location: /hop/" + std::to_string(left - 1) + "\r\n");
+}
+
+TEST(HttpGetRedirect, FollowsUpToTenHops) {
+  ScriptedHttpServer server(RedirectChain);
+  EXPECT_EQ(HttpGet(server.Url("/hop/3")), "arrived");
+  EXPECT_EQ(server.Requests().size(), 4u);
+  EXPECT_THAT(server.Requests()[3], testing::StartsWith("GET /hop/0 HTTP/1.0\r\n"));
+  EXPECT_EQ(HttpGet(server.Url("/hop/10")), "arrived");
+}
+
+TEST(HttpGetRedirect, MoreThanTenHopsFail) {
+  ScriptedHttpServer server(RedirectChain);
+  EXPECT_EQ(HttpGet(server.Url("/hop/11")), "");
+  EXPECT_EQ(server.Requests().size(), 11u);
+}
+
+}  // namespace
+}  // namespace velthorn
