@@ -7,6 +7,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "winapi/system/binding_failure_box.h"
 #else
 #include "winapi/loader/loader.h"
 #endif
@@ -52,6 +54,9 @@ FARPROC boundAddresses[kBindingCount] = {};
     std::fprintf(stderr, "致命错误：无法绑定函数 %s，程序结束。\n", entry.FunctionName);
   }
   std::fflush(stderr);
+#ifdef _WIN32
+  ShowBindingFailureBox(entry.LibraryFile, entry.FunctionName);
+#endif
   std::_Exit(EXIT_FAILURE);
 }
 
@@ -81,7 +86,9 @@ namespace {
 
 template <typename Function>
 Function Entry(int entry) {
-  return reinterpret_cast<Function>(BoundFunction(entry));
+  // Through void(*)(): the one function type that every other one converts to quietly
+  // (the system's FARPROC returns INT_PTR).
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(BoundFunction(entry)));
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+# The Windows build: the system provides WinHTTP, the COM classes "VBScript.RegExp" and
+# "Adodb.Stream" and the code page conversions, so none of the POSIX stand-ins (nor Qt,
+# libcurl, PCRE2, ICU) is built; only the Win32 window and the IDispatch adapter are ours.
+# Unicode (W) functions only; winhttp.dll is bound at run time, never imported.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+
+# nlohmann-json is header-only: the Debian headers serve the cross build, reached through a
+# folder of their own so that no other host header is on the target's include path.
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/host-headers)
+file(CREATE_LINK /usr/include/nlohmann ${PROJECT_BINARY_DIR}/host-headers/nlohmann SYMBOLIC)
+add_library(nlohmann_json INTERFACE)
+add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
+target_include_directories(nlohmann_json SYSTEM INTERFACE ${PROJECT_BINARY_DIR}/host-headers)
+
+# GoogleTest and GoogleMock built for the target from the Debian sources.
+macro(velthorn_googletest_for_target)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+endmacro()
