@@ -3,25 +3,6 @@
 
 namespace velthorn {
 
-const char* ControlName(ControlId control) {
-  switch (control) {
-    case ControlId::超级列表框1: return "超级列表框1";
-    case ControlId::按钮1: return "按钮1";
-    case ControlId::标签1: return "标签1";
-    case ControlId::标签2: return "标签2";
-    case ControlId::编辑框1: return "编辑框1";
-    case ControlId::编辑框3: return "编辑框3";
-    case ControlId::编辑框4: return "编辑框4";
-    case ControlId::时钟1: return "时钟1";
-    case ControlId::编辑框2: return "编辑框2";
-    case ControlId::按钮2: return "按钮2";
-    case ControlId::编辑框5: return "编辑框5";
-    case ControlId::编辑框6: return "编辑框6";
-    case ControlId::标签3: return "标签3";
-  }
-  return "?";
-}
-
 Text RecordingWindow::ReadControlText(ControlId control) {
   Calls.push_back(std::string("ReadControlText ") + ControlName(control));
   auto found = ControlTexts.find(control);

@@ -52,7 +52,4 @@ class RecordingWindow : public WindowOperations {
   void ProcessPendingMessages() override;
 };
 
-// The control's name as the window calls it ("编辑框4"), in UTF-8, for logs and messages.
-const char* ControlName(ControlId control);
-
 }  // namespace velthorn

@@ -36,6 +36,25 @@ ScopedWindowOperations::ScopedWindowOperations(WindowOperations& operations) : p
 
 ScopedWindowOperations::~ScopedWindowOperations() { currentOperations = previous_; }
 
+const char* ControlName(ControlId control) {
+  switch (control) {
+    case ControlId::超级列表框1: return "超级列表框1";
+    case ControlId::按钮1: return "按钮1";
+    case ControlId::标签1: return "标签1";
+    case ControlId::标签2: return "标签2";
+    case ControlId::编辑框1: return "编辑框1";
+    case ControlId::编辑框3: return "编辑框3";
+    case ControlId::编辑框4: return "编辑框4";
+    case ControlId::时钟1: return "时钟1";
+    case ControlId::编辑框2: return "编辑框2";
+    case ControlId::按钮2: return "按钮2";
+    case ControlId::编辑框5: return "编辑框5";
+    case ControlId::编辑框6: return "编辑框6";
+    case ControlId::标签3: return "标签3";
+  }
+  return "?";
+}
+
 Text DateTimeToText(const DateTime& moment) {
   // The digits and the characters 年月日时分秒 are all in code page 936.
   char buffer[128];

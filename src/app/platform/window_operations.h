@@ -88,6 +88,9 @@ class ScopedWindowOperations {
   WindowOperations* previous_;
 };
 
+// The control's name as the window calls it ("编辑框4"), in UTF-8, for logs and messages.
+const char* ControlName(ControlId control);
+
 // The clock text: "2024年3月5日14时7分9秒", with the trailing zero parts left out.
 Text DateTimeToText(const DateTime& moment);
 
