@@ -2,7 +2,7 @@
 // and trims the value as the system reader does.
 #include "winapi/profile/private_profile.h"
 
-#include <unicode/ucnv.h>
+#include "winapi/profile/utf8_to_code_page_936.h"
 
 #include <fstream>
 
@@ -53,19 +53,6 @@ std::string_view RemoveQuotes(std::string_view value) {
     return value.substr(1, value.size() - 2);
   }
   return value;
-}
-
-std::string Utf8ToCodePage936(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  UErrorCode status = U_ZERO_ERROR;
-  const auto sourceLength = static_cast<int32_t>(utf8.size());
-  const int32_t needed = ucnv_convert("windows-936", "UTF-8", nullptr, 0, utf8.data(), sourceLength, &status);
-  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return {};
-  std::string converted(static_cast<std::size_t>(needed), '\0');
-  status = U_ZERO_ERROR;
-  ucnv_convert("windows-936", "UTF-8", converted.data(), needed, utf8.data(), sourceLength, &status);
-  if (U_FAILURE(status)) return {};
-  return converted;
 }
 
 }  // namespace
