@@ -1,0 +1,288 @@
+// The Qt window offscreen: its settings, the thirteen controls, keys, and the window
+// operations over it (texts, list, message box, message pump, a closed window).
+#include "app/platform/qt_main_window.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/platform/qt_text.h"
+#include "app/platform/qt_window_operations.h"
+
+namespace velthorn {
+namespace {
+
+struct ControlCase {
+  ControlId Id;
+  const char* Kind;
+  QRect Geometry;
+  const char* TextUtf8;
+};
+
+const ControlCase kControls[] = {
+    {ControlId::超级列表框1, "QTableWidget", {0, 0, 368, 328}, ""},
+    {ControlId::标签3, "QLabel", {8, 336, 104, 24}, "注意校准系统时间"},
+    {ControlId::标签1, "QLabel", {144, 336, 56, 24}, "系统时间："},
+    {ControlId::标签2, "QLabel", {216, 336, 152, 24}, ""},
+    {ControlId::按钮1, "QPushButton", {48, 368, 80, 24}, "获  取1"},
+    {ControlId::按钮2, "QPushButton", {240, 368, 80, 24}, "获  取2"},
+    {ControlId::编辑框1, "QLineEdit", {376, 40, 40, 24}, ""},
+    {ControlId::编辑框2, "QLineEdit", {376, 72, 40, 24}, ""},
+    {ControlId::编辑框3, "QLineEdit", {376, 104, 40, 24}, ""},
+    {ControlId::编辑框4, "QLineEdit", {376, 136, 40, 24}, ""},
+    {ControlId::编辑框5, "QLineEdit", {376, 240, 40, 24}, ""},
+    {ControlId::编辑框6, "QLineEdit", {376, 280, 40, 24}, ""},
+};
+
+QString TextOf(QWidget* widget) {
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  if (auto* button = qobject_cast<QPushButton*>(widget)) return button->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
+  return QString();
+}
+
+TEST(QtMainWindow, HasTheWindowSettings) {
+  MainWindow window;
+  EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Velthorn抓取工具"));
+  EXPECT_FALSE(window.isVisible());
+  const Qt::WindowFlags flags = window.windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(window.parentWidget(), nullptr);  // no owner: its own taskbar button
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());  // not resizable
+  EXPECT_EQ(window.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+
+  // The outer size is 377 x 428 with the frame; without one, the thin dialog frame is assumed.
+  EXPECT_EQ(MainWindow::ClientSizeFor(QMargins(4, 30, 4, 4)), QSize(369, 394));
+  EXPECT_EQ(window.size(), MainWindow::ClientSizeFor(QMargins()));
+  EXPECT_LT(window.width(), 376);  // the edit boxes lie beyond the right edge
+
+  const QImage icon = window.windowIcon().pixmap(16, 16).toImage();
+  ASSERT_EQ(icon.size(), QSize(16, 16));
+  EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
+  const QColor centre = icon.pixelColor(8, 8);
+  EXPECT_GT(centre.red(), 150);
+  EXPECT_LT(centre.green(), 120);
+}
+
+TEST(QtMainWindow, HasTheThirteenControls) {
+  MainWindow window;
+  for (const ControlCase& c : kControls) {
+    SCOPED_TRACE(ControlName(c.Id));
+    QWidget* widget = window.Control(c.Id);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_STREQ(widget->metaObject()->className(), c.Kind);
+    EXPECT_EQ(widget->geometry(), c.Geometry);
+    EXPECT_EQ(TextOf(widget), QString::fromUtf8(c.TextUtf8));
+    EXPECT_EQ(widget->objectName(), QString::fromUtf8(ControlName(c.Id)));
+    EXPECT_TRUE(widget->isEnabled());
+    const bool takesFocus = qobject_cast<QLabel*>(widget) == nullptr;
+    EXPECT_EQ((widget->focusPolicy() & Qt::TabFocus) != 0, takesFocus);
+  }
+  auto* reminder = qobject_cast<QLabel*>(window.Control(ControlId::标签3));
+  EXPECT_EQ(reminder->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  EXPECT_FALSE(reminder->wordWrap());
+  EXPECT_FALSE(qobject_cast<QPushButton*>(window.Control(ControlId::按钮1))->autoDefault());
+  EXPECT_EQ(window.Control(ControlId::时钟1), nullptr);  // the timer has no window
+  EXPECT_EQ(window.Clock()->interval(), 1000);
+  EXPECT_TRUE(window.Clock()->isActive());  // counting from creation
+}
+
+TEST(QtMainWindow, ListHasTheFourColumns) {
+  MainWindow window;
+  QTableWidget* list = window.List();
+  struct Column {
+    const char* Caption;
+    int Width;
+    Qt::Alignment Alignment;
+  };
+  const Column columns[] = {{"经脉", 70, Qt::AlignLeft}, {"Kestal", 70, Qt::AlignHCenter},
+                            {"Vombri", 70, Qt::AlignHCenter}, {"发 帖 时 间", 150, Qt::AlignHCenter}};
+  ASSERT_EQ(list->columnCount(), 4);
+  for (int column = 0; column < 4; ++column) {
+    QTableWidgetItem* header = list->horizontalHeaderItem(column);
+    EXPECT_EQ(header->text(), QString::fromUtf8(columns[column].Caption));
+    EXPECT_EQ(list->columnWidth(column), columns[column].Width);
+    EXPECT_TRUE(Qt::Alignment(header->textAlignment()) & columns[column].Alignment);
+  }
+  EXPECT_EQ(list->rowCount(), 0);
+  EXPECT_TRUE(list->showGrid());
+  EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_FALSE(list->isSortingEnabled());
+  EXPECT_FALSE(list->horizontalHeader()->sectionsMovable());
+  EXPECT_TRUE(list->horizontalHeader()->sectionsClickable());
+}
+
+TEST(QtMainWindow, OpensCentredOnTheFullScreen) {
+  MainWindow window;
+  window.ShowCentred();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(window.frameGeometry().topLeft(),
+            QPoint((screen.width() - MainWindow::kOuterWidth) / 2, (screen.height() - MainWindow::kOuterHeight) / 2));
+}
+
+class QtMainWindowKeys : public testing::TestWithParam<ControlId> {};
+
+TEST_P(QtMainWindowKeys, EscCloseFromAnyControlEnterAndF1DoNothing) {
+  MainWindow window;
+  int clicks = 0;
+  window.SetHandlers({nullptr, [&] { ++clicks; }, [&] { ++clicks; }});
+  window.ShowCentred();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QWidget* control = window.Control(GetParam());
+  control->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(control->hasFocus());
+
+  QTest::keyClick(control, Qt::Key_Return);
+  QTest::keyClick(control, Qt::Key_Enter);
+  QTest::keyClick(control, Qt::Key_F1);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(clicks, 0);
+
+  QTest::keyClick(control, Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(window.IsClosed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, QtMainWindowKeys,
+                         testing::Values(ControlId::超级列表框1, ControlId::按钮1, ControlId::按钮2, ControlId::编辑框4));
+
+TEST(QtMainWindow, TabReachesTheHiddenEditBoxes) {
+  MainWindow window;
+  window.ShowCentred();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.Control(ControlId::超级列表框1)->setFocus(Qt::TabFocusReason);
+  std::vector<QWidget*> reached;
+  for (int i = 0; i < 12; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    reached.push_back(QApplication::focusWidget());
+  }
+  for (ControlId box : {ControlId::编辑框1, ControlId::编辑框2, ControlId::编辑框3, ControlId::编辑框4,
+                        ControlId::编辑框5, ControlId::编辑框6}) {
+    EXPECT_NE(std::find(reached.begin(), reached.end(), window.Control(box)), reached.end()) << ControlName(box);
+  }
+  // Typed text lands in the box the focus is in, unseen.
+  window.Control(ControlId::编辑框4)->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(window.Control(ControlId::编辑框4), "http://x/t-9.html");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(window.Control(ControlId::编辑框4))->text(), "http://x/t-9.html");
+}
+
+TEST(QtWindowOperations, ControlTextsCrossFromCodePage936) {
+  MainWindow window;
+  QtWindowOperations operations(window, [](const MessageBoxRequest&) {});
+  const Text chinese = "\xD6\xD0\xCE\xC4";  // 中文
+  operations.WriteControlText(ControlId::编辑框1, chinese);
+  operations.WriteControlText(ControlId::标签2, "2024");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(window.Control(ControlId::编辑框1))->text(), QString::fromUtf8("中文"));
+  EXPECT_EQ(operations.ReadControlText(ControlId::编辑框1), chinese);
+  EXPECT_EQ(operations.ReadControlText(ControlId::标签2), "2024");
+  EXPECT_EQ(operations.ReadControlText(ControlId::按钮1), "\xBB\xF1  \xC8\xA1\x31");  // 获  取1
+  EXPECT_EQ(operations.ReadControlText(ControlId::时钟1), "");
+}
+
+TEST(QtWindowOperations, ListRowsAppendFillAndClear) {
+  MainWindow window;
+  QtWindowOperations operations(window, [](const MessageBoxRequest&) {});
+  EXPECT_EQ(operations.ListInsertRow(ControlId::超级列表框1), 0);
+  EXPECT_EQ(operations.ListInsertRow(ControlId::超级列表框1), 1);
+  operations.ListSetCellText(ControlId::超级列表框1, 1, 0, "\xC8\xCE\xC2\xF6");  // 任脉
+  operations.ListSetCellText(ControlId::超级列表框1, 1, 3, "2024-03-05");
+  operations.ListSetCellText(ControlId::超级列表框1, 7, 0, "nowhere");
+  operations.ListSetCellText(ControlId::超级列表框1, 0, 9, "nowhere");
+  QTableWidget* list = window.List();
+  ASSERT_EQ(list->rowCount(), 2);
+  EXPECT_EQ(list->item(1, 0)->text(), QString::fromUtf8("任脉"));
+  EXPECT_EQ(list->item(1, 3)->text(), "2024-03-05");
+  EXPECT_EQ(list->item(0, 0)->text(), "");
+  EXPECT_TRUE(list->item(1, 0)->flags().testFlag(Qt::ItemIsEditable));
+  EXPECT_FALSE(list->item(1, 3)->flags().testFlag(Qt::ItemIsEditable));
+  EXPECT_TRUE(Qt::Alignment(list->item(1, 3)->textAlignment()) & Qt::AlignHCenter);
+  operations.ListDeleteAllRows(ControlId::超级列表框1);
+  EXPECT_EQ(list->rowCount(), 0);
+  EXPECT_EQ(operations.ListInsertRow(ControlId::超级列表框1), 0);
+}
+
+TEST(QtWindowOperations, FirstCellOfASelectedRowIsEditedInPlace) {
+  MainWindow window;
+  QtWindowOperations operations(window, [](const MessageBoxRequest&) {});
+  operations.ListInsertRow(ControlId::超级列表框1);
+  operations.ListSetCellText(ControlId::超级列表框1, 0, 0, "old");
+  window.ShowCentred();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTableWidget* list = window.List();
+  const QPoint cell = list->visualItemRect(list->item(0, 0)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+  EXPECT_TRUE(list->item(0, 0)->isSelected());
+  QTest::qWait(QApplication::doubleClickInterval() + 50);  // a second click, not a double click
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != list; }, 2000));
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "new");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list->item(0, 0)->text() == "new"; }, 2000));
+  EXPECT_TRUE(window.isVisible());
+}
+
+TEST(QtWindowOperations, MessageBoxGoesToThePresenterWithCaptionAndIcon) {
+  MainWindow window;
+  std::vector<MessageBoxRequest> shown;
+  QtWindowOperations operations(window, [&](const MessageBoxRequest& request) { shown.push_back(request); });
+  operations.ShowMessageBox("\xCA\xFD\xC1\xBF", kMessageBoxErrorStyle);  // 数量
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Caption, QString::fromUtf8("信息："));
+  EXPECT_EQ(shown[0].Text, QString::fromUtf8("数量"));
+  EXPECT_EQ(shown[0].Icon, QMessageBox::Critical);
+  EXPECT_EQ(shown[0].Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_EQ(MessageBoxRequestFor("", 0x40).Icon, QMessageBox::Information);
+  EXPECT_EQ(MessageBoxRequestFor("", 0x34).Buttons, QMessageBox::Yes | QMessageBox::No);
+}
+
+TEST(QtWindowOperations, PendingMessagesRunAndThePumpNeverWaits) {
+  MainWindow window;
+  QtWindowOperations operations(window, [](const MessageBoxRequest&) {});
+  int ran = 0;
+  QTimer::singleShot(0, [&] { ++ran; });
+  operations.ProcessPendingMessages();
+  EXPECT_EQ(ran, 1);
+  // Nothing waiting: returns at once (a block here would hang the test).
+  operations.ProcessPendingMessages();
+  EXPECT_EQ(ran, 1);
+}
+
+TEST(QtWindowOperations, AClosedWindowIsGoneForTheHandlers) {
+  MainWindow window;
+  int boxes = 0;
+  QtWindowOperations operations(window, [&](const MessageBoxRequest&) { ++boxes; });
+  operations.ListInsertRow(ControlId::超级列表框1);
+  window.ShowCentred();
+  window.close();
+  EXPECT_FALSE(window.Clock()->isActive());
+  EXPECT_EQ(operations.ListInsertRow(ControlId::超级列表框1), -1);
+  operations.ListSetCellText(ControlId::超级列表框1, 0, 0, "late");
+  operations.ListDeleteAllRows(ControlId::超级列表框1);
+  operations.WriteControlText(ControlId::标签2, "late");
+  operations.ShowMessageBox("late", kMessageBoxErrorStyle);
+  operations.ProcessPendingMessages();
+  EXPECT_EQ(window.List()->rowCount(), 1);
+  EXPECT_EQ(operations.ReadControlText(ControlId::标签2), "");
+  EXPECT_EQ(boxes, 0);
+}
+
+}  // namespace
+}  // namespace velthorn
