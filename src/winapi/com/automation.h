@@ -45,6 +45,8 @@ class Variant {
   std::int32_t AsInt() const;
   double AsDouble() const;
   std::u16string AsString() const;
+  // The string without a copy, valid while the Variant holds it; empty when not a string.
+  std::u16string_view AsStringView() const;
   const std::string& AsBytes() const;  // empty when not a byte array
   ComObject AsObject() const;
 

@@ -1,0 +1,89 @@
+// Variant coercions and the ComObject calls of the POSIX automation layer. An object is
+// kept alive by its counted references; the last ComObject or Variant to let go frees it.
+#include "winapi/com/automation.h"
+
+#include <cmath>
+
+#include "winapi/com/class_registry.h"
+#include "winapi/com/com_apartment.h"
+
+namespace com {
+
+bool Variant::AsBool() const {
+  if (const bool* value = std::get_if<bool>(&value_)) return *value;
+  if (const std::int32_t* value = std::get_if<std::int32_t>(&value_)) return *value != 0;
+  if (const double* value = std::get_if<double>(&value_)) return *value != 0.0;
+  return false;
+}
+
+std::int32_t Variant::AsInt() const {
+  if (const std::int32_t* value = std::get_if<std::int32_t>(&value_)) return *value;
+  // Automation rounds to the nearest integer, halves to even; out of range gives 0.
+  if (const double* value = std::get_if<double>(&value_)) {
+    double rounded = std::nearbyint(*value);
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return 0;
+    return static_cast<std::int32_t>(rounded);
+  }
+  // A true bool is -1 in automation (VARIANT_TRUE).
+  if (const bool* value = std::get_if<bool>(&value_)) return *value ? -1 : 0;
+  return 0;
+}
+
+double Variant::AsDouble() const {
+  if (const double* value = std::get_if<double>(&value_)) return *value;
+  if (const std::int32_t* value = std::get_if<std::int32_t>(&value_)) return *value;
+  if (const bool* value = std::get_if<bool>(&value_)) return *value ? -1.0 : 0.0;
+  return 0.0;
+}
+
+std::u16string Variant::AsString() const { return std::u16string(AsStringView()); }
+
+std::u16string_view Variant::AsStringView() const {
+  if (const std::u16string* value = std::get_if<std::u16string>(&value_)) return *value;
+  return {};
+}
+
+const std::string& Variant::AsBytes() const {
+  static const std::string empty;
+  if (const ByteArray* value = std::get_if<ByteArray>(&value_)) return value->bytes;
+  return empty;
+}
+
+ComObject Variant::AsObject() const {
+  if (const auto* value = std::get_if<std::shared_ptr<DispatchObject>>(&value_)) return ComObject(*value);
+  return ComObject();
+}
+
+ComObject ComObject::Create(std::string_view programId) {
+#ifndef _WIN32
+  // The system refuses to create objects on a thread that has not initialised COM.
+  if (standin::ComInitializationDepth() == 0) return ComObject();
+#endif
+  ClassFactory factory = FindClassFactory(programId);
+  if (factory == nullptr) return ComObject();
+  return ComObject(factory());
+}
+
+Variant ComObject::GetProperty(std::string_view member, std::initializer_list<Variant> arguments) const {
+  Variant result;
+  if (object_ == nullptr) return result;
+  if (!object_->GetProperty(member, std::span<const Variant>(arguments.begin(), arguments.size()), result)) {
+    result.Clear();
+  }
+  return result;
+}
+
+bool ComObject::PutProperty(std::string_view member, const Variant& value) const {
+  return object_ != nullptr && object_->PutProperty(member, value);
+}
+
+Variant ComObject::CallMethod(std::string_view member, std::initializer_list<Variant> arguments) const {
+  Variant result;
+  if (object_ == nullptr) return result;
+  if (!object_->CallMethod(member, std::span<const Variant>(arguments.begin(), arguments.size()), result)) {
+    result.Clear();
+  }
+  return result;
+}
+
+}  // namespace com

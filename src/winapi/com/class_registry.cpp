@@ -1,0 +1,51 @@
+// The table of in-process classes behind ComObject::Create.
+#include "winapi/com/class_registry.h"
+
+#include <array>
+
+#include "winapi/com/member_name.h"
+#include "winapi/com/regexp_class.h"
+#include "winapi/com/stream_class.h"
+
+namespace com {
+
+namespace {
+
+struct RegisteredClass {
+  std::string_view ProgramId;
+  ClassFactory Factory;
+};
+
+// Only the window thread creates objects, so the table needs no lock.
+std::array<RegisteredClass, 2> registeredClasses = {{
+    {"VBScript.RegExp", &CreateRegExpObject},
+    {"Adodb.Stream", &CreateStreamObject},
+}};
+
+std::size_t SlotOf(std::string_view programId) {
+  for (std::size_t slot = 0; slot < registeredClasses.size(); ++slot) {
+    if (SameName(registeredClasses[slot].ProgramId, programId)) return slot;
+  }
+  return registeredClasses.size();
+}
+
+}  // namespace
+
+ClassFactory FindClassFactory(std::string_view programId) {
+  std::size_t slot = SlotOf(programId);
+  return slot < registeredClasses.size() ? registeredClasses[slot].Factory : nullptr;
+}
+
+ScopedClassRegistration::ScopedClassRegistration(std::string_view programId, ClassFactory factory)
+    : slot_(SlotOf(programId)), previous_(nullptr) {
+  if (slot_ < registeredClasses.size()) {
+    previous_ = registeredClasses[slot_].Factory;
+    registeredClasses[slot_].Factory = factory;
+  }
+}
+
+ScopedClassRegistration::~ScopedClassRegistration() {
+  if (slot_ < registeredClasses.size()) registeredClasses[slot_].Factory = previous_;
+}
+
+}  // namespace com

@@ -1,0 +1,83 @@
+// The RegExp object keeps its four properties; each Execute, Replace or Test compiles the
+// pattern as it then stands and runs it once.
+#include "winapi/com/regexp_class.h"
+
+#include "winapi/com/member_name.h"
+#include "winapi/com/regexp_matcher.h"
+#include "winapi/com/regexp_replace.h"
+#include "winapi/com/regexp_results.h"
+
+namespace com {
+
+namespace {
+
+class RegExpObject final : public DispatchObject {
+ public:
+  bool GetProperty(std::string_view member, std::span<const Variant> arguments, Variant& result) override {
+    if (!arguments.empty()) return false;
+    if (SameName(member, "Pattern")) {
+      result = pattern_;
+    } else if (bool* flag = Flag(member)) {
+      result = *flag;
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  bool PutProperty(std::string_view member, const Variant& value) override {
+    if (SameName(member, "Pattern")) {
+      pattern_ = value.AsString();
+    } else if (bool* flag = Flag(member)) {
+      *flag = value.AsBool();
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  bool CallMethod(std::string_view member, std::span<const Variant> arguments, Variant& result) override {
+    if (SameName(member, "Execute") && arguments.size() == 1) {
+      auto results = Run(arguments[0], options_.Global);
+      if (!results) return false;
+      result = Variant(CreateMatchCollection(std::move(results)));
+      return true;
+    }
+    if (SameName(member, "Replace") && arguments.size() == 2) {
+      auto results = Run(arguments[0], options_.Global);
+      if (!results) return false;
+      result = ReplaceMatches(*results, arguments[1].AsStringView());
+      return true;
+    }
+    if (SameName(member, "Test") && arguments.size() == 1) {
+      auto results = Run(arguments[0], false);
+      if (!results) return false;
+      result = results->MatchCount() > 0;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  bool* Flag(std::string_view member) {
+    if (SameName(member, "IgnoreCase")) return &options_.IgnoreCase;
+    if (SameName(member, "Multiline")) return &options_.Multiline;
+    if (SameName(member, "Global")) return &options_.Global;
+    return nullptr;
+  }
+
+  std::shared_ptr<const MatchResults> Run(const Variant& subject, bool global) const {
+    MatchOptions options = options_;
+    options.Global = global;
+    return FindMatches(pattern_, options, std::make_shared<const std::u16string>(subject.AsStringView()));
+  }
+
+  std::u16string pattern_;
+  MatchOptions options_;
+};
+
+}  // namespace
+
+std::shared_ptr<DispatchObject> CreateRegExpObject() { return std::make_shared<RegExpObject>(); }
+
+}  // namespace com

@@ -1,0 +1,119 @@
+// Match collection, match and SubMatches objects over shared match offsets.
+#include "winapi/com/regexp_results.h"
+
+#include <limits>
+
+#include "winapi/com/member_name.h"
+
+namespace com {
+
+namespace {
+
+Variant CountVariant(std::size_t count) {
+  return static_cast<std::int32_t>(std::min<std::size_t>(count, std::numeric_limits<std::int32_t>::max()));
+}
+
+// A 0-based index argument within [0, count); false when missing or out of range.
+bool TakeIndex(std::span<const Variant> arguments, std::size_t count, std::size_t& index) {
+  if (arguments.size() != 1) return false;
+  const Variant::Kind kind = arguments[0].kind();
+  if (kind != Variant::Kind::Int && kind != Variant::Kind::Double && kind != Variant::Kind::Bool) return false;
+  const std::int32_t value = arguments[0].AsInt();
+  if (value < 0 || static_cast<std::size_t>(value) >= count) return false;
+  index = static_cast<std::size_t>(value);
+  return true;
+}
+
+// The dispatch of the read-only result objects: only property reads exist.
+class ReadOnlyObject : public DispatchObject {
+ public:
+  bool PutProperty(std::string_view, const Variant&) override { return false; }
+  bool CallMethod(std::string_view member, std::span<const Variant> arguments, Variant& result) override {
+    return GetProperty(member, arguments, result);
+  }
+};
+
+class SubMatchesObject final : public ReadOnlyObject {
+ public:
+  SubMatchesObject(std::shared_ptr<const MatchResults> results, std::size_t match)
+      : results_(std::move(results)), match_(match) {}
+
+  bool GetProperty(std::string_view member, std::span<const Variant> arguments, Variant& result) override {
+    const auto groups = static_cast<std::size_t>(results_->GroupCount());
+    if (SameName(member, "Count") && arguments.empty()) {
+      result = CountVariant(groups);
+      return true;
+    }
+    std::size_t index = 0;
+    if (SameName(member, "Item") && TakeIndex(arguments, groups, index)) {
+      const int group = static_cast<int>(index) + 1;
+      // A group that took no part in the match gives the empty Variant.
+      if (results_->Participated(match_, group)) {
+        result = std::u16string(results_->Text(match_, group));
+      } else {
+        result.Clear();
+      }
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::shared_ptr<const MatchResults> results_;
+  std::size_t match_;
+};
+
+class MatchObject final : public ReadOnlyObject {
+ public:
+  MatchObject(std::shared_ptr<const MatchResults> results, std::size_t match)
+      : results_(std::move(results)), match_(match) {}
+
+  bool GetProperty(std::string_view member, std::span<const Variant> arguments, Variant& result) override {
+    if (!arguments.empty()) return false;
+    if (SameName(member, "Value")) {
+      result = std::u16string(results_->Text(match_, 0));
+    } else if (SameName(member, "FirstIndex")) {
+      result = CountVariant(results_->Start(match_, 0));
+    } else if (SameName(member, "Length")) {
+      result = CountVariant(results_->End(match_, 0) - results_->Start(match_, 0));
+    } else if (SameName(member, "SubMatches")) {
+      result = Variant(std::shared_ptr<DispatchObject>(std::make_shared<SubMatchesObject>(results_, match_)));
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::shared_ptr<const MatchResults> results_;
+  std::size_t match_;
+};
+
+class MatchCollectionObject final : public ReadOnlyObject {
+ public:
+  explicit MatchCollectionObject(std::shared_ptr<const MatchResults> results) : results_(std::move(results)) {}
+
+  bool GetProperty(std::string_view member, std::span<const Variant> arguments, Variant& result) override {
+    if (SameName(member, "Count") && arguments.empty()) {
+      result = CountVariant(results_->MatchCount());
+      return true;
+    }
+    std::size_t index = 0;
+    if (SameName(member, "Item") && TakeIndex(arguments, results_->MatchCount(), index)) {
+      result = Variant(std::shared_ptr<DispatchObject>(std::make_shared<MatchObject>(results_, index)));
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  std::shared_ptr<const MatchResults> results_;
+};
+
+}  // namespace
+
+std::shared_ptr<DispatchObject> CreateMatchCollection(std::shared_ptr<const MatchResults> results) {
+  return std::make_shared<MatchCollectionObject>(std::move(results));
+}
+
+}  // namespace com
