@@ -39,8 +39,13 @@ double Variant::AsDouble() const {
 std::u16string Variant::AsString() const { return std::u16string(AsStringView()); }
 
 std::u16string_view Variant::AsStringView() const {
-  if (const std::u16string* value = std::get_if<std::u16string>(&value_)) return *value;
+  if (const SharedString* value = std::get_if<SharedString>(&value_)) return **value;
   return {};
+}
+
+std::shared_ptr<const std::u16string> Variant::AsSharedString() const {
+  if (const SharedString* value = std::get_if<SharedString>(&value_)) return *value;
+  return std::make_shared<const std::u16string>();
 }
 
 const std::string& Variant::AsBytes() const {

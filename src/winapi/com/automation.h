@@ -26,8 +26,12 @@ class Variant {
   Variant(bool value) : value_(value) {}
   Variant(std::int32_t value) : value_(value) {}
   Variant(double value) : value_(value) {}
-  Variant(std::u16string value) : value_(std::move(value)) {}
-  Variant(const char16_t* value) : value_(std::u16string(value)) {}
+  Variant(std::u16string value) : value_(std::make_shared<const std::u16string>(std::move(value))) {}
+  Variant(const char16_t* value) : Variant(std::u16string(value)) {}
+  // A string shared with its other holders; copying such a Variant never copies the text.
+  Variant(std::shared_ptr<const std::u16string> value) : value_(std::move(value)) {
+    if (!std::get<SharedString>(value_)) value_ = std::make_shared<const std::u16string>();
+  }
   static Variant FromBytes(std::string bytes) {
     Variant v;
     v.value_ = ByteArray{std::move(bytes)};
@@ -47,6 +51,8 @@ class Variant {
   std::u16string AsString() const;
   // The string without a copy, valid while the Variant holds it; empty when not a string.
   std::u16string_view AsStringView() const;
+  // The string's shared storage (an empty string when not a string).
+  std::shared_ptr<const std::u16string> AsSharedString() const;
   const std::string& AsBytes() const;  // empty when not a byte array
   ComObject AsObject() const;
 
@@ -54,7 +60,9 @@ class Variant {
   struct ByteArray {
     std::string bytes;
   };
-  std::variant<std::monostate, bool, std::int32_t, double, std::u16string, ByteArray,
+  // Strings are immutable once made, so every copy of a Variant can share one.
+  using SharedString = std::shared_ptr<const std::u16string>;
+  std::variant<std::monostate, bool, std::int32_t, double, SharedString, ByteArray,
                std::shared_ptr<DispatchObject>>
       value_;
 };

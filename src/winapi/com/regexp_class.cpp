@@ -69,7 +69,7 @@ class RegExpObject final : public DispatchObject {
   std::shared_ptr<const MatchResults> Run(const Variant& subject, bool global) const {
     MatchOptions options = options_;
     options.Global = global;
-    return FindMatches(pattern_, options, std::make_shared<const std::u16string>(subject.AsStringView()));
+    return FindMatches(pattern_, options, subject.AsSharedString());
   }
 
   std::u16string pattern_;

@@ -1,0 +1,15 @@
+// Automation strings (UTF-16) to and from the system ANSI code page, as the system converts
+// ANSI texts for COM. The ANSI code page of our POSIX build is 936.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace com {
+
+// Invalid or truncated sequences become U+FFFD.
+std::u16string StringFromAnsi(std::string_view text);
+// Characters the code page cannot hold become '?'.
+std::string AnsiFromString(std::u16string_view units);
+
+}  // namespace com
