@@ -1,0 +1,379 @@
+// libcurl carries the bytes; this file keeps the stages, the redirect policy and the time-outs
+// of the system stack so that failures surface where its callers look for them.
+#include "winapi/winhttp/http_transfer.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "winapi/winhttp/proxy_list.h"
+
+namespace standin::winhttp {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+std::string_view HeaderName(std::string_view line) {
+  const std::size_t colon = line.find(':');
+  std::string_view name = line.substr(0, colon == std::string_view::npos ? line.size() : colon);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  return name;
+}
+
+bool SameName(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithIgnoringCase(a, b); }
+
+bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return SameName(HeaderName(line), name); });
+}
+
+struct UrlParts {
+  std::string Scheme;
+  std::string HostAndPort;
+};
+
+struct UrlHandle {
+  CURLU* handle = curl_url();
+  ~UrlHandle() { curl_url_cleanup(handle); }
+  std::string Get(CURLUPart part, unsigned flags = 0) const {
+    char* value = nullptr;
+    if (curl_url_get(handle, part, &value, flags) != CURLUE_OK || value == nullptr) return {};
+    std::string text = value;
+    curl_free(value);
+    return text;
+  }
+};
+
+UrlParts PartsOf(const std::string& url) {
+  UrlHandle parsed;
+  if (curl_url_set(parsed.handle, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+  std::string host = parsed.Get(CURLUPART_HOST);
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return {parsed.Get(CURLUPART_SCHEME), host + ":" + parsed.Get(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
+}
+
+// The proxy credentials and the curl library are set up once per process.
+struct CurlLibrary {
+  CurlLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+  ~CurlLibrary() { curl_global_cleanup(); }
+};
+
+}  // namespace
+
+HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(settings)) {
+  static CurlLibrary library;
+  easy_ = curl_easy_init();
+  multi_ = curl_multi_init();
+  originHost_ = PartsOf(settings_.Url).HostAndPort;
+  currentVerb_ = settings_.Verb;
+  if (easy_ == nullptr) return;
+
+  curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);  // redirects follow the stack's policy below
+  curl_easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");  // only the session's proxy list counts, never the environment
+  curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, 256L * 1024L);
+  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
+  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
+  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpTransfer::OnConnected);
+  curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::OnProgress);
+  curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+  if (const char* bundle = std::getenv("VELTHORN_CA_BUNDLE"); bundle != nullptr && *bundle != '\0') {
+    curl_easy_setopt(easy_, CURLOPT_CAINFO, bundle);
+  }
+
+  const Timeouts& limits = settings_.Limits;
+  long connectMs = 0;
+  if (limits.ResolveMs > 0 && limits.ConnectMs > 0) connectMs = static_cast<long>(limits.ResolveMs) + limits.ConnectMs;
+  else if (limits.ConnectMs > 0) connectMs = limits.ConnectMs;
+  if (connectMs > 0) curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+
+  if (settings_.CookiesEnabled) curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
+  if (settings_.Proxy.Given) {
+    curl_easy_setopt(easy_, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
+    curl_easy_setopt(easy_, CURLOPT_PROXYUSERNAME, settings_.Proxy.User.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PROXYPASSWORD, settings_.Proxy.Password.c_str());
+  }
+}
+
+HttpTransfer::~HttpTransfer() {
+  if (inMulti_) curl_multi_remove_handle(multi_, easy_);
+  if (easy_ != nullptr) curl_easy_cleanup(easy_);
+  if (multi_ != nullptr) curl_multi_cleanup(multi_);
+  curl_slist_free_all(headerList_);
+}
+
+std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+  auto& transfer = *static_cast<HttpTransfer*>(self);
+  const std::size_t total = size * count;
+  transfer.Touch();
+  std::string_view line(data, total);
+  if (StartsWithIgnoringCase(line, "HTTP/")) {
+    // A new response (after an interim 1xx one): only the last response's block is kept.
+    transfer.headerBlock_.clear();
+    transfer.headerBytes_ = 0;
+    transfer.headersComplete_ = false;
+    const std::size_t space = line.find(' ');
+    transfer.status_ = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+  }
+  transfer.headerBytes_ += total;
+  if (transfer.headerBytes_ > kMaxResponseHeaderBytes) return 0;  // fails the transfer
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  transfer.headerBlock_.append(line).append("\r\n");
+  if (line.empty() && transfer.status_ >= 200) transfer.headersComplete_ = true;
+  return total;
+}
+
+std::size_t HttpTransfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
+  auto& transfer = *static_cast<HttpTransfer*>(self);
+  const std::size_t total = size * count;
+  transfer.Touch();
+  if (transfer.discardBody_) return total;
+  if (transfer.Unread() >= kBodyBufferLimit) {
+    transfer.paused_ = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  if (transfer.bodyRead_ == transfer.body_.size()) {
+    transfer.body_.clear();
+    transfer.bodyRead_ = 0;
+  } else if (transfer.bodyRead_ >= kBodyBufferLimit) {
+    transfer.body_.erase(0, transfer.bodyRead_);
+    transfer.bodyRead_ = 0;
+  }
+  transfer.body_.append(data, total);
+  return total;
+}
+
+int HttpTransfer::OnConnected(void* self, char*, char*, int, int) {
+  static_cast<HttpTransfer*>(self)->connected_ = true;
+  return CURL_PREREQFUNC_OK;
+}
+
+int HttpTransfer::OnProgress(void* self, long long, long long, long long, long long uploaded) {
+  auto& transfer = *static_cast<HttpTransfer*>(self);
+  if (uploaded != transfer.uploaded_) {
+    transfer.uploaded_ = uploaded;
+    transfer.Touch();
+  }
+  return 0;
+}
+
+void HttpTransfer::ConfigureHop(const std::string& url) {
+  currentUrl_ = url;
+  const UrlParts parts = PartsOf(url);
+  const bool sameHost = parts.HostAndPort == originHost_;
+  curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
+  const std::string proxy = ProxyForScheme(settings_.ProxyList, parts.Scheme);
+  curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());  // "" also keeps the environment's proxy out
+
+  // The caller's lines as they stand; the cookie line and credentials stay with their host.
+  curl_slist_free_all(headerList_);
+  headerList_ = nullptr;
+  std::vector<std::string> lines;
+  for (const std::string& line : settings_.HeaderLines) {
+    const std::string_view name = HeaderName(line);
+    if (!sameHost && (SameName(name, "Cookie") || SameName(name, "Authorization"))) continue;
+    const std::size_t colon = line.find(':');
+    std::string_view value = std::string_view(line).substr(colon + 1);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    // libcurl drops a header given as "Name:" with nothing after it; "Name;" sends it empty.
+    lines.push_back(value.empty() ? std::string(name) + ";" : line);
+  }
+  // libcurl would add these of its own accord; the system stack sends none of them.
+  for (const char* own : {"Accept", "Expect", "Content-Type"}) {
+    if (!HasHeader(settings_.HeaderLines, own)) lines.push_back(std::string(own) + ":");
+  }
+  for (const std::string& line : lines) headerList_ = curl_slist_append(headerList_, line.c_str());
+  curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+
+  if (settings_.Server.Given && sameHost) {
+    curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
+    curl_easy_setopt(easy_, CURLOPT_USERNAME, settings_.Server.User.c_str());
+    curl_easy_setopt(easy_, CURLOPT_PASSWORD, settings_.Server.Password.c_str());
+  } else {
+    curl_easy_setopt(easy_, CURLOPT_USERNAME, static_cast<const char*>(nullptr));
+    curl_easy_setopt(easy_, CURLOPT_PASSWORD, static_cast<const char*>(nullptr));
+  }
+
+  curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+  curl_easy_setopt(easy_, CURLOPT_NOBODY, 0L);
+  const std::string_view body = sendBody_ ? std::string_view(settings_.Body) : std::string_view();
+  if (currentVerb_ == "HEAD") {
+    curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+  } else if (currentVerb_ == "POST" || !body.empty()) {
+    curl_easy_setopt(easy_, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body.data());
+    if (currentVerb_ != "POST") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, currentVerb_.c_str());
+  } else {
+    curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    if (currentVerb_ != "GET") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, currentVerb_.c_str());
+  }
+}
+
+bool HttpTransfer::StartHop(const std::string& url) {
+  if (inMulti_) curl_multi_remove_handle(multi_, easy_);
+  inMulti_ = false;
+  connected_ = finished_ = headersComplete_ = discardBody_ = paused_ = false;
+  result_ = CURLE_OK;
+  status_ = 0;
+  headerBytes_ = 0;
+  headerBlock_.clear();
+  body_.clear();
+  bodyRead_ = 0;
+  uploaded_ = 0;
+  ConfigureHop(url);
+  if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
+  inMulti_ = true;
+  Touch();
+  // Connecting is bounded by the connect time-out that libcurl enforces.
+  Drive([this] { return connected_; }, 0);
+  return connected_;
+}
+
+template <typename Done>
+void HttpTransfer::Drive(Done done, int idleLimitMs) {
+  while (!finished_) {
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+      if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) Finish(message->data.result);
+    }
+    if (done() || finished_) return;
+    int waitMs = 100;
+    if (idleLimitMs > 0) {
+      const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastActivity_).count();
+      if (idle >= idleLimitMs) {
+        Finish(CURLE_OPERATION_TIMEDOUT);
+        return;
+      }
+      waitMs = static_cast<int>(std::min<long long>(waitMs, idleLimitMs - idle));
+    }
+    curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
+  }
+}
+
+void HttpTransfer::Finish(int result) {
+  if (inMulti_) curl_multi_remove_handle(multi_, easy_);
+  inMulti_ = false;
+  finished_ = true;
+  result_ = result;
+}
+
+void HttpTransfer::Resume() {
+  if (!paused_ || finished_) return;
+  paused_ = false;
+  Touch();
+  curl_easy_pause(easy_, CURLPAUSE_CONT);  // may hand over the held-back data at once
+}
+
+bool HttpTransfer::Send() {
+  if (sent_ || easy_ == nullptr || multi_ == nullptr) return false;
+  sent_ = true;
+  return StartHop(settings_.Url);
+}
+
+bool HttpTransfer::NextRedirect(std::string& next) {
+  if (!settings_.RedirectsEnabled) return false;
+  if (status_ != 301 && status_ != 302 && status_ != 303 && status_ != 307 && status_ != 308) return false;
+  std::string location;
+  std::size_t start = 0;
+  while (start < headerBlock_.size()) {
+    const std::size_t end = headerBlock_.find("\r\n", start);
+    const std::string_view line = std::string_view(headerBlock_).substr(start, end - start);
+    if (StartsWithIgnoringCase(line, "Location:")) {
+      std::string_view value = line.substr(9);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+      location = value;
+      break;
+    }
+    start = end + 2;
+  }
+  if (location.empty()) return false;
+  UrlHandle resolved;
+  if (curl_url_set(resolved.handle, CURLUPART_URL, currentUrl_.c_str(), 0) != CURLUE_OK ||
+      curl_url_set(resolved.handle, CURLUPART_URL, location.c_str(), CURLU_URLENCODE) != CURLUE_OK) {
+    return false;
+  }
+  const std::string scheme = resolved.Get(CURLUPART_SCHEME);
+  const std::string currentScheme = PartsOf(currentUrl_).Scheme;
+  if (scheme != "http" && scheme != "https") return false;
+  if (currentScheme == "https" && scheme == "http") return false;  // never from https down to http
+  next = resolved.Get(CURLUPART_URL);
+  if ((status_ == 303 && currentVerb_ != "HEAD") || ((status_ == 301 || status_ == 302) && currentVerb_ == "POST")) {
+    currentVerb_ = "GET";
+    sendBody_ = false;
+  }
+  return !next.empty();
+}
+
+bool HttpTransfer::Receive() {
+  if (!sent_ || !connected_ || responseReady_) return false;
+  while (true) {
+    Drive([this] { return headersComplete_; }, settings_.Limits.ReceiveMs);
+    if (!headersComplete_) return false;
+    std::string next;
+    if (!NextRedirect(next)) break;
+    if (++redirects_ > kMaxRedirects) {
+      Finish(CURLE_TOO_MANY_REDIRECTS);
+      return false;
+    }
+    discardBody_ = true;
+    Resume();
+    Drive([] { return false; }, settings_.Limits.ReceiveMs);
+    if (!StartHop(next)) return false;
+  }
+  responseReady_ = true;
+  return true;
+}
+
+bool HttpTransfer::QueryDataAvailable(DWORD& count) {
+  if (!responseReady_) return false;
+  if (Unread() == 0 && !finished_) {
+    Resume();
+    Drive([this] { return Unread() > 0; }, settings_.Limits.ReceiveMs);
+  }
+  if (Unread() > 0) {
+    count = static_cast<DWORD>(std::min<std::size_t>(Unread(), 0x7FFFFFFF));
+  } else {
+    count = result_ == CURLE_OK ? 0 : 1;
+  }
+  return true;
+}
+
+bool HttpTransfer::Read(char* buffer, DWORD size, DWORD& read) {
+  read = 0;
+  if (!responseReady_) return false;
+  if (Unread() == 0 && !finished_) {
+    Resume();
+    Drive([this] { return Unread() > 0; }, settings_.Limits.ReceiveMs);
+  }
+  if (Unread() == 0) return result_ == CURLE_OK;
+  const std::size_t taken = std::min<std::size_t>(size, Unread());
+  std::memcpy(buffer, body_.data() + bodyRead_, taken);
+  bodyRead_ += taken;
+  read = static_cast<DWORD>(taken);
+  if (Unread() < kBodyBufferLimit) Resume();
+  return true;
+}
+
+}  // namespace standin::winhttp

@@ -1,0 +1,115 @@
+// One request of the WinHTTP stand-in carried out by libcurl's multi interface: connect at
+// send, the final response's headers at receive (following redirects by the system stack's
+// policy), then the body through a bounded buffer that the caller drains.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "winapi/win_types.h"
+#include "winapi/winhttp/winhttp_handles.h"
+
+#ifndef _WIN32
+typedef void CURL;
+typedef void CURLM;
+struct curl_slist;
+
+namespace standin::winhttp {
+
+struct Credentials {
+  bool Given = false;
+  std::string User;
+  std::string Password;
+};
+
+struct TransferSettings {
+  std::string Verb;
+  std::string Url;                       // absolute address of the first hop
+  std::vector<std::string> HeaderLines;  // "Name: value", as the caller added them
+  std::string Body;
+  std::string ProxyList;  // the session's named proxy list; empty: direct
+  Credentials Server;
+  Credentials Proxy;
+  Timeouts Limits;
+  bool CookiesEnabled = true;
+  bool RedirectsEnabled = true;
+};
+
+// Follows at most this many redirects; one more fails the receive, as the system stack does.
+inline constexpr int kMaxRedirects = 10;
+// A response whose header block grows beyond this fails the receive (the stack's default).
+inline constexpr std::size_t kMaxResponseHeaderBytes = 64 * 1024;
+// The body waits in the network when this much is buffered and not yet read.
+inline constexpr std::size_t kBodyBufferLimit = 1024 * 1024;
+
+class HttpTransfer {
+ public:
+  explicit HttpTransfer(TransferSettings settings);
+  ~HttpTransfer();
+  HttpTransfer(const HttpTransfer&) = delete;
+  HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+  // Connects (name resolution, TCP, TLS, proxy tunnel); false when that fails.
+  bool Send();
+  // Waits for the final response's header block; false on a closed connection, a malformed
+  // or oversized response, a time-out or a redirect loop.
+  bool Receive();
+  // Bytes that have arrived and wait to be read; 0 at the end of the body. A body that broke
+  // off reports 1 so that the read which follows fails.
+  bool QueryDataAvailable(DWORD& count);
+  // Takes up to size bytes; fails when the body broke off before its end.
+  bool Read(char* buffer, DWORD size, DWORD& read);
+
+  bool HasResponse() const { return responseReady_; }
+  // Status line and header lines of the final response, each ended by CR LF, then CR LF.
+  const std::string& RawHeaders() const { return headerBlock_; }
+
+ private:
+  static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
+  static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+  static int OnConnected(void* self, char*, char*, int, int);
+  static int OnProgress(void* self, long long, long long, long long, long long uploaded);
+
+  void ConfigureHop(const std::string& url);
+  bool StartHop(const std::string& url);
+  template <typename Done>
+  void Drive(Done done, int idleLimitMs);
+  void Finish(int result);
+  void Resume();
+  bool NextRedirect(std::string& next);
+  std::size_t Unread() const { return body_.size() - bodyRead_; }
+  void Touch() { lastActivity_ = std::chrono::steady_clock::now(); }
+
+  TransferSettings settings_;
+  CURL* easy_ = nullptr;
+  CURLM* multi_ = nullptr;
+  curl_slist* headerList_ = nullptr;
+  std::string originHost_;
+  std::string currentUrl_;
+  std::string currentVerb_;
+  bool sendBody_ = true;
+  int redirects_ = 0;
+  bool inMulti_ = false;
+
+  bool sent_ = false;
+  bool connected_ = false;
+  bool finished_ = false;
+  int result_ = 0;  // CURLcode of the finished hop
+  bool responseReady_ = false;
+
+  long status_ = 0;
+  bool headersComplete_ = false;
+  std::size_t headerBytes_ = 0;
+  std::string headerBlock_;
+
+  std::string body_;
+  std::size_t bodyRead_ = 0;
+  bool paused_ = false;
+  bool discardBody_ = false;
+  long long uploaded_ = 0;
+  std::chrono::steady_clock::time_point lastActivity_;
+};
+
+}  // namespace standin::winhttp
+#endif

@@ -1,0 +1,247 @@
+// The WinHTTP entry points of the stand-in: argument checks and handle bookkeeping in the
+// system stack's manner; the transfer itself is HttpTransfer's.
+#include <strings.h>
+
+#include <memory>
+
+#include "winapi/winhttp/http_transfer.h"
+#include "winapi/winhttp/winhttp_handles.h"
+#include "winapi/winhttp/winhttp_standin.h"
+#include "winapi/winhttp/wire_text.h"
+
+namespace standin {
+
+namespace {
+
+using namespace winhttp;
+
+struct Request : HandleObject {
+  std::shared_ptr<Connection> Owner;
+  std::string Verb;
+  std::u16string ObjectName;
+  bool Secure = false;
+  Timeouts Limits;
+  Credentials Server;
+  Credentials Proxy;
+  bool CookiesEnabled = true;
+  bool RedirectsEnabled = true;
+  std::vector<std::string> HeaderLines;
+  std::unique_ptr<HttpTransfer> Transfer;
+};
+
+std::u16string_view View(LPCWSTR text) { return text == nullptr ? std::u16string_view() : std::u16string_view(text); }
+
+bool SameHeaderName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string_view NameOf(std::string_view line) {
+  std::string_view name = line.substr(0, line.find(':'));
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  return name;
+}
+
+// Adds the block's lines; with the replace modifier a line takes the place of an earlier
+// header of the same name. A line without a name fails the whole call, changing nothing.
+bool AddHeaderLines(Request& request, std::u16string_view block, DWORD modifiers) {
+  std::vector<std::string> lines = request.HeaderLines;
+  const std::string bytes = WireBytes(block);
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos || NameOf(line).empty()) return false;
+    if (modifiers & WINHTTP_ADDREQ_FLAG_REPLACE) {
+      const std::string_view name = NameOf(line);
+      std::erase_if(lines, [&](const std::string& old) { return SameHeaderName(NameOf(old), name); });
+    }
+    lines.push_back(std::move(line));
+  }
+  request.HeaderLines = std::move(lines);
+  return true;
+}
+
+bool ValidTimeout(int value) { return value >= -1; }
+
+}  // namespace
+
+BOOL WinHttpCheckPlatform() { return TRUE; }
+
+HINTERNET WinHttpOpen(LPCWSTR, DWORD accessType, LPCWSTR proxyName, LPCWSTR, DWORD flags) {
+  if (flags != 0) return nullptr;  // only synchronous sessions are offered
+  if (accessType != WINHTTP_ACCESS_TYPE_NO_PROXY && accessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY) return nullptr;
+  auto session = std::make_shared<Session>();
+  session->AccessType = accessType;
+  if (accessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY) {
+    if (View(proxyName).empty()) return nullptr;
+    session->ProxyList = View(proxyName);
+  }
+  return RegisterHandle(std::move(session));
+}
+
+HINTERNET WinHttpConnect(HINTERNET sessionHandle, LPCWSTR serverName, INTERNET_PORT port, DWORD) {
+  auto session = FindHandle<Session>(sessionHandle);
+  if (!session || View(serverName).empty()) return nullptr;
+  auto connection = std::make_shared<Connection>();
+  connection->Owner = std::move(session);
+  connection->Host = View(serverName);
+  connection->Port = port == 0 ? INTERNET_DEFAULT_HTTP_PORT : port;
+  return RegisterHandle(std::move(connection));
+}
+
+HINTERNET WinHttpOpenRequest(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR objectName, LPCWSTR, LPCWSTR,
+                             LPCWSTR*, DWORD flags) {
+  auto connection = FindHandle<Connection>(connectionHandle);
+  if (!connection) return nullptr;
+  auto request = std::make_shared<Request>();
+  request->Verb = View(verb).empty() ? "GET" : WireBytes(View(verb));
+  request->ObjectName = View(objectName).empty() ? u"/" : std::u16string(View(objectName));
+  request->Secure = (flags & WINHTTP_FLAG_SECURE) != 0;
+  request->Limits = connection->Owner->DefaultTimeouts;
+  request->Owner = std::move(connection);
+  return RegisterHandle(std::move(request));
+}
+
+BOOL WinHttpSetTimeouts(HINTERNET handle, int resolveTimeout, int connectTimeout, int sendTimeout,
+                        int receiveTimeout) {
+  if (!ValidTimeout(resolveTimeout) || !ValidTimeout(connectTimeout) || !ValidTimeout(sendTimeout) ||
+      !ValidTimeout(receiveTimeout)) {
+    return FALSE;
+  }
+  const Timeouts limits{resolveTimeout, connectTimeout, sendTimeout, receiveTimeout};
+  if (auto request = FindHandle<Request>(handle)) {
+    request->Limits = limits;
+    return TRUE;
+  }
+  if (auto session = FindHandle<Session>(handle)) {
+    session->DefaultTimeouts = limits;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL WinHttpSetCredentials(HINTERNET requestHandle, DWORD authTargets, DWORD authScheme, LPCWSTR userName,
+                           LPCWSTR password, LPVOID) {
+  auto request = FindHandle<Request>(requestHandle);
+  if (!request || authScheme != WINHTTP_AUTH_SCHEME_BASIC || userName == nullptr || password == nullptr) return FALSE;
+  Credentials credentials{true, WireBytes(View(userName)), WireBytes(View(password))};
+  if (authTargets == WINHTTP_AUTH_TARGET_SERVER) {
+    request->Server = std::move(credentials);
+  } else if (authTargets == WINHTTP_AUTH_TARGET_PROXY) {
+    request->Proxy = std::move(credentials);
+  } else {
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WinHttpCloseHandle(HINTERNET handle) {
+  if (handle == nullptr) return FALSE;
+  return winhttp::CloseHandle(handle) ? TRUE : FALSE;
+}
+
+BOOL WinHttpSetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength) {
+  auto request = FindHandle<Request>(handle);
+  if (!request || buffer == nullptr || option != WINHTTP_OPTION_DISABLE_FEATURE || bufferLength != sizeof(DWORD)) {
+    return FALSE;
+  }
+  if (request->Transfer) return FALSE;  // features are fixed once the request is sent
+  const DWORD features = *static_cast<const DWORD*>(buffer);
+  if ((features & ~(WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_REDIRECTS)) != 0) return FALSE;
+  if (features & WINHTTP_DISABLE_COOKIES) request->CookiesEnabled = false;
+  if (features & WINHTTP_DISABLE_REDIRECTS) request->RedirectsEnabled = false;
+  return TRUE;
+}
+
+BOOL WinHttpAddRequestHeaders(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLength, DWORD modifiers) {
+  auto request = FindHandle<Request>(requestHandle);
+  if (!request || headers == nullptr || request->Transfer) return FALSE;
+  const std::u16string_view block =
+      headersLength == static_cast<DWORD>(-1) ? View(headers) : std::u16string_view(headers, headersLength);
+  return AddHeaderLines(*request, block, modifiers) ? TRUE : FALSE;
+}
+
+BOOL WinHttpSendRequest(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLength, LPVOID optional,
+                        DWORD optionalLength, DWORD totalLength, DWORD_PTR) {
+  auto request = FindHandle<Request>(requestHandle);
+  if (!request || request->Transfer) return FALSE;
+  if (totalLength != optionalLength || (optional == nullptr && optionalLength != 0)) return FALSE;
+  if (headers != nullptr && headersLength != 0) {
+    const std::u16string_view block =
+        headersLength == static_cast<DWORD>(-1) ? View(headers) : std::u16string_view(headers, headersLength);
+    if (!AddHeaderLines(*request, block, WINHTTP_ADDREQ_FLAG_ADD)) return FALSE;
+  }
+  const Connection& connection = *request->Owner;
+  TransferSettings settings;
+  settings.Verb = request->Verb;
+  std::u16string object = request->ObjectName;
+  object = object.substr(0, object.find(u'#'));  // a fragment stays with the client
+  if (object.empty() || (object.front() != u'/' && object.front() != u'?')) object.insert(0, u"/");
+  if (object.front() == u'?') object.insert(0, u"/");
+  std::string host = EscapedUtf8(connection.Host);
+  if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+  settings.Url = (request->Secure ? "https://" : "http://") + host + ":" + std::to_string(connection.Port) +
+                 EscapedUtf8(object);
+  settings.HeaderLines = request->HeaderLines;
+  if (optionalLength != 0) settings.Body.assign(static_cast<const char*>(optional), optionalLength);
+  if (connection.Owner->AccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY) {
+    settings.ProxyList = WireBytes(connection.Owner->ProxyList);
+  }
+  settings.Server = request->Server;
+  settings.Proxy = request->Proxy;
+  settings.Limits = request->Limits;
+  settings.CookiesEnabled = request->CookiesEnabled;
+  settings.RedirectsEnabled = request->RedirectsEnabled;
+  request->Transfer = std::make_unique<HttpTransfer>(std::move(settings));
+  return request->Transfer->Send() ? TRUE : FALSE;
+}
+
+BOOL WinHttpReceiveResponse(HINTERNET requestHandle, LPVOID) {
+  auto request = FindHandle<Request>(requestHandle);
+  if (!request || !request->Transfer) return FALSE;
+  return request->Transfer->Receive() ? TRUE : FALSE;
+}
+
+BOOL WinHttpQueryDataAvailable(HINTERNET requestHandle, LPDWORD bytesAvailable) {
+  auto request = FindHandle<Request>(requestHandle);
+  if (!request || !request->Transfer) return FALSE;
+  DWORD count = 0;
+  if (!request->Transfer->QueryDataAvailable(count)) return FALSE;
+  if (bytesAvailable != nullptr) *bytesAvailable = count;
+  return TRUE;
+}
+
+BOOL WinHttpReadData(HINTERNET requestHandle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead) {
+  auto request = FindHandle<Request>(requestHandle);
+  if (!request || !request->Transfer || bytesRead == nullptr || (buffer == nullptr && bytesToRead != 0)) {
+    return FALSE;
+  }
+  return request->Transfer->Read(static_cast<char*>(buffer), bytesToRead, *bytesRead) ? TRUE : FALSE;
+}
+
+BOOL WinHttpQueryHeaders(HINTERNET requestHandle, DWORD infoLevel, LPCWSTR name, LPVOID buffer, LPDWORD bufferLength,
+                         LPDWORD) {
+  auto request = FindHandle<Request>(requestHandle);
+  if (!request || !request->Transfer || !request->Transfer->HasResponse() || bufferLength == nullptr) return FALSE;
+  if (infoLevel != WINHTTP_QUERY_RAW_HEADERS_CRLF || name != nullptr) return FALSE;
+  const std::u16string text = WireText(request->Transfer->RawHeaders());
+  const DWORD needed = static_cast<DWORD>((text.size() + 1) * sizeof(char16_t));
+  if (buffer == nullptr || *bufferLength < needed) {
+    *bufferLength = needed;  // the size to ask for, terminator included
+    return FALSE;
+  }
+  auto* units = static_cast<char16_t*>(buffer);
+  text.copy(units, text.size());
+  units[text.size()] = u'\0';
+  *bufferLength = static_cast<DWORD>(text.size() * sizeof(char16_t));
+  return TRUE;
+}
+
+std::size_t WinHttpOpenHandleCount() { return winhttp::OpenHandleCount(); }
+
+}  // namespace standin
