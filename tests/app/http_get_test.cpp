@@ -9,12 +9,13 @@
 #include <string>
 
 #include "app/scripted_http_server.h"
+#include "support/test_server.h"
 
 namespace velthorn {
 namespace {
 
-using testing::HasSubstr;
-using testing::Not;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using testing_support::ScriptedHttpServer;
 
 std::string Response(const std::string& statusLine, const std::string& body, const std::string& extraHeaders = "") {
@@ -38,7 +39,7 @@ TEST(HttpGetRequest, SendsOnePlainHttp10GetWithTheUserAgentAndNoCache) {
   EXPECT_EQ(body, "hello");
   ASSERT_EQ(server.Requests().size(), 1u);
   const std::string head = server.Requests()[0];
-  EXPECT_THAT(head, testing::StartsWith("GET /forum/thread-101-1.html?x=1 HTTP/1.0\r\n"));
+  EXPECT_THAT(head, ::testing::StartsWith("GET /forum/thread-101-1.html?x=1 HTTP/1.0\r\n"));
   EXPECT_THAT(head, HasSubstr("\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n"));
   EXPECT_THAT(head, HasSubstr("\r\nAccept: */*\r\n"));
   EXPECT_THAT(head, HasSubstr("\r\nPragma: no-cache\r\n"));
@@ -91,7 +92,7 @@ TEST(HttpGetRedirect, FollowsUpToTenHops) {
   ScriptedHttpServer server(RedirectChain);
   EXPECT_EQ(HttpGet(server.Url("/hop/3")), "arrived");
   EXPECT_EQ(server.Requests().size(), 4u);
-  EXPECT_THAT(server.Requests()[3], testing::StartsWith("GET /hop/0 HTTP/1.0\r\n"));
+  EXPECT_THAT(server.Requests()[3], ::testing::StartsWith("GET /hop/0 HTTP/1.0\r\n"));
   EXPECT_EQ(HttpGet(server.Url("/hop/10")), "arrived");
 }
 
@@ -99,6 +100,28 @@ TEST(HttpGetRedirect, MoreThanTenHopsFail) {
   ScriptedHttpServer server(RedirectChain);
   EXPECT_EQ(HttpGet(server.Url("/hop/11")), "");
   EXPECT_EQ(server.Requests().size(), 11u);
+}
+
+// Over TLS against the local forum server, whose test CA VELTHORN_CA_BUNDLE names.
+TEST(HttpGetTls, VerifiesTheServerAndNeverRedirectsFromHttpsToHttp) {
+  velthorn::testing::TestServer& server = velthorn::testing::TestServer::Shared();
+  ASSERT_TRUE(server.Ready());
+  EXPECT_THAT(HttpGet(server.HttpsUrl("/echo")), ::testing::StartsWith("GET /echo HTTP/1.0"));
+  // https -> https is followed.
+  EXPECT_THAT(HttpGet(server.HttpsUrl("/redirect/302?to=" + server.HttpsUrl("/echo"))),
+              ::testing::StartsWith("GET /echo HTTP/1.0"));
+  // https -> http is not: the redirect response itself comes back, and /echo is never asked.
+  const ByteBuffer refused = HttpGet(server.HttpsUrl("/redirect/302?to=" + server.HttpUrl("/echo")));
+  EXPECT_THAT(refused, Not(HasSubstr("GET /echo")));
+  // http -> https is followed.
+  EXPECT_THAT(HttpGet(server.HttpUrl("/redirect/301?to=" + server.HttpsUrl("/echo"))),
+              ::testing::StartsWith("GET /echo HTTP/1.0"));
+
+  // Without the test CA the certificate is not trusted and nothing comes back.
+  const std::string bundle = std::getenv("VELTHORN_CA_BUNDLE");
+  ::unsetenv("VELTHORN_CA_BUNDLE");
+  EXPECT_EQ(HttpGet(server.HttpsUrl("/echo")), "");
+  ::setenv("VELTHORN_CA_BUNDLE", bundle.c_str(), 1);
 }
 
 }  // namespace

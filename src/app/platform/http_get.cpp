@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,10 @@ Hop FetchOnce(const std::string& url, curl_slist* headers) {
   curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  // The same extra trust anchors as the WinHTTP layer (the README's VELTHORN_CA_BUNDLE).
+  if (const char* bundle = std::getenv("VELTHORN_CA_BUNDLE"); bundle != nullptr && *bundle != '\0') {
+    curl_easy_setopt(handle, CURLOPT_CAINFO, bundle);
+  }
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kHttpGetConnectSeconds);
   // The receive limit: give up when no byte at all has come for that long.
