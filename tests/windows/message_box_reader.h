@@ -34,9 +34,10 @@ class MessageBoxReader {
   void Watch() {
     while (!stop_) {
       HWND box = FindWindowW(L"#32770", caption_.c_str());
-      if (box != nullptr && GetWindowThreadProcessId(box, nullptr) != GetCurrentThreadId()) {
-        wchar_t text[1024] = {};
-        GetDlgItemTextW(box, 0xFFFF, text, static_cast<int>(sizeof text / sizeof text[0]));  // the box's text
+      wchar_t text[1024] = {};
+      // The box is found as soon as it exists; its text is read once it is on screen.
+      if (box != nullptr && GetWindowThreadProcessId(box, nullptr) != GetCurrentThreadId() && IsWindowVisible(box) &&
+          GetDlgItemTextW(box, 0xFFFF, text, static_cast<int>(sizeof text / sizeof text[0])) > 0) {
         text_ = text;
         if (onShown_) onShown_(text_);
         closed_ = true;

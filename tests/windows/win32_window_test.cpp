@@ -1,0 +1,249 @@
+// The Win32 MainWindow and its operations, in the test's own process: the controls and
+// their settings, texts in code page 936, the list, the events, Esc, the message box and
+// the runtime operations.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/platform/win32/win32_main_window.h"
+#include "app/platform/win32/win32_text.h"
+#include "app/platform/win32/win32_window_operations.h"
+#include "message_box_reader.h"
+
+namespace velthorn {
+namespace {
+
+class Win32WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(window.Create(GetModuleHandleW(nullptr)));
+    window.SetHandlers({[this] { ++ticks; }, [this] { ++clicks1; }, [this] { ++clicks2; }});
+  }
+
+  ~Win32WindowTest() override {
+    // A destroyed window asks the thread to quit; the next test's window must not see it.
+    DestroyWindow(window.Handle());
+    MSG quit{};
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+
+  // Lets the window handle its messages for a while, or until `done` holds.
+  template <typename Condition>
+  void PumpUntil(Condition done, std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      operations.ProcessPendingMessages();
+      Sleep(10);
+    }
+  }
+
+  RECT ClientRect(ControlId id) const {
+    RECT rect{};
+    HWND control = window.Control(id);
+    GetWindowRect(control, &rect);
+    MapWindowPoints(nullptr, window.Handle(), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  }
+
+  std::wstring CellText(int row, int column) const {
+    wchar_t text[256] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(window.Control(ControlId::超级列表框1), LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
+
+  Win32MainWindow window;
+  Win32WindowOperations operations{window};
+  int ticks = 0, clicks1 = 0, clicks2 = 0;
+};
+
+TEST_F(Win32WindowTest, ControlsStandWhereTheWindowPutsThemWithTheirIds) {
+  struct Expected {
+    ControlId Id;
+    RECT Rect;
+    const wchar_t* Text;
+  };
+  const Expected controls[] = {
+      {ControlId::超级列表框1, {0, 0, 368, 328}, L""},
+      {ControlId::标签3, {8, 336, 112, 360}, L"注意校准系统时间"},
+      {ControlId::标签1, {144, 336, 200, 360}, L"系统时间："},
+      {ControlId::标签2, {216, 336, 368, 360}, L""},
+      {ControlId::按钮1, {48, 368, 128, 392}, L"获  取1"},
+      {ControlId::按钮2, {240, 368, 320, 392}, L"获  取2"},
+      {ControlId::编辑框1, {376, 40, 416, 64}, L""},
+      {ControlId::编辑框2, {376, 72, 416, 96}, L""},
+      {ControlId::编辑框3, {376, 104, 416, 128}, L""},
+      {ControlId::编辑框4, {376, 136, 416, 160}, L""},
+      {ControlId::编辑框5, {376, 240, 416, 264}, L""},
+      {ControlId::编辑框6, {376, 280, 416, 304}, L""},
+  };
+  for (const Expected& expected : controls) {
+    HWND control = window.Control(expected.Id);
+    ASSERT_NE(control, nullptr) << static_cast<unsigned>(expected.Id);
+    EXPECT_EQ(GetDlgItem(window.Handle(), static_cast<int>(expected.Id)), control);
+    const RECT rect = ClientRect(expected.Id);
+    EXPECT_EQ(rect.left, expected.Rect.left);
+    EXPECT_EQ(rect.top, expected.Rect.top);
+    EXPECT_EQ(rect.right, expected.Rect.right);
+    EXPECT_EQ(rect.bottom, expected.Rect.bottom);
+    wchar_t text[64] = {};
+    GetWindowTextW(control, text, 64);
+    EXPECT_EQ(std::wstring(text), expected.Text);
+  }
+  EXPECT_EQ(window.Control(ControlId::时钟1), nullptr);  // a timer has no window
+}
+
+TEST_F(Win32WindowTest, WindowHasAFixedFrameWithMinimiseButNoMaximise) {
+  const LONG_PTR style = GetWindowLongPtrW(window.Handle(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  EXPECT_FALSE(IsWindowVisible(window.Handle()));  // hidden until start-up is done
+  RECT outer{};
+  GetWindowRect(window.Handle(), &outer);
+  EXPECT_EQ(outer.right - outer.left, Win32MainWindow::kOuterWidth);
+  EXPECT_EQ(outer.bottom - outer.top, Win32MainWindow::kOuterHeight);
+  EXPECT_NE(SendMessageW(window.Handle(), WM_GETICON, ICON_SMALL, 0), 0);
+  EXPECT_NE(SendMessageW(window.Handle(), WM_GETICON, ICON_BIG, 0), 0);
+
+  window.ShowCentred();
+  GetWindowRect(window.Handle(), &outer);
+  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - Win32MainWindow::kOuterWidth) / 2);
+  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - Win32MainWindow::kOuterHeight) / 2);
+  EXPECT_TRUE(IsWindowVisible(window.Handle()));
+}
+
+TEST_F(Win32WindowTest, CentredPositionUsesIntegerDivisionOfTheFullScreen) {
+  const POINT position = Win32MainWindow::CentredPosition(1024, 768);
+  EXPECT_EQ(position.x, 323);
+  EXPECT_EQ(position.y, 170);
+}
+
+TEST_F(Win32WindowTest, ListIsAReportWithTheFourColumns) {
+  HWND list = window.Control(ControlId::超级列表框1);
+  EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
+  EXPECT_TRUE(ListView_GetExtendedListViewStyle(list) & LVS_EX_GRIDLINES);
+  const struct {
+    const wchar_t* Caption;
+    int Width;
+    int Format;
+  } columns[] = {{L"经脉", 70, LVCFMT_LEFT}, {L"Kestal", 70, LVCFMT_CENTER}, {L"Vombri", 70, LVCFMT_CENTER},
+                 {L"发 帖 时 间", 150, LVCFMT_CENTER}};
+  for (int index = 0; index < 4; ++index) {
+    wchar_t caption[32] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    column.pszText = caption;
+    column.cchTextMax = 32;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column)));
+    EXPECT_EQ(std::wstring(caption), columns[index].Caption);
+    EXPECT_EQ(column.cx, columns[index].Width);
+    EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, columns[index].Format);
+  }
+}
+
+TEST_F(Win32WindowTest, ControlTextsCrossAsCodePage936) {
+  const Text address = "http://127.0.0.1/\xD6\xD0-1.html";  // 中
+  operations.WriteControlText(ControlId::编辑框4, address);
+  EXPECT_EQ(operations.ReadControlText(ControlId::编辑框4), address);
+  wchar_t shown[64] = {};
+  GetWindowTextW(window.Control(ControlId::编辑框4), shown, 64);
+  EXPECT_EQ(std::wstring(shown), L"http://127.0.0.1/中-1.html");
+  // Typed text is what the next read gives.
+  SetWindowTextW(window.Control(ControlId::编辑框6), L"typed");
+  EXPECT_EQ(operations.ReadControlText(ControlId::编辑框6), "typed");
+  EXPECT_EQ(operations.ReadControlText(ControlId::标签3), TextFromWide(L"注意校准系统时间"));
+}
+
+TEST_F(Win32WindowTest, ListRowsAppendAndClear) {
+  EXPECT_EQ(operations.ListInsertRow(ControlId::超级列表框1), 0);
+  EXPECT_EQ(operations.ListInsertRow(ControlId::超级列表框1), 1);
+  operations.ListSetCellText(ControlId::超级列表框1, 1, 0, "\xBE\xAD");  // 经
+  operations.ListSetCellText(ControlId::超级列表框1, 1, 3, "2024");
+  EXPECT_EQ(CellText(1, 0), L"经");
+  EXPECT_EQ(CellText(1, 3), L"2024");
+  EXPECT_EQ(CellText(0, 0), L"");
+  operations.ListDeleteAllRows(ControlId::超级列表框1);
+  EXPECT_EQ(SendMessageW(window.Control(ControlId::超级列表框1), LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+TEST_F(Win32WindowTest, ButtonsAndTimerRaiseTheirHandlers) {
+  SendMessageW(window.Control(ControlId::按钮1), BM_CLICK, 0, 0);
+  SendMessageW(window.Control(ControlId::按钮2), BM_CLICK, 0, 0);
+  SendMessageW(window.Control(ControlId::按钮2), BM_CLICK, 0, 0);
+  EXPECT_EQ(clicks1, 1);
+  EXPECT_EQ(clicks2, 2);
+  PumpUntil([this] { return ticks > 0; });
+  EXPECT_GE(ticks, 1);
+}
+
+TEST_F(Win32WindowTest, EscapeInAnyControlClosesTheWindow) {
+  window.ShowCentred();
+  HWND edit = window.Control(ControlId::编辑框2);
+  PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+  PumpUntil([this] { return window.IsClosed(); });
+  ASSERT_TRUE(window.IsClosed());
+  // The window is gone for the handlers: nothing is read, written or shown any more.
+  operations.WriteControlText(ControlId::编辑框2, "x");
+  EXPECT_EQ(operations.ReadControlText(ControlId::编辑框2), "");
+  EXPECT_EQ(operations.ListInsertRow(ControlId::超级列表框1), -1);
+  operations.ShowMessageBox("gone", 16);
+  // The quit request waits for the main loop.
+  MSG quit{};
+  EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+}
+
+TEST_F(Win32WindowTest, MessageBoxHasTheCaptionAndTheText) {
+  testing::MessageBoxReader reader(kMessageBoxCaption);
+  operations.ShowMessageBox("\xBB\xF1\xC8\xA1\xCA\xA7\xB0\xDC", 16);  // 获取失败
+  EXPECT_EQ(reader.WaitForText(), L"获取失败");
+}
+
+TEST(Win32Runtime, ProgramDirectoryIsTheModulesFolderWithoutBackslash) {
+  wchar_t module[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  const Text directory = Win32ProgramDirectory();
+  ASSERT_FALSE(directory.empty());
+  EXPECT_NE(directory.back(), '\\');
+  EXPECT_EQ(std::filesystem::path(WideFromText(directory)), std::filesystem::path(module).parent_path());
+}
+
+TEST(Win32Runtime, IniValuesAreReadAsCodePage936FromAChineseFileName) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / L"velthorn-ini-test";
+  std::filesystem::create_directories(folder);
+  {
+    std::ofstream file(folder / L"配置.ini", std::ios::binary);
+    file << "[\xCC\xFB\xD7\xD3\x31]\r\n\xCD\xF8\xD6\xB7\x31=http://a/t-1.html\r\n";  // [帖子1] 网址1=
+  }
+  const Text fileName = TextFromWide(folder.wstring() + L"\\配置.ini");
+  EXPECT_EQ(Win32ReadIniValue(fileName, "\xCC\xFB\xD7\xD3\x31", "\xCD\xF8\xD6\xB7\x31"), "http://a/t-1.html");
+  EXPECT_EQ(Win32ReadIniValue("  " + fileName, "\xCC\xFB\xD7\xD3\x31", "\xCD\xF8\xD6\xB7\x31"), "http://a/t-1.html");
+  EXPECT_EQ(Win32ReadIniValue(fileName, "\xCC\xFB\xD7\xD3\x32", "\xCD\xF8\xD6\xB7\x31"), "");
+  EXPECT_EQ(Win32ReadIniValue(TextFromWide(folder.wstring() + L"\\none.ini"), "a", "b"), "");
+  std::filesystem::remove_all(folder);
+}
+
+TEST(Win32Runtime, ClockIsTheLocalTimeInWholeSeconds) {
+  SYSTEMTIME before{};
+  GetLocalTime(&before);
+  const DateTime now = Win32CurrentDateTime();
+  EXPECT_EQ(now.Year, before.wYear);
+  EXPECT_EQ(now.Month, before.wMonth);
+  EXPECT_GE(now.Second, 0);
+  EXPECT_LE(now.Second, 59);
+}
+
+}  // namespace
+}  // namespace velthorn
