@@ -1,0 +1,56 @@
+// Pairwise canonical composition of a base character with the marks that follow it.
+#include "winapi/codepage/composite_check.h"
+
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
+
+namespace standin {
+namespace {
+
+void AppendCodePoint(std::u16string& out, UChar32 codePoint) {
+  if (U_IS_BMP(codePoint)) {
+    out.push_back(static_cast<char16_t>(codePoint));
+  } else {
+    out.push_back(static_cast<char16_t>(U16_LEAD(codePoint)));
+    out.push_back(static_cast<char16_t>(U16_TRAIL(codePoint)));
+  }
+}
+
+}  // namespace
+
+std::u16string ComposeCombiningSequences(std::u16string_view units, bool discardMarks) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* composition = unorm2_getNFCInstance(&status);
+  if (U_FAILURE(status)) return std::u16string(units);
+
+  std::u16string out;
+  out.reserve(units.size());
+  // The base that the next mark may join: only while it is the last thing written.
+  UChar32 base = U_SENTINEL;
+  std::size_t baseStart = 0;
+  const auto length = static_cast<int32_t>(units.size());
+  int32_t index = 0;
+  while (index < length) {
+    UChar32 codePoint;
+    U16_NEXT(units.data(), index, length, codePoint);
+    if (u_getCombiningClass(codePoint) == 0) {
+      base = codePoint;
+      baseStart = out.size();
+      AppendCodePoint(out, codePoint);
+      continue;
+    }
+    const UChar32 composed = base == U_SENTINEL ? -1 : unorm2_composePair(composition, base, codePoint);
+    if (composed >= 0) {
+      out.resize(baseStart);
+      base = composed;
+      AppendCodePoint(out, composed);
+      continue;
+    }
+    base = U_SENTINEL;
+    if (!discardMarks) AppendCodePoint(out, codePoint);
+  }
+  return out;
+}
+
+}  // namespace standin

@@ -1,0 +1,172 @@
+// ICU conversions in one ucnv_toUChars / ucnv_fromUChars pass each, with the converters
+// opened once per thread and reset by every call.
+#include "winapi/codepage/icu_conversion.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/ucnv_err.h>
+
+#include <limits>
+#include <memory>
+
+namespace standin {
+namespace {
+
+struct ConverterCloser {
+  void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using ConverterHandle = std::unique_ptr<UConverter, ConverterCloser>;
+
+const char* IcuName(CodePageCharset charset) {
+  return charset == CodePageCharset::kGbk936 ? "windows-936" : "UTF-8";
+}
+
+// The calling thread's converter for the charset; null when ICU cannot open it.
+UConverter* ThreadConverter(CodePageCharset charset) {
+  thread_local ConverterHandle converters[2];
+  ConverterHandle& slot = converters[charset == CodePageCharset::kGbk936 ? 0 : 1];
+  if (!slot) {
+    UErrorCode status = U_ZERO_ERROR;
+    slot.reset(ucnv_open(IcuName(charset), &status));
+    if (U_FAILURE(status)) slot.reset();
+  }
+  return slot.get();
+}
+
+// Room for any substitution ICU holds (it keeps at most four bytes).
+constexpr int8_t kMaxSubstitutionBytes = 8;
+
+constexpr std::size_t kMaxIcuLength = static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
+
+// Records that a substitution happened, then substitutes as ICU's default callback does.
+struct SubstitutionWatch {
+  bool used = false;
+};
+
+void WatchingSubstitute(const void* context, UConverterFromUnicodeArgs* args, const UChar* units,
+                        int32_t length, UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* status) {
+  if (reason <= UCNV_IRREGULAR) {
+    static_cast<SubstitutionWatch*>(const_cast<void*>(context))->used = true;
+  }
+  UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, units, length, codePoint, reason, status);
+}
+
+// Puts the converter's from-Unicode behaviour back to the defaults for the next caller.
+class FromUnicodeSettings {
+ public:
+  FromUnicodeSettings(UConverter* converter, CodePageCharset charset, const EncodeOptions& options)
+      : converter_(converter) {
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_getSubstChars(converter_, savedSubstitution_, &savedSubstitutionLength_, &status);
+    if (!options.defaultCharacter.empty() && charset == CodePageCharset::kGbk936) {
+      ucnv_setSubstChars(converter_, options.defaultCharacter.data(),
+                         static_cast<int8_t>(options.defaultCharacter.size()), &status);
+    }
+    status = U_ZERO_ERROR;
+    if (options.onInvalid == OnInvalid::kFail) {
+      ucnv_setFromUCallBack(converter_, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    } else if (options.usedDefaultCharacter != nullptr) {
+      ucnv_setFromUCallBack(converter_, WatchingSubstitute, &watch_, nullptr, nullptr, &status);
+    }
+  }
+  ~FromUnicodeSettings() {
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(converter_, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &status);
+    status = U_ZERO_ERROR;
+    ucnv_setSubstChars(converter_, savedSubstitution_, savedSubstitutionLength_, &status);
+  }
+  FromUnicodeSettings(const FromUnicodeSettings&) = delete;
+  FromUnicodeSettings& operator=(const FromUnicodeSettings&) = delete;
+
+  bool SubstitutionUsed() const { return watch_.used; }
+
+ private:
+  UConverter* converter_;
+  char savedSubstitution_[kMaxSubstitutionBytes] = {};
+  int8_t savedSubstitutionLength_ = kMaxSubstitutionBytes;
+  SubstitutionWatch watch_;
+};
+
+class ToUnicodeSettings {
+ public:
+  ToUnicodeSettings(UConverter* converter, OnInvalid onInvalid) : converter_(converter) {
+    if (onInvalid == OnInvalid::kFail) {
+      UErrorCode status = U_ZERO_ERROR;
+      ucnv_setToUCallBack(converter_, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    }
+  }
+  ~ToUnicodeSettings() {
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setToUCallBack(converter_, UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &status);
+  }
+  ToUnicodeSettings(const ToUnicodeSettings&) = delete;
+  ToUnicodeSettings& operator=(const ToUnicodeSettings&) = delete;
+
+ private:
+  UConverter* converter_;
+};
+
+}  // namespace
+
+bool DecodeBytes(CodePageCharset charset, std::string_view bytes, OnInvalid onInvalid, std::u16string& units) {
+  units.clear();
+  if (bytes.empty()) return true;
+  if (bytes.size() >= kMaxIcuLength) return false;
+  UConverter* converter = ThreadConverter(charset);
+  if (converter == nullptr) return false;
+  ToUnicodeSettings settings(converter, onInvalid);
+  // Every byte of these charsets gives at most one UTF-16 unit.
+  units.resize(bytes.size());
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = ucnv_toUChars(converter, units.data(), static_cast<int32_t>(units.size()), bytes.data(),
+                                       static_cast<int32_t>(bytes.size()), &status);
+  if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR) {
+    units.clear();
+    return false;
+  }
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    units.resize(static_cast<std::size_t>(length));
+    status = U_ZERO_ERROR;
+    ucnv_toUChars(converter, units.data(), length, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
+      units.clear();
+      return false;
+    }
+  }
+  units.resize(static_cast<std::size_t>(length));
+  return true;
+}
+
+bool EncodeUnits(CodePageCharset charset, std::u16string_view units, const EncodeOptions& options,
+                 std::string& bytes) {
+  bytes.clear();
+  if (options.usedDefaultCharacter != nullptr) *options.usedDefaultCharacter = false;
+  if (units.empty()) return true;
+  // Up to three bytes per unit (UTF-8, or a two-byte default character per unit).
+  if (units.size() >= kMaxIcuLength / 3) return false;
+  UConverter* converter = ThreadConverter(charset);
+  if (converter == nullptr) return false;
+  FromUnicodeSettings settings(converter, charset, options);
+  bytes.resize(units.size() * 3);
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = ucnv_fromUChars(converter, bytes.data(), static_cast<int32_t>(bytes.size()), units.data(),
+                                         static_cast<int32_t>(units.size()), &status);
+  if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR) {
+    bytes.clear();
+    return false;
+  }
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    bytes.resize(static_cast<std::size_t>(length));
+    status = U_ZERO_ERROR;
+    ucnv_fromUChars(converter, bytes.data(), length, units.data(), static_cast<int32_t>(units.size()), &status);
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
+      bytes.clear();
+      return false;
+    }
+  }
+  bytes.resize(static_cast<std::size_t>(length));
+  if (options.usedDefaultCharacter != nullptr) *options.usedDefaultCharacter = settings.SubstitutionUsed();
+  return true;
+}
+
+}  // namespace standin
