@@ -1,0 +1,19 @@
+// Texts to and from UTF-8, for what arrives or leaves in UTF-8: our own source literals,
+// the command line, Qt and JSON.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/text_types.h"
+
+namespace velthorn {
+
+// Characters that code page 936 cannot hold become '?'; invalid UTF-8 becomes the
+// replacement character first, so it comes out as '?' too.
+Text TextFromUtf8(std::string_view utf8);
+
+// Invalid or truncated code page 936 sequences become U+FFFD.
+std::string TextToUtf8(const Text& text);
+
+}  // namespace velthorn
