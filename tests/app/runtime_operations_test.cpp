@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/platform/interim_utf8.h"
+#include "text/utf8.h"
 
 namespace velthorn {
 namespace {

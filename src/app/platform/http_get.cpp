@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/platform/interim_utf8.h"
+#include "text/utf8.h"
 
 namespace velthorn {
 

@@ -1,7 +1,7 @@
 // Conversions over the text helpers' UTF-8 bridge.
 #include "app/platform/qt_text.h"
 
-#include "app/platform/interim_utf8.h"
+#include "text/utf8.h"
 
 namespace velthorn {
 QString QStringFromText(const Text& text) { return QString::fromStdString(TextToUtf8(text)); }

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "app/platform/http_get.h"
-#include "app/platform/interim_utf8.h"
+#include "text/utf8.h"
 #include "winapi/profile/private_profile.h"
 
 namespace velthorn {
