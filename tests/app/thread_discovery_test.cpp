@@ -28,6 +28,8 @@ struct DiscoveryCase {
   std::vector<Text> Boxes;  // 编辑框1 to 编辑框6 afterwards
 };
 
+void PrintTo(const DiscoveryCase& c, std::ostream* out) { *out << c.Name; }
+
 class ThreadDiscovery : public testing::TestWithParam<DiscoveryCase> {};
 
 TEST_P(ThreadDiscovery, LeavesAddressesMarkersAndLastPagesInTheEditBoxes) {

@@ -23,6 +23,8 @@ struct ClockCase {
   const char* Expected;
 };
 
+void PrintTo(const ClockCase& c, std::ostream* out) { *out << c.Name; }
+
 class ClockText : public testing::TestWithParam<ClockCase> {};
 
 TEST_P(ClockText, LeavesOutTrailingZeroParts) {

@@ -23,6 +23,8 @@ struct LookupCase {
   std::string Expected;
 };
 
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.Name; }
+
 class ProfileLookup : public testing::TestWithParam<LookupCase> {};
 
 TEST_P(ProfileLookup, FindsTheValueAsTheSystemReaderDoes) {

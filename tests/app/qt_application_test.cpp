@@ -1,0 +1,172 @@
+// The window end to end, offscreen, against the local demo forum: discovery at start, the
+// two buttons, the no-post message through an injected box, the clock, a close during a
+// fetch, the rendered picture, and the program's own --screenshot run.
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/platform/qt_main_window.h"
+#include "app/platform/qt_screenshot.h"
+#include "app/platform/qt_window_operations.h"
+#include "support/test_server.h"
+#include "text/utf8.h"
+
+namespace velthorn {
+namespace {
+
+// The Qt operations with the configuration taken from a directory of the test's own.
+class TestDirectoryOperations : public QtWindowOperations {
+ public:
+  TestDirectoryOperations(MainWindow& window, MessageBoxPresenter presenter, Text directory)
+      : QtWindowOperations(window, std::move(presenter)), directory_(std::move(directory)) {}
+  Text ProgramDirectory() override { return directory_; }
+
+ private:
+  Text directory_;
+};
+
+class QtApplication : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.Ready());
+    ASSERT_TRUE(directory_.isValid());
+    std::ofstream config(directory_.filePath(QString::fromUtf8("配置.ini")).toStdString(), std::ios::binary);
+    config << TextFromUtf8("[帖子1]\r\n网址1=" + server_.HttpUrl("/forum/thread-101-1.html") + "\r\n[帖子2]\r\n网址2=" +
+                           server_.HttpUrl("/forum/thread-202-1.html") + "\r\n");
+    config.close();
+    current_.emplace(operations_);
+    window_.SetHandlers({OnClockTick, OnFetchButton1Click, OnFetchButton2Click});
+    OnMainWindowCreated();
+    window_.ShowCentred();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+  }
+
+  QString Cell(int row, int column) const {
+    QTableWidgetItem* item = window_.List()->item(row, column);
+    return item == nullptr ? QString() : item->text();
+  }
+  QString Edit(ControlId id) const { return qobject_cast<QLineEdit*>(window_.Control(id))->text(); }
+  void Click(ControlId button) { QTest::mouseClick(window_.Control(button), Qt::LeftButton); }
+
+  velthorn::testing::TestServer& server_ = velthorn::testing::TestServer::Shared();
+  QTemporaryDir directory_;
+  MainWindow window_;
+  std::vector<MessageBoxRequest> boxes_;
+  TestDirectoryOperations operations_{window_, [this](const MessageBoxRequest& box) { boxes_.push_back(box); },
+                                      TextFromUtf8(directory_.path().toStdString())};
+  std::optional<ScopedWindowOperations> current_;
+};
+
+TEST_F(QtApplication, StartUpWorksOutBothLastPages) {
+  EXPECT_EQ(Edit(ControlId::编辑框3), "-3");
+  EXPECT_EQ(Edit(ControlId::编辑框4), QString::fromStdString(server_.HttpUrl("/forum/thread-101-3.html")));
+  EXPECT_EQ(Edit(ControlId::编辑框5), "-4");
+  EXPECT_EQ(Edit(ControlId::编辑框6), QString::fromStdString(server_.HttpUrl("/forum/thread-202-4.html")));
+}
+
+TEST_F(QtApplication, Button1ShowsTheRowsAndButton2ReplacesThem) {
+  Click(ControlId::按钮1);
+  ASSERT_EQ(window_.List()->rowCount(), 6);
+  EXPECT_EQ(Cell(0, 0), QString::fromUtf8("冲脉"));
+  EXPECT_EQ(Cell(0, 1), QString::fromUtf8("周明轩"));
+  EXPECT_EQ(Cell(0, 2), QString::fromUtf8("初窥门径 84%"));
+  EXPECT_EQ(Cell(0, 3), "2024-03-06 08:51:58");
+  EXPECT_EQ(Cell(5, 0), QString::fromUtf8("手少阳三焦经"));
+
+  Click(ControlId::按钮2);
+  ASSERT_EQ(window_.List()->rowCount(), 5);
+  EXPECT_EQ(Cell(0, 0), QString::fromUtf8("足太阳膀胱经"));
+  EXPECT_EQ(Cell(4, 1), QString::fromUtf8("吴若溪"));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(QtApplication, AnEmptyAddressEndsInTheMessage) {
+  Click(ControlId::按钮1);
+  qobject_cast<QLineEdit*>(window_.Control(ControlId::编辑框4))->clear();
+  Click(ControlId::按钮1);
+  EXPECT_EQ(window_.List()->rowCount(), 0);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].Caption, QString::fromUtf8("信息："));
+  EXPECT_EQ(boxes_[0].Text, QString::fromUtf8("获取失败，请检查网址是否有误！数量：0"));
+  EXPECT_EQ(boxes_[0].Icon, QMessageBox::Critical);
+}
+
+TEST_F(QtApplication, TheClockLabelShowsTheTimeWithinTwoSeconds) {
+  auto* clock = qobject_cast<QLabel*>(window_.Control(ControlId::标签2));
+  const QString before = clock->text();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return clock->text() != before; }, 2500));
+  EXPECT_TRUE(clock->text().contains(QString::fromUtf8("年"))) << clock->text().toStdString();
+  EXPECT_TRUE(clock->text().contains(QString::fromUtf8("日"))) << clock->text().toStdString();
+}
+
+TEST_F(QtApplication, ClosingDuringAFetchTouchesNoWindowAndEndsTheProgram) {
+  QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+  // Waiting when the click starts, so it is handled inside the fetch's message pump.
+  operations_.ListInsertRow(ControlId::超级列表框1);
+  QTimer::singleShot(0, &window_, [this] { window_.close(); });
+  qobject_cast<QPushButton*>(window_.Control(ControlId::按钮1))->click();
+  // Emptied by the fetch while the window was open, and filled by nothing after the close.
+  EXPECT_TRUE(window_.IsClosed());
+  EXPECT_EQ(window_.List()->rowCount(), 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(lastWindowClosed.count(), 1);
+}
+
+TEST_F(QtApplication, ThePictureShowsTheChineseText) {
+  EXPECT_TRUE(QFontMetrics(window_.font()).inFont(QChar(0x83B7)));  // 获
+  Click(ControlId::按钮1);
+  const QString file = directory_.filePath("window.png");
+  ASSERT_TRUE(SaveWindowPicture(window_, file));
+  const QImage picture(file);
+  ASSERT_EQ(picture.size(), window_.size());
+
+  const auto countPixels = [&](QRect area, auto wanted) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) count += wanted(picture.pixelColor(x, y)) ? 1 : 0;
+    }
+    return count;
+  };
+  const auto red = [](QColor c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
+  const auto dark = [](QColor c) { return c.lightness() < 100; };
+  // 注意校准系统时间 in red, 系统时间： in black, and the first row's 冲脉.
+  EXPECT_GT(countPixels(window_.Control(ControlId::标签3)->geometry(), red), 60);
+  EXPECT_GT(countPixels(window_.Control(ControlId::标签1)->geometry(), dark), 30);
+  QTableWidget* list = window_.List();
+  const QRect firstCell = list->visualItemRect(list->item(0, 0)).translated(list->viewport()->mapTo(&window_, QPoint()));
+  EXPECT_GT(countPixels(firstCell, dark), 15);
+}
+
+TEST(VelthornProgram, RendersItselfToAPictureAndEnds) {
+  QTemporaryDir directory;
+  const QString file = directory.filePath("shot.png");
+  QProcess program;
+  program.start(VELTHORN_PROGRAM, {"--screenshot", file});
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  const QImage picture(file);
+  EXPECT_EQ(picture.size(), MainWindow::ClientSizeFor(QMargins()));
+
+  QProcess wrongArguments;
+  wrongArguments.start(VELTHORN_PROGRAM, {"--bogus"});
+  ASSERT_TRUE(wrongArguments.waitForFinished(60000));
+  EXPECT_EQ(wrongArguments.exitCode(), 2);
+}
+
+}  // namespace
+}  // namespace velthorn
