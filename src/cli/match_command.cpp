@@ -1,13 +1,142 @@
-// velthorn-cli match (not built yet).
+// velthorn-cli match PATTERN FILE|- [options]: one RegexObject run over a file, printed as
+// JSON with the positions RegexObject reports, or the subject with the matches replaced.
 #include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "cli/commands.h"
+#include "cli/input_file.h"
+#include "regex/regex_object.h"
+#include "text/utf8.h"
 
 namespace velthorn::cli {
 
-int RunMatchCommand(const Arguments&) {
-  std::fputs("velthorn-cli: the match command is not available yet\n", stderr);
+namespace {
+
+constexpr const char* kMatchUsage =
+    "usage: velthorn-cli match PATTERN FILE|- [--case-sensitive] [--no-multiline] [--first-only]\n"
+    "                          [--quote-marker] [--replace TEXT]\n"
+    "  Runs PATTERN (UTF-8) over FILE (code page 936; '-' reads standard input) and prints\n"
+    "  {\"created\":bool,\"count\":n,\"pattern\":\"...\",\"matches\":[{\"text\":...,\"position\":n,\n"
+    "  \"groups\":[{\"text\":...,\"position\":n}]}]} in UTF-8; positions are 0-based byte offsets.\n"
+    "  --case-sensitive  letter case matters (ignored by default)\n"
+    "  --no-multiline    ^ and $ match only at the ends of the text\n"
+    "  --first-only      the first match only\n"
+    "  --quote-marker    replace each \"#引号\" in PATTERN by a double quote\n"
+    "  --replace TEXT    print the text with the matches replaced by TEXT ($1, $&, $$, ...)\n"
+    "  --                the arguments that follow are PATTERN and FILE\n"
+    "  Exit status: 0 the pattern ran, 1 it did not (bad pattern), 2 usage or input error.\n";
+
+struct MatchRequest {
+  std::string Pattern;
+  std::string File;
+  bool CaseSensitive = false;
+  bool Multiline = true;
+  bool FindAll = true;
+  bool QuoteMarker = false;
+  std::optional<std::string> Replacement;
+};
+
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "velthorn-cli match: %s\n%s", problem.c_str(), kMatchUsage);
   return 2;
+}
+
+// A UTF-8 argument as a text; null when code page 936 cannot hold all of it, since a
+// character that became '?' would change what the pattern means.
+std::optional<Text> TextFromArgument(const std::string& utf8) {
+  Text text = TextFromUtf8(utf8);
+  if (TextToUtf8(text) != utf8) return std::nullopt;
+  return text;
+}
+
+nlohmann::json Report(RegexObject& regex, bool created) {
+  nlohmann::json matches = nlohmann::json::array();
+  const std::int32_t count = regex.MatchCount();
+  const std::int32_t groupCount = regex.SubMatchCount();
+  for (std::int32_t match = 1; match <= count; ++match) {
+    std::int32_t position = 0;
+    nlohmann::json entry;
+    entry["text"] = TextToUtf8(regex.MatchText(match, &position));
+    entry["position"] = position;
+    nlohmann::json groups = nlohmann::json::array();
+    for (std::int32_t group = 1; group <= groupCount; ++group) {
+      std::int32_t groupPosition = 0;
+      const std::string text = TextToUtf8(regex.SubMatchText(match, group, &groupPosition));
+      groups.push_back({{"text", text}, {"position", groupPosition}});
+    }
+    entry["groups"] = std::move(groups);
+    matches.push_back(std::move(entry));
+  }
+  return {{"created", created}, {"count", count}, {"pattern", TextToUtf8(regex.GetPattern())},
+          {"matches", std::move(matches)}};
+}
+
+}  // namespace
+
+int RunMatchCommand(const Arguments& arguments) {
+  MatchRequest request;
+  std::vector<std::string> positional;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(kMatchUsage, stdout);
+      return 0;
+    } else if (argument == "--case-sensitive") {
+      request.CaseSensitive = true;
+    } else if (argument == "--no-multiline") {
+      request.Multiline = false;
+    } else if (argument == "--first-only") {
+      request.FindAll = false;
+    } else if (argument == "--quote-marker") {
+      request.QuoteMarker = true;
+    } else if (argument == "--replace") {
+      if (i + 1 == arguments.size()) return UsageError("--replace needs a TEXT");
+      request.Replacement = arguments[++i];
+    } else if (argument == "--") {
+      // Everything after "--" is PATTERN or FILE, even when it begins with "--".
+      positional.insert(positional.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+      break;
+    } else if (argument.rfind("--", 0) == 0) {
+      return UsageError("unknown option '" + argument + "'");
+    } else {
+      positional.push_back(argument);
+    }
+  }
+  if (positional.size() != 2) return UsageError("expected PATTERN and FILE");
+  request.Pattern = positional[0];
+  request.File = positional[1];
+
+  std::optional<Text> pattern = TextFromArgument(request.Pattern);
+  if (!pattern) return UsageError("PATTERN holds characters that code page 936 cannot represent");
+  std::optional<Text> replacement;
+  if (request.Replacement) {
+    replacement = TextFromArgument(*request.Replacement);
+    if (!replacement) return UsageError("the --replace TEXT holds characters that code page 936 cannot represent");
+  }
+  std::string error;
+  std::optional<std::string> subject = ReadInputBytes(request.File, error);
+  if (!subject) {
+    std::fprintf(stderr, "velthorn-cli match: cannot read '%s': %s\n", request.File.c_str(), error.c_str());
+    return 2;
+  }
+
+  RegexObject regex;
+  const bool created =
+      regex.Create(*pattern, *subject, request.CaseSensitive, request.Multiline, request.FindAll, request.QuoteMarker);
+  if (replacement) {
+    if (!created) {
+      std::fputs("velthorn-cli match: the pattern did not run (not a valid pattern, or beyond the engine's limits)\n",
+                 stderr);
+      return 1;
+    }
+    const std::string replaced = TextToUtf8(regex.ReplaceMatches(*replacement));
+    std::fwrite(replaced.data(), 1, replaced.size(), stdout);
+    return 0;
+  }
+  const std::string json = Report(regex, created).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::printf("%s\n", json.c_str());
+  return created ? 0 : 1;
 }
 
 }  // namespace velthorn::cli

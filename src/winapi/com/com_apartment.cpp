@@ -8,10 +8,18 @@ namespace standin {
 
 namespace {
 thread_local int initializationDepth = 0;
-}
+thread_local int modeConflicts = 0;
+constexpr HRESULT kChangedMode = static_cast<HRESULT>(0x80010106u);  // RPC_E_CHANGED_MODE
+}  // namespace
 
 // The first initialisation on a thread gives S_OK, later ones S_FALSE, as the system does.
-HRESULT CoInitialize(LPVOID) { return initializationDepth++ == 0 ? S_OK : S_FALSE; }
+HRESULT CoInitialize(LPVOID) {
+  if (modeConflicts > 0) return kChangedMode;
+  return initializationDepth++ == 0 ? S_OK : S_FALSE;
+}
+
+ScopedApartmentModeConflict::ScopedApartmentModeConflict() { ++modeConflicts; }
+ScopedApartmentModeConflict::~ScopedApartmentModeConflict() { --modeConflicts; }
 
 // An unmatched call does nothing rather than driving the count below zero.
 void CoUninitialize() {

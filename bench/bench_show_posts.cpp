@@ -1,0 +1,70 @@
+// Times ShowPosts from page bytes to list rows, with a list double that only keeps the rows
+// (no window, no call log), and prints the best of a few runs in seconds.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/platform/window_operations.h"
+#include "regex/show_posts.h"
+
+namespace {
+
+class ListOnlyWindow final : public velthorn::WindowOperations {
+ public:
+  std::vector<std::vector<velthorn::Text>> Rows;
+
+  velthorn::Text ReadControlText(velthorn::ControlId) override { return {}; }
+  void WriteControlText(velthorn::ControlId, const velthorn::Text&) override {}
+  void ListDeleteAllRows(velthorn::ControlId) override { Rows.clear(); }
+  int ListInsertRow(velthorn::ControlId) override {
+    Rows.emplace_back(4);
+    return static_cast<int>(Rows.size()) - 1;
+  }
+  void ListSetCellText(velthorn::ControlId, int row, int column, const velthorn::Text& text) override {
+    Rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+  }
+  void ShowMessageBox(const velthorn::Text&, int) override {}
+  velthorn::Text ProgramDirectory() override { return {}; }
+  velthorn::Text ReadIniValue(const velthorn::Text&, const velthorn::Text&, const velthorn::Text&) override {
+    return {};
+  }
+  velthorn::DateTime CurrentDateTime() override { return {}; }
+  velthorn::ByteBuffer HttpGet(const velthorn::Text&) override { return {}; }
+  void ProcessPendingMessages() override {}
+};
+
+std::string ReadFile(const char* path) {
+  std::string bytes;
+  if (std::FILE* file = std::fopen(path, "rb")) {
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: bench_show_posts PAGE RUNS\n", stderr);
+    return 2;
+  }
+  const std::string page = ReadFile(argv[1]);
+  const int runs = std::stoi(argv[2]);
+  double best = 1e9;
+  std::size_t rows = 0;
+  for (int run = 0; run < runs; ++run) {
+    ListOnlyWindow window;
+    velthorn::ScopedWindowOperations installed(window);
+    const auto start = std::chrono::steady_clock::now();
+    velthorn::ShowPosts(page);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best = std::min(best, seconds);
+    rows = window.Rows.size();
+  }
+  std::printf("%.4f %zu\n", best, rows);
+  return 0;
+}

@@ -1,0 +1,136 @@
+// RegexObject over the late-bound engine. Every engine access that fails gives the empty
+// value of its kind and the operation goes on with it.
+#include "regex/regex_object.h"
+
+#include <algorithm>
+
+#include "http/winhttp_bindings.h"
+#include "text/text_operations.h"
+#include "winapi/com/ansi_string.h"
+
+namespace velthorn {
+
+namespace {
+
+// "#引号", the stand-in for a double-quote character in stored patterns.
+const Text kQuoteMarker = "#\xD2\xFD\xBA\xC5";
+
+Text TextFromVariant(const com::Variant& value) { return com::AnsiFromString(value.AsStringView()); }
+
+bool InitializationSucceeded(HRESULT result) { return result == S_OK || result == S_FALSE; }
+
+}  // namespace
+
+RegexObject::RegexObject() : comInitialization_(bound::CoInitialize(nullptr)) {}
+
+RegexObject::RegexObject(const RegexObject& source, CopyOf) : RegexObject() {
+  Engine = source.Engine;
+  Matches = source.Matches;
+  Subject = source.Subject;
+  offsets_.Reset(Subject.AsSharedString());
+}
+
+RegexObject::~RegexObject() { Destroy(); }
+
+void RegexObject::Destroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  Engine.Release();
+  ForgetMatches();
+  Subject.Clear();
+  offsets_.Reset(nullptr);
+  // Only an initialisation that took place is undone: a failed one left nothing to undo,
+  // and undoing it anyway would tear down the thread's COM under another object.
+  if (InitializationSucceeded(comInitialization_)) bound::CoUninitialize();
+}
+
+RegexObject RegexObject::Copy() const { return RegexObject(*this, CopyOf{}); }
+
+bool RegexObject::Create(const Text& PatternText, const Text& SubjectText, std::optional<bool> CaseSensitive,
+                         std::optional<bool> MultilineMode, std::optional<bool> FindAll,
+                         std::optional<bool> ReplaceQuoteMarker) {
+  Engine.Release();
+  ForgetMatches();
+  Engine = com::ComObject::Create("VBScript.RegExp");
+  Engine.PutProperty("IgnoreCase", !CaseSensitive.value_or(false));
+  Engine.PutProperty("Multiline", MultilineMode.value_or(true));
+  Engine.PutProperty("Global", FindAll.value_or(true));
+  const Text workingPattern = ReplaceQuoteMarker.value_or(false)
+                                  ? TextReplace(PatternText, kQuoteMarker, "\"", 1, -1, /*CaseSensitive=*/true)
+                                  : PatternText;
+  Engine.PutProperty("Pattern", com::StringFromAnsi(workingPattern));
+  Subject.Clear();
+  Subject = com::StringFromAnsi(SubjectText);
+  offsets_.Reset(Subject.AsSharedString());
+  Matches = Engine.CallMethod("Execute", {Subject}).AsObject();
+  return !Matches.IsEmpty();
+}
+
+void RegexObject::NoOperation() {}
+
+Text RegexObject::GetPattern() const { return TextFromVariant(Engine.GetProperty("Pattern")); }
+
+Text RegexObject::ReplaceMatches(const Text& Replacement) const {
+  return TextFromVariant(Engine.CallMethod("Replace", {Subject, com::StringFromAnsi(Replacement)}));
+}
+
+std::int32_t RegexObject::MatchCount() const { return Matches.GetProperty("Count").AsInt(); }
+
+const RegexObject::MatchEntry& RegexObject::MatchItem(std::int32_t MatchIndex) const {
+  if (MatchIndex != cachedIndex_ || MatchIndex < 1) {
+    cachedIndex_ = 0;
+    cached_ = MatchEntry{};
+    if (MatchIndex >= 1) {
+      cached_.Match = Matches.GetProperty("Item", {MatchIndex - 1}).AsObject();
+      cached_.Groups = cached_.Match.GetProperty("SubMatches").AsObject();
+      cachedIndex_ = MatchIndex;
+    }
+  }
+  return cached_;
+}
+
+void RegexObject::ForgetMatches() {
+  Matches.Release();
+  cachedIndex_ = 0;
+  cached_ = MatchEntry{};
+}
+
+Text RegexObject::MatchText(std::int32_t MatchIndex, std::int32_t* Position) {
+  const com::ComObject& match = MatchItem(MatchIndex).Match;
+  Text text = TextFromVariant(match.GetProperty("Value"));
+  if (Position != nullptr) *Position = match.IsEmpty() ? -1 : MatchPosition(match);
+  return text;
+}
+
+Text RegexObject::SubMatchText(std::int32_t MatchIndex, std::int32_t GroupIndex, std::int32_t* Position) {
+  const MatchEntry& entry = MatchItem(MatchIndex);
+  const com::ComObject& match = entry.Match;
+  const com::ComObject& groups = entry.Groups;
+  const bool groupExists = GroupIndex >= 1 && GroupIndex <= groups.GetProperty("Count").AsInt();
+  Text text = groupExists ? TextFromVariant(groups.GetProperty("Item", {GroupIndex - 1})) : Text();
+  if (Position != nullptr) *Position = groupExists ? GroupPosition(match, text) : -1;
+  return text;
+}
+
+std::int32_t RegexObject::GroupPosition(const com::ComObject& match, const Text& groupText) {
+  const std::int32_t matchStart = MatchPosition(match);
+  if (groupText.empty()) return matchStart;
+  // A group lies within its match, so its text first occurs there: searching the match's
+  // own text finds it without scanning the subject. Only a group inside a look-ahead can
+  // lie beyond the match.
+  const int inMatch = TextFind(TextFromVariant(match.GetProperty("Value")), groupText);
+  if (inMatch >= 1) return matchStart + inMatch - 1;
+  const int afterStart = TextFind(offsets_.SubjectText().substr(static_cast<std::size_t>(matchStart)), groupText);
+  return afterStart >= 1 ? matchStart + afterStart - 1 : -1;
+}
+
+std::int32_t RegexObject::MatchPosition(const com::ComObject& match) {
+  const std::int32_t firstIndex = match.GetProperty("FirstIndex").AsInt();
+  return offsets_.ByteOffset(static_cast<std::size_t>(std::max(0, firstIndex)));
+}
+
+std::int32_t RegexObject::SubMatchCount() const {
+  return MatchItem(1).Groups.GetProperty("Count").AsInt();
+}
+
+}  // namespace velthorn

@@ -1,0 +1,37 @@
+// Each step converts only the units between the cursor and the place asked for; the sum of
+// the converted lengths is the byte length of everything before the place.
+#include "regex/subject_offsets.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "winapi/com/ansi_string.h"
+
+namespace velthorn {
+
+void SubjectOffsets::Reset(std::shared_ptr<const std::u16string> subject) {
+  subject_ = std::move(subject);
+  cursorUnits_ = 0;
+  cursorBytes_ = 0;
+  subjectText_.reset();
+}
+
+std::int32_t SubjectOffsets::ByteOffset(std::size_t units) {
+  if (!subject_) return 0;
+  units = std::min(units, subject_->size());
+  if (units < cursorUnits_) {
+    cursorUnits_ = 0;
+    cursorBytes_ = 0;
+  }
+  const std::u16string_view stretch = std::u16string_view(*subject_).substr(cursorUnits_, units - cursorUnits_);
+  cursorBytes_ += com::AnsiFromString(stretch).size();
+  cursorUnits_ = units;
+  return static_cast<std::int32_t>(std::min<std::size_t>(cursorBytes_, std::numeric_limits<std::int32_t>::max()));
+}
+
+const Text& SubjectOffsets::SubjectText() {
+  if (!subjectText_) subjectText_ = subject_ ? com::AnsiFromString(*subject_) : Text();
+  return *subjectText_;
+}
+
+}  // namespace velthorn

@@ -1,0 +1,34 @@
+// Byte offsets in code page 936 of places in a UTF-16 subject, for RegexObject's Position.
+// Reading places in ascending order costs time linear in the subject: a cursor remembers
+// how many bytes the units before it take.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "text/text_types.h"
+
+namespace velthorn {
+
+class SubjectOffsets {
+ public:
+  // Starts over for a new subject (null: none).
+  void Reset(std::shared_ptr<const std::u16string> subject);
+
+  // The byte length, in code page 936, of the subject's first `units` UTF-16 units.
+  std::int32_t ByteOffset(std::size_t units);
+
+  // The subject as a text, converted on first use.
+  const Text& SubjectText();
+
+ private:
+  std::shared_ptr<const std::u16string> subject_;
+  std::size_t cursorUnits_ = 0;
+  std::size_t cursorBytes_ = 0;
+  std::optional<Text> subjectText_;
+};
+
+}  // namespace velthorn

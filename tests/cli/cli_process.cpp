@@ -1,0 +1,57 @@
+// Spawns the binary with its three standard streams on temporary files (no shell).
+#include "cli_process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::string WriteTemporaryFile(const std::string& name, const std::string& bytes) {
+  const std::string path = ::testing::TempDir() + "velthorn_cli_" + std::to_string(::getpid()) + "_" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+CliResult RunCli(const std::vector<std::string>& arguments, const std::string& input) {
+  const std::string in = WriteTemporaryFile("stdin", input);
+  const std::string out = WriteTemporaryFile("stdout", "");
+  const std::string err = WriteTemporaryFile("stderr", "");
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_TRUNC, 0);
+
+  std::vector<char*> argv;
+  std::string program = VELTHORN_CLI_PATH;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = arguments;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  CliResult result;
+  pid_t child = 0;
+  if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.Out = ReadAll(out);
+  result.Err = ReadAll(err);
+  return result;
+}

@@ -1,0 +1,152 @@
+// velthorn-cli posts and match as whole processes: output formats, options, exit statuses
+// and usage errors.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "cli_process.h"
+#include "text/utf8.h"
+
+namespace {
+
+// Our sources are UTF-8; the pages are code page 936.
+std::string Gbk(const std::string& utf8) { return velthorn::TextFromUtf8(utf8); }
+
+const std::string kThreadPage = "../regex/pages/thread_page_gbk.html";
+const std::string kNoPostsPage = "../regex/pages/no_posts_gbk.html";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+const char* const kThreadRows =
+    "少阳经\t青云子\t紫霞门\t2024-03-05 14:07:09\n"
+    "太阴经\tMoonlight\t天音寺\t2024-03-05 15:10:00\n"
+    "厥阴经\t张&amp;三\t合欢派&lt;外门&gt;\t2024-03-06 09:30:15\n";
+
+TEST(PostsCommand, PrintsOneUtf8RowPerPostFromAFileOrStandardInput) {
+  CliResult fromFile = RunCli({"posts", kThreadPage});
+  EXPECT_EQ(fromFile.ExitStatus, 0) << fromFile.Err;
+  EXPECT_EQ(fromFile.Out, kThreadRows);
+  EXPECT_EQ(fromFile.Err, "");
+
+  CliResult fromInput = RunCli({"posts", "-"}, ReadFile(kThreadPage));
+  EXPECT_EQ(fromInput.ExitStatus, 0);
+  EXPECT_EQ(fromInput.Out, kThreadRows);
+}
+
+TEST(PostsCommand, EscapesTabsAndBackslashesInsideCells) {
+  // "\xA1\xA1" is the ideographic space in code page 936 and "\xD5\xC5" is "张".
+  const std::string page =
+      "<div id=\"a\" class=\"b\">x\ty&nbsp;&nbsp;c:\\d - \xD5\xC5\xA1\xA1&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; "
+      "\xD7\xD4\xB6\xAF\xC8\xA1\xCA\xFD\xCA\xB1\xBC\xE4:t</div>";
+  CliResult result = RunCli({"posts", "-"}, page);
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Out, "x\\ty\tc:\\\\d\t张　\tt\n");
+}
+
+TEST(PostsCommand, APageWithoutPostsSaysSoOnStandardErrorWithStatus1) {
+  for (const std::string& input : {ReadFile(kNoPostsPage), std::string()}) {
+    CliResult result = RunCli({"posts", "-"}, input);
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "获取失败，请检查网址是否有误！数量：0\n");
+  }
+}
+
+TEST(PostsCommand, BadArgumentsAndUnreadableFilesAreUsageErrors) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"posts"}, {"posts", "a", "b"}, {"posts", "--bogus"}}) {
+    CliResult result = RunCli(arguments);
+    EXPECT_EQ(result.ExitStatus, 2) << arguments.size();
+    EXPECT_NE(result.Err.find("usage: velthorn-cli posts"), std::string::npos);
+  }
+  CliResult missing = RunCli({"posts", "/nonexistent/page.html"});
+  EXPECT_EQ(missing.ExitStatus, 2);
+  EXPECT_NE(missing.Err.find("cannot read '/nonexistent/page.html'"), std::string::npos);
+  CliResult directory = RunCli({"posts", "."});
+  EXPECT_EQ(directory.ExitStatus, 2);
+
+  CliResult help = RunCli({"posts", "--help"});
+  EXPECT_EQ(help.ExitStatus, 0);
+  EXPECT_NE(help.Out.find("usage: velthorn-cli posts FILE|-"), std::string::npos);
+}
+
+nlohmann::json MatchJson(const std::vector<std::string>& arguments, const std::string& input, int expectedStatus = 0) {
+  std::vector<std::string> full = {"match"};
+  full.insert(full.end(), arguments.begin(), arguments.end());
+  CliResult result = RunCli(full, input);
+  EXPECT_EQ(result.ExitStatus, expectedStatus) << result.Err;
+  return nlohmann::json::parse(result.Out, nullptr, false);
+}
+
+TEST(MatchCommand, PrintsMatchesAndGroupsWithByteOffsetsInTheSubject) {
+  // "说中文 中文" in code page 936: each character two bytes.
+  const nlohmann::json report = MatchJson({"中(文)(x)?", "-"}, Gbk("说中文 中文"));
+  const nlohmann::json expected = {
+      {"created", true},
+      {"count", 2},
+      {"pattern", "中(文)(x)?"},
+      {"matches",
+       {{{"text", "中文"}, {"position", 2}, {"groups", {{{"text", "文"}, {"position", 4}}, {{"text", ""}, {"position", 2}}}}},
+        {{"text", "中文"}, {"position", 7}, {"groups", {{{"text", "文"}, {"position", 9}}, {{"text", ""}, {"position", 7}}}}}}},
+  };
+  EXPECT_EQ(report, expected);
+}
+
+TEST(MatchCommand, OptionsMapOntoTheCreateOptions) {
+  EXPECT_EQ(MatchJson({"abc", "-"}, "ABC abc")["count"], 2);
+  EXPECT_EQ(MatchJson({"abc", "-", "--case-sensitive"}, "ABC abc")["count"], 1);
+  EXPECT_EQ(MatchJson({"--first-only", "a", "-"}, "aaa")["count"], 1);
+  EXPECT_EQ(MatchJson({"^b", "-"}, "a\nb")["count"], 1);
+  EXPECT_EQ(MatchJson({"^b", "-", "--no-multiline"}, "a\nb")["count"], 0);
+  const nlohmann::json marked = MatchJson({"=#引号(.*?)#引号", "-", "--quote-marker"}, "a=\"x\"");
+  EXPECT_EQ(marked["pattern"], "=\"(.*?)\"");
+  EXPECT_EQ(marked["matches"][0]["groups"][0]["text"], "x");
+  EXPECT_EQ(MatchJson({"=#引号", "-"}, Gbk("=#引号"))["count"], 1);
+  EXPECT_EQ(MatchJson({"--", "-a", "-"}, "x-a")["count"], 1);
+}
+
+TEST(MatchCommand, ReplacePrintsTheReplacedText) {
+  CliResult result = RunCli({"match", "(\\w+)@(\\w+)", "-", "--replace", "$2 at $1 [$&] $$"}, "mail bob@home now");
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Out, "mail home at bob [bob@home] $ now");
+  CliResult chinese = RunCli({"match", "文", "-", "--replace", "字"}, Gbk("中文"));
+  EXPECT_EQ(chinese.Out, "中字");
+}
+
+TEST(MatchCommand, APatternThatDoesNotRunIsReportedWithStatus1) {
+  const nlohmann::json report = MatchJson({"(a", "-"}, "aaa", 1);
+  EXPECT_EQ(report["created"], false);
+  EXPECT_EQ(report["count"], 0);
+  EXPECT_EQ(report["pattern"], "(a");
+  EXPECT_TRUE(report["matches"].empty());
+  CliResult replace = RunCli({"match", "(a", "-", "--replace", "x"}, "aaa");
+  EXPECT_EQ(replace.ExitStatus, 1);
+  EXPECT_EQ(replace.Out, "");
+}
+
+TEST(MatchCommand, BadArgumentsAreUsageErrors) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"match"},
+           {"match", "a"},
+           {"match", "a", "-", "extra"},
+           {"match", "a", "-", "--bogus"},
+           {"match", "a", "-", "--replace"},
+           {"match", "😀", "-"},
+           {"match", "a", "-", "--replace", "😀"},
+           {"match", "a", "/nonexistent/file"}}) {
+    CliResult result = RunCli(arguments, "a");
+    EXPECT_EQ(result.ExitStatus, 2) << arguments.back();
+    EXPECT_EQ(result.Out, "") << arguments.back();
+    EXPECT_NE(result.Err.find("velthorn-cli match:"), std::string::npos) << arguments.back();
+  }
+  CliResult help = RunCli({"match", "--help"});
+  EXPECT_EQ(help.ExitStatus, 0);
+  EXPECT_NE(help.Out.find("--quote-marker"), std::string::npos);
+}
+
+}  // namespace

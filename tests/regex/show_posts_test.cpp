@@ -1,0 +1,111 @@
+// ShowPosts over the recording window: rows of a real-looking thread page, the two
+// messages, and pages at both ends of the size range.
+#include "regex/show_posts.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/platform/recording_window.h"
+#include "text/utf8.h"
+#include "winapi/com/class_registry.h"
+
+namespace velthorn {
+namespace {
+
+Text Gbk(std::string_view utf8) { return TextFromUtf8(utf8); }
+
+Text ReadPage(const char* name) {
+  std::ifstream file(std::string("pages/") + name, std::ios::binary);
+  return Text(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::vector<Text> Row(std::string_view a, std::string_view b, std::string_view c, std::string_view d) {
+  return {Gbk(a), Gbk(b), Gbk(c), Gbk(d)};
+}
+
+const Text kFetchFailed = Gbk("获取失败，请检查网址是否有误！");
+const Text kNoPosts = Gbk("获取失败，请检查网址是否有误！数量：0");
+
+class ShowPostsTest : public ::testing::Test {
+ protected:
+  RecordingWindow window;
+  ScopedWindowOperations installed{window};
+};
+
+TEST_F(ShowPostsTest, ThePostPatternIsStoredWithQuoteMarkers) {
+  EXPECT_EQ(PostPattern(),
+            Gbk("<div id=#引号.*?#引号 class=#引号.*?#引号>(.*?)&nbsp;&nbsp;(.*?) - (.*?)&nbsp; &nbsp;&nbsp; "
+                "&nbsp;&nbsp; &nbsp; 自动取数时间:(.*?)</div>"));
+}
+
+TEST_F(ShowPostsTest, ListsEveryWholePostOfAThreadPageInPageOrderWithCellsAsFound) {
+  const Text page = ReadPage("thread_page_gbk.html");
+  ASSERT_FALSE(page.empty());
+  EXPECT_EQ(ShowPosts(page), 3);
+  // The capitals post is found; the post broken across two lines is not; "&amp;" stays.
+  const std::vector<std::vector<Text>> expected = {
+      Row("少阳经", "青云子", "紫霞门", "2024-03-05 14:07:09"),
+      Row("太阴经", "Moonlight", "天音寺", "2024-03-05 15:10:00"),
+      Row("厥阴经", "张&amp;三", "合欢派&lt;外门&gt;", "2024-03-06 09:30:15"),
+  };
+  EXPECT_EQ(window.Rows, expected);
+  EXPECT_TRUE(window.MessageBoxes.empty());
+  // One insert per row, then its four cells in column order.
+  ASSERT_EQ(window.Calls.size(), 15u);
+  EXPECT_EQ(window.Calls[0], "ListInsertRow");
+  EXPECT_EQ(window.Calls[1].rfind("ListSetCellText 0 0 ", 0), 0u);
+  EXPECT_EQ(window.Calls[4].rfind("ListSetCellText 0 3 ", 0), 0u);
+  EXPECT_EQ(window.Calls[5], "ListInsertRow");
+}
+
+TEST_F(ShowPostsTest, CallingTwiceListsEveryPostTwice) {
+  const Text page = ReadPage("thread_page_gbk.html");
+  EXPECT_EQ(ShowPosts(page), 3);
+  EXPECT_EQ(ShowPosts(page), 3);
+  ASSERT_EQ(window.Rows.size(), 6u);
+  EXPECT_EQ(window.Rows[3], window.Rows[0]);
+  EXPECT_EQ(window.Rows[5], window.Rows[2]);
+}
+
+TEST_F(ShowPostsTest, APageWithoutPostsShowsTheCountMessage) {
+  for (const Text& page : {Text(), ReadPage("no_posts_gbk.html")}) {
+    window.MessageBoxes.clear();
+    EXPECT_EQ(ShowPosts(page), 0);
+    ASSERT_EQ(window.MessageBoxes.size(), 1u);
+    EXPECT_EQ(window.MessageBoxes[0].Message, kNoPosts);
+    EXPECT_EQ(window.MessageBoxes[0].Style, kMessageBoxErrorStyle);
+  }
+  EXPECT_TRUE(window.Rows.empty());
+}
+
+TEST_F(ShowPostsTest, AMissingEngineShowsTheFailureMessage) {
+  com::ScopedClassRegistration missing("VBScript.RegExp", nullptr);
+  EXPECT_EQ(ShowPosts(ReadPage("thread_page_gbk.html")), 0);
+  ASSERT_EQ(window.MessageBoxes.size(), 1u);
+  EXPECT_EQ(window.MessageBoxes[0].Message, kFetchFailed);
+  EXPECT_EQ(window.MessageBoxes[0].Style, 16);
+  EXPECT_TRUE(window.Rows.empty());
+}
+
+TEST_F(ShowPostsTest, RowsFollowTheRowsAlreadyInTheList) {
+  window.Rows.push_back(Row("旧", "旧", "旧", "旧"));
+  EXPECT_EQ(ShowPosts(ReadPage("thread_page_gbk.html")), 3);
+  ASSERT_EQ(window.Rows.size(), 4u);
+  EXPECT_EQ(window.Rows[1][0], Gbk("少阳经"));
+}
+
+TEST_F(ShowPostsTest, ATenMegabytePageIsSearchedToTheEnd) {
+  const Text post = Gbk("<div id=\"p\" class=\"c\">经&nbsp;&nbsp;名 - 门&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:末</div>\n");
+  const Text filler = Gbk("<div class=\"reply\">回复：这一行没有帖子，只有文字。</div>\n");
+  Text page = post;
+  while (page.size() < 10 * 1024 * 1024) page += filler;
+  page += post;
+  EXPECT_EQ(ShowPosts(page), 2);
+  ASSERT_EQ(window.Rows.size(), 2u);
+  EXPECT_EQ(window.Rows[1][3], Gbk("末"));
+}
+
+}  // namespace
+}  // namespace velthorn
