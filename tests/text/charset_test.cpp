@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "text/utf8.h"
+
+#ifndef _WIN32
 #include "winapi/loader/loader.h"
+#endif
 
 namespace velthorn {
 namespace {
@@ -22,7 +27,6 @@ TEST(TextToUtf16, UnitsFollowedByZeroUnit) {
       {"ab", Bytes({0x61, 0, 0x62, 0, 0, 0})},
       {"\xD6\xD0", Bytes({0x2D, 0x4E, 0, 0})},     // 中
       {"\x80", Bytes({0xAC, 0x20, 0, 0})},         // euro sign
-      {"A\xD6", Bytes({0x41, 0, 0xFD, 0xFF, 0, 0})},  // truncated: replacement character
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TextToUtf16(c.text), c.withTerminator) << c.text;
@@ -45,10 +49,27 @@ TEST(Utf16ToText, UnitsUpToTheFirstZeroUnit) {
       {Bytes({0, 0}), ""},
       {Bytes({0x2D, 0x4E, 0xAC, 0x20}), "\xD6\xD0\x80"},
       {Bytes({0x01, 0x0E}), "?"},                    // Thai ko kai: the default character
-      {Bytes({0x3D, 0xD8, 0x00, 0xDE}), "?"},        // emoji
       {Bytes({0x65, 0, 0x01, 0x03}), "\xA8\xA6"},    // e + combining acute composes to é
   };
   for (const Case& c : cases) EXPECT_EQ(Utf16ToText(c.utf16le), c.text) << c.text;
+}
+
+// The converter's own replacement: U+FFFD from our stand-in; the system's choice on Windows.
+TEST(TextToUtf16, TruncatedCharacterBecomesOneReplacementUnit) {
+  const ByteBuffer buffer = TextToUtf16("A\xD6");
+  ASSERT_EQ(buffer.size(), 6u);
+  EXPECT_EQ(buffer.substr(0, 2), Bytes({0x41, 0}));
+  const ByteBuffer replacement = buffer.substr(2, 2);
+  EXPECT_TRUE(replacement == Bytes({0xFD, 0xFF}) || replacement == Bytes({'?', 0}));
+  EXPECT_EQ(buffer.substr(4), Bytes({0, 0}));
+}
+
+TEST(Utf16ToText, EmojiBecomesDefaultCharacters) {
+  const Text text = Utf16ToText(Bytes({'a', 0, 0x3D, 0xD8, 0x00, 0xDE, 'b', 0}));
+  ASSERT_GE(text.size(), 3u);
+  EXPECT_EQ(text.front(), 'a');
+  EXPECT_EQ(text.back(), 'b');
+  EXPECT_EQ(text.substr(1, text.size() - 2).find_first_not_of('?'), Text::npos) << text;
 }
 
 TEST(Charset, RoundTripOfGbkText) {
@@ -56,16 +77,39 @@ TEST(Charset, RoundTripOfGbkText) {
   EXPECT_EQ(Utf16ToText(TextToUtf16(text)), text);
 }
 
-TEST(Charset, ConvertsThroughTheBoundKernel32Entries) {
-  const std::size_t multiByteLookups = standin::ExportLookupCount("MultiByteToWideChar");
-  TextToUtf16("a");
-  Utf16ToText(TextToUtf16("b"));
-  // Each entry is bound once; the two WideCharToMultiByte entries separately.
-  EXPECT_LE(standin::ExportLookupCount("MultiByteToWideChar") - multiByteLookups, 1u);
-  TextToUtf16("c");
-  EXPECT_GE(standin::ExportLookupCount("MultiByteToWideChar"), 1u);
-  EXPECT_GE(standin::ExportLookupCount("WideCharToMultiByte"), 2u);
+#ifndef _WIN32
+// Each run starts a fresh process, so the bindings table is still unbound inside it.
+class CharsetBindingsDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(CharsetBindingsDeathTest, EmptyTextCallsNoConversion) {
+  EXPECT_EXIT(
+      {
+        TextToUtf16("");
+        Utf16ToText(ByteBuffer("a", 1));
+        std::exit(standin::ExportLookupCount("MultiByteToWideChar") == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
+
+TEST_F(CharsetBindingsDeathTest, ConvertsThroughEntry17AndTheTwoSeparateEntries18And19) {
+  EXPECT_EXIT(
+      {
+        TextToUtf16("a");
+        const bool entry17Once = standin::ExportLookupCount("MultiByteToWideChar") == 1;
+        Utf16ToText(TextToUtf16("b"));
+        // The measuring and the converting call are two entries, each bound on its own.
+        const bool entries18And19 = standin::ExportLookupCount("WideCharToMultiByte") == 2;
+        Utf16ToText(TextToUtf16("c"));
+        const bool boundOnce = standin::ExportLookupCount("MultiByteToWideChar") == 1 &&
+                               standin::ExportLookupCount("WideCharToMultiByte") == 2;
+        std::exit(entry17Once && entries18And19 && boundOnce ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
 }  // namespace velthorn
