@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "winapi/winhttp/http_transfer.h"
+#include "winapi/winhttp/winhttp_call_log.h"
 #include "winapi/winhttp/winhttp_handles.h"
 #include "winapi/winhttp/winhttp_standin.h"
 #include "winapi/winhttp/wire_text.h"
@@ -68,11 +69,28 @@ bool AddHeaderLines(Request& request, std::u16string_view block, DWORD modifiers
 
 bool ValidTimeout(int value) { return value >= -1; }
 
+// Argument texts for the call log.
+std::string Arg(LPCWSTR text) { return text == nullptr ? "null" : Utf8(text); }
+std::string Arg(HINTERNET handle) { return handle == nullptr ? "0" : "h"; }
+std::string Arg(std::uint64_t number) { return std::to_string(number); }
+template <typename... Values>
+std::string Args(const Values&... values) {
+  std::string joined;
+  ((joined += (joined.empty() ? "" : "|") + Arg(values)), ...);
+  return joined;
+}
+
 }  // namespace
 
-BOOL WinHttpCheckPlatform() { return TRUE; }
+BOOL WinHttpCheckPlatform() {
+  if (RecordWinHttpCall("WinHttpCheckPlatform", nullptr)) return FALSE;
+  return TRUE;
+}
 
-HINTERNET WinHttpOpen(LPCWSTR, DWORD accessType, LPCWSTR proxyName, LPCWSTR, DWORD flags) {
+HINTERNET WinHttpOpen(LPCWSTR agent, DWORD accessType, LPCWSTR proxyName, LPCWSTR proxyBypass, DWORD flags) {
+  if (RecordWinHttpCall("WinHttpOpen", [&] { return Args(agent, accessType, proxyName, proxyBypass, flags); })) {
+    return nullptr;
+  }
   if (flags != 0) return nullptr;  // only synchronous sessions are offered
   if (accessType != WINHTTP_ACCESS_TYPE_NO_PROXY && accessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY) return nullptr;
   auto session = std::make_shared<Session>();
@@ -84,7 +102,10 @@ HINTERNET WinHttpOpen(LPCWSTR, DWORD accessType, LPCWSTR proxyName, LPCWSTR, DWO
   return RegisterHandle(std::move(session));
 }
 
-HINTERNET WinHttpConnect(HINTERNET sessionHandle, LPCWSTR serverName, INTERNET_PORT port, DWORD) {
+HINTERNET WinHttpConnect(HINTERNET sessionHandle, LPCWSTR serverName, INTERNET_PORT port, DWORD reserved) {
+  if (RecordWinHttpCall("WinHttpConnect", [&] { return Args(sessionHandle, serverName, port, reserved); })) {
+    return nullptr;
+  }
   auto session = FindHandle<Session>(sessionHandle);
   if (!session || View(serverName).empty()) return nullptr;
   auto connection = std::make_shared<Connection>();
@@ -94,8 +115,14 @@ HINTERNET WinHttpConnect(HINTERNET sessionHandle, LPCWSTR serverName, INTERNET_P
   return RegisterHandle(std::move(connection));
 }
 
-HINTERNET WinHttpOpenRequest(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR objectName, LPCWSTR, LPCWSTR,
-                             LPCWSTR*, DWORD flags) {
+HINTERNET WinHttpOpenRequest(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR objectName, LPCWSTR version,
+                             LPCWSTR referrer, LPCWSTR* acceptTypes, DWORD flags) {
+  if (RecordWinHttpCall("WinHttpOpenRequest", [&] {
+        return Args(connectionHandle, verb, objectName, version, referrer) + (acceptTypes ? "|types" : "|null") +
+               "|" + Arg(flags);
+      })) {
+    return nullptr;
+  }
   auto connection = FindHandle<Connection>(connectionHandle);
   if (!connection) return nullptr;
   auto request = std::make_shared<Request>();
@@ -109,6 +136,12 @@ HINTERNET WinHttpOpenRequest(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR o
 
 BOOL WinHttpSetTimeouts(HINTERNET handle, int resolveTimeout, int connectTimeout, int sendTimeout,
                         int receiveTimeout) {
+  if (RecordWinHttpCall("WinHttpSetTimeouts", [&] {
+        return Args(handle) + "|" + std::to_string(resolveTimeout) + "|" + std::to_string(connectTimeout) + "|" +
+               std::to_string(sendTimeout) + "|" + std::to_string(receiveTimeout);
+      })) {
+    return FALSE;
+  }
   if (!ValidTimeout(resolveTimeout) || !ValidTimeout(connectTimeout) || !ValidTimeout(sendTimeout) ||
       !ValidTimeout(receiveTimeout)) {
     return FALSE;
@@ -126,7 +159,12 @@ BOOL WinHttpSetTimeouts(HINTERNET handle, int resolveTimeout, int connectTimeout
 }
 
 BOOL WinHttpSetCredentials(HINTERNET requestHandle, DWORD authTargets, DWORD authScheme, LPCWSTR userName,
-                           LPCWSTR password, LPVOID) {
+                           LPCWSTR password, LPVOID authParams) {
+  if (RecordWinHttpCall("WinHttpSetCredentials", [&] {
+        return Args(requestHandle, authTargets, authScheme, userName, password) + (authParams ? "|params" : "|null");
+      })) {
+    return FALSE;
+  }
   auto request = FindHandle<Request>(requestHandle);
   if (!request || authScheme != WINHTTP_AUTH_SCHEME_BASIC || userName == nullptr || password == nullptr) return FALSE;
   Credentials credentials{true, WireBytes(View(userName)), WireBytes(View(password))};
@@ -141,11 +179,18 @@ BOOL WinHttpSetCredentials(HINTERNET requestHandle, DWORD authTargets, DWORD aut
 }
 
 BOOL WinHttpCloseHandle(HINTERNET handle) {
+  if (RecordWinHttpCall("WinHttpCloseHandle", [&] { return Args(handle); })) return FALSE;
   if (handle == nullptr) return FALSE;
   return winhttp::CloseHandle(handle) ? TRUE : FALSE;
 }
 
 BOOL WinHttpSetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength) {
+  if (RecordWinHttpCall("WinHttpSetOption", [&] {
+        const std::uint64_t value = buffer != nullptr && bufferLength == 4 ? *static_cast<const DWORD*>(buffer) : 0;
+        return Args(handle, option, value, bufferLength);
+      })) {
+    return FALSE;
+  }
   auto request = FindHandle<Request>(handle);
   if (!request || buffer == nullptr || option != WINHTTP_OPTION_DISABLE_FEATURE || bufferLength != sizeof(DWORD)) {
     return FALSE;
@@ -159,6 +204,12 @@ BOOL WinHttpSetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buffe
 }
 
 BOOL WinHttpAddRequestHeaders(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLength, DWORD modifiers) {
+  if (RecordWinHttpCall("WinHttpAddRequestHeaders", [&] {
+        const std::u16string_view block = headers == nullptr ? std::u16string_view() : std::u16string_view(headers);
+        return Args(requestHandle) + "|" + Utf8(block) + "|" + Arg(headersLength) + "|" + Arg(modifiers);
+      })) {
+    return FALSE;
+  }
   auto request = FindHandle<Request>(requestHandle);
   if (!request || headers == nullptr || request->Transfer) return FALSE;
   const std::u16string_view block =
@@ -167,7 +218,14 @@ BOOL WinHttpAddRequestHeaders(HINTERNET requestHandle, LPCWSTR headers, DWORD he
 }
 
 BOOL WinHttpSendRequest(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLength, LPVOID optional,
-                        DWORD optionalLength, DWORD totalLength, DWORD_PTR) {
+                        DWORD optionalLength, DWORD totalLength, DWORD_PTR context) {
+  if (RecordWinHttpCall("WinHttpSendRequest", [&] {
+        return Args(requestHandle, headers, headersLength) + "|" +
+               (optional == nullptr ? std::string("null") : std::string(static_cast<const char*>(optional), optionalLength)) +
+               "|" + Arg(optionalLength) + "|" + Arg(totalLength) + "|" + Arg(context);
+      })) {
+    return FALSE;
+  }
   auto request = FindHandle<Request>(requestHandle);
   if (!request || request->Transfer) return FALSE;
   if (totalLength != optionalLength || (optional == nullptr && optionalLength != 0)) return FALSE;
@@ -201,13 +259,17 @@ BOOL WinHttpSendRequest(HINTERNET requestHandle, LPCWSTR headers, DWORD headersL
   return request->Transfer->Send() ? TRUE : FALSE;
 }
 
-BOOL WinHttpReceiveResponse(HINTERNET requestHandle, LPVOID) {
+BOOL WinHttpReceiveResponse(HINTERNET requestHandle, LPVOID reserved) {
+  if (RecordWinHttpCall("WinHttpReceiveResponse", [&] { return Args(requestHandle) + (reserved ? "|ptr" : "|null"); })) {
+    return FALSE;
+  }
   auto request = FindHandle<Request>(requestHandle);
   if (!request || !request->Transfer) return FALSE;
   return request->Transfer->Receive() ? TRUE : FALSE;
 }
 
 BOOL WinHttpQueryDataAvailable(HINTERNET requestHandle, LPDWORD bytesAvailable) {
+  if (RecordWinHttpCall("WinHttpQueryDataAvailable", [&] { return Args(requestHandle); })) return FALSE;
   auto request = FindHandle<Request>(requestHandle);
   if (!request || !request->Transfer) return FALSE;
   DWORD count = 0;
@@ -217,6 +279,7 @@ BOOL WinHttpQueryDataAvailable(HINTERNET requestHandle, LPDWORD bytesAvailable) 
 }
 
 BOOL WinHttpReadData(HINTERNET requestHandle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead) {
+  if (RecordWinHttpCall("WinHttpReadData", [&] { return Args(requestHandle, bytesToRead); })) return FALSE;
   auto request = FindHandle<Request>(requestHandle);
   if (!request || !request->Transfer || bytesRead == nullptr || (buffer == nullptr && bytesToRead != 0)) {
     return FALSE;
@@ -225,7 +288,13 @@ BOOL WinHttpReadData(HINTERNET requestHandle, LPVOID buffer, DWORD bytesToRead, 
 }
 
 BOOL WinHttpQueryHeaders(HINTERNET requestHandle, DWORD infoLevel, LPCWSTR name, LPVOID buffer, LPDWORD bufferLength,
-                         LPDWORD) {
+                         LPDWORD index) {
+  if (RecordWinHttpCall("WinHttpQueryHeaders", [&] {
+        return Args(requestHandle, infoLevel, name) + (buffer ? "|buffer|" : "|null|") +
+               (bufferLength ? Arg(*bufferLength) : "null") + "|" + (index ? Arg(*index) : "null");
+      })) {
+    return FALSE;
+  }
   auto request = FindHandle<Request>(requestHandle);
   if (!request || !request->Transfer || !request->Transfer->HasResponse() || bufferLength == nullptr) return FALSE;
   if (infoLevel != WINHTTP_QUERY_RAW_HEADERS_CRLF || name != nullptr) return FALSE;

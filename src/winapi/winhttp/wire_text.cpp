@@ -49,7 +49,7 @@ std::u16string WireText(std::string_view bytes) {
   return text;
 }
 
-std::string EscapedUtf8(std::u16string_view text) {
+std::string Utf8(std::u16string_view text) {
   std::string utf8(text.size() * 3 + 1, '\0');
   int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
@@ -58,6 +58,11 @@ std::string EscapedUtf8(std::u16string_view text) {
                      nullptr, &status);
   if (U_FAILURE(status)) return {};
   utf8.resize(static_cast<std::size_t>(length));
+  return utf8;
+}
+
+std::string EscapedUtf8(std::u16string_view text) {
+  const std::string utf8 = Utf8(text);
   std::string escaped;
   escaped.reserve(utf8.size());
   constexpr char kHex[] = "0123456789ABCDEF";
