@@ -1,0 +1,12 @@
+// The request header block of WebRequest: the caller's lines, then each default line whose
+// search text the block does not yet hold anywhere, then the Cookie line.
+#pragma once
+
+#include "text/text_types.h"
+
+namespace velthorn {
+
+// RequestCookies null: the caller passed none (no Cookie line is added).
+Text BuildRequestHeaderBlock(const Text& ExtraHeaders, const Text* RequestCookies);
+
+}  // namespace velthorn

@@ -1,0 +1,25 @@
+// What WebRequest reads from the raw response header text: the status text, the cookie item
+// of a Set-Cookie line and the value of a Location line.
+#pragma once
+
+#include <optional>
+
+#include "text/text_types.h"
+
+namespace velthorn {
+
+// The first line from byte 10 on (after "HTTP/1.1 "), up to its CR LF: the status code, a
+// space and the reason phrase. Empty when no CR LF follows.
+Text StatusTextOf(const Text& headerText);
+
+// Every "Set-Cookie", in any letter case, spelt "Set-Cookie".
+Text WithSetCookieSpelledOut(const Text& headerText);
+
+// The line's cookie item (its first name=value pair, trimmed), when the line's header name
+// is Set-Cookie; a line that merely mentions set-cookie in its value is no cookie.
+std::optional<Text> CookieItemOf(const Text& line);
+
+// The rest of the line when its first 10 bytes are "Location: ", letter case ignored.
+std::optional<Text> LocationOf(const Text& line);
+
+}  // namespace velthorn
