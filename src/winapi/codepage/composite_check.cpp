@@ -17,7 +17,24 @@ void AppendCodePoint(std::u16string& out, UChar32 codePoint) {
   }
 }
 
+// No character below U+0300 is a combining mark.
+constexpr char16_t kFirstCombiningMark = 0x0300;
+
 }  // namespace
+
+bool HasCombiningMarks(std::u16string_view units) {
+  const auto length = static_cast<int32_t>(units.size());
+  for (int32_t index = 0; index < length;) {
+    if (units[static_cast<std::size_t>(index)] < kFirstCombiningMark) {
+      ++index;
+      continue;
+    }
+    UChar32 codePoint;
+    U16_NEXT(units.data(), index, length, codePoint);
+    if (u_getCombiningClass(codePoint) != 0) return true;
+  }
+  return false;
+}
 
 std::u16string ComposeCombiningSequences(std::u16string_view units, bool discardMarks) {
   UErrorCode status = U_ZERO_ERROR;

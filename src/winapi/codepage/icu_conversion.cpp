@@ -106,6 +106,26 @@ class ToUnicodeSettings {
   UConverter* converter_;
 };
 
+// Runs one conversion into `out`, sized by the estimate and, when ICU says that was too
+// small, once more by ICU's count; on any other failure `out` is left empty.
+template <typename Output, typename Conversion>
+bool ConvertInto(Output& out, std::size_t estimate, Conversion convert) {
+  out.resize(estimate);
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = convert(out.data(), static_cast<int32_t>(out.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {
+    out.resize(static_cast<std::size_t>(length));
+    status = U_ZERO_ERROR;
+    length = convert(out.data(), length, &status);
+  }
+  if (U_FAILURE(status)) {
+    out.clear();
+    return false;
+  }
+  out.resize(static_cast<std::size_t>(length));
+  return true;
+}
+
 }  // namespace
 
 bool DecodeBytes(CodePageCharset charset, std::string_view bytes, OnInvalid onInvalid, std::u16string& units) {
@@ -116,25 +136,9 @@ bool DecodeBytes(CodePageCharset charset, std::string_view bytes, OnInvalid onIn
   if (converter == nullptr) return false;
   ToUnicodeSettings settings(converter, onInvalid);
   // Every byte of these charsets gives at most one UTF-16 unit.
-  units.resize(bytes.size());
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t length = ucnv_toUChars(converter, units.data(), static_cast<int32_t>(units.size()), bytes.data(),
-                                       static_cast<int32_t>(bytes.size()), &status);
-  if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR) {
-    units.clear();
-    return false;
-  }
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    units.resize(static_cast<std::size_t>(length));
-    status = U_ZERO_ERROR;
-    ucnv_toUChars(converter, units.data(), length, bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
-      units.clear();
-      return false;
-    }
-  }
-  units.resize(static_cast<std::size_t>(length));
-  return true;
+  return ConvertInto(units, bytes.size(), [&](UChar* out, int32_t capacity, UErrorCode* status) {
+    return ucnv_toUChars(converter, out, capacity, bytes.data(), static_cast<int32_t>(bytes.size()), status);
+  });
 }
 
 bool EncodeUnits(CodePageCharset charset, std::u16string_view units, const EncodeOptions& options,
@@ -142,31 +146,21 @@ bool EncodeUnits(CodePageCharset charset, std::u16string_view units, const Encod
   bytes.clear();
   if (options.usedDefaultCharacter != nullptr) *options.usedDefaultCharacter = false;
   if (units.empty()) return true;
-  // Up to three bytes per unit (UTF-8, or a two-byte default character per unit).
-  if (units.size() >= kMaxIcuLength / 3) return false;
+  // A unit gives at most two bytes of code page 936 (its default character included) and
+  // at most three of UTF-8.
+  const std::size_t bytesPerUnit = charset == CodePageCharset::kGbk936 ? 2 : 3;
+  if (units.size() >= kMaxIcuLength / bytesPerUnit) return false;
   UConverter* converter = ThreadConverter(charset);
   if (converter == nullptr) return false;
   FromUnicodeSettings settings(converter, charset, options);
-  bytes.resize(units.size() * 3);
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t length = ucnv_fromUChars(converter, bytes.data(), static_cast<int32_t>(bytes.size()), units.data(),
-                                         static_cast<int32_t>(units.size()), &status);
-  if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR) {
-    bytes.clear();
-    return false;
+  const bool converted =
+      ConvertInto(bytes, units.size() * bytesPerUnit, [&](char* out, int32_t capacity, UErrorCode* status) {
+        return ucnv_fromUChars(converter, out, capacity, units.data(), static_cast<int32_t>(units.size()), status);
+      });
+  if (converted && options.usedDefaultCharacter != nullptr) {
+    *options.usedDefaultCharacter = settings.SubstitutionUsed();
   }
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    bytes.resize(static_cast<std::size_t>(length));
-    status = U_ZERO_ERROR;
-    ucnv_fromUChars(converter, bytes.data(), length, units.data(), static_cast<int32_t>(units.size()), &status);
-    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
-      bytes.clear();
-      return false;
-    }
-  }
-  bytes.resize(static_cast<std::size_t>(length));
-  if (options.usedDefaultCharacter != nullptr) *options.usedDefaultCharacter = settings.SubstitutionUsed();
-  return true;
+  return converted;
 }
 
 }  // namespace standin

@@ -46,7 +46,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
 
   std::u16string composed;
   std::u16string_view units = SourceUnits(wide, wideLength);
-  if ((flags & WC_COMPOSITECHECK) != 0) {
+  if ((flags & WC_COMPOSITECHECK) != 0 && HasCombiningMarks(units)) {
     composed = ComposeCombiningSequences(units, (flags & WC_DISCARDNS) != 0);
     units = composed;
   }
