@@ -128,6 +128,18 @@ TEST(WideCharToMultiByte, UnrepresentableCharactersBecomeTheDefaultCharacter) {
   EXPECT_EQ(ToBytes(k936, 0, u"\u0E01", false, "\xA1\xF9x"), "\xA1\xF9");  // its first character, ※
 }
 
+// The converter is kept per thread: one call's default character or failure mode must not
+// reach the next call.
+TEST(WideCharToMultiByte, SettingsOfOneCallDoNotCarryOver) {
+  BOOL used = FALSE;
+  EXPECT_EQ(ToBytes(k936, 0, u"\u0E01", false, "*", &used), "*");
+  EXPECT_EQ(ToBytes(k936, 0, u"\u0E01", false), "?");
+  EXPECT_EQ(MultiByteToWideChar(k936, MB_ERR_INVALID_CHARS, "A\xD6", 2, nullptr, 0), 0);
+  EXPECT_EQ(ToWide(k936, 0, "A\xD6", false), u"A\uFFFD");
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, u"\xD800", 1, nullptr, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(ToBytes(CP_UTF8, 0, std::u16string(u"\xD800"), false), "\xEF\xBF\xBD");
+}
+
 TEST(WideCharToMultiByte, CompositeCheckComposesBaseAndCombiningMarks) {
   const std::u16string decomposed = u"e\u0301";  // e + combining acute
   EXPECT_EQ(ToBytes(k936, WC_COMPOSITECHECK, decomposed, false), "\xA8\xA6");  // é
