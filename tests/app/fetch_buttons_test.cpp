@@ -21,25 +21,25 @@ Row RowOf(const char* meridian, const char* poster, const char* progress, const 
 }
 
 // The last pages of the demo forum's threads (tests/fixtures/demo_forum.py).
-const std::vector<Row>& Thread101LastPage() {
+const std::vector<Row>& Thread1LastPage() {
   static const std::vector<Row> rows = {
-      RowOf("冲脉", "周明轩", "初窥门径 84%", "2024-03-06 08:51:58"),
-      RowOf("阳维脉", "唐文博", "进行中 15%", "2024-03-06 09:34:25"),
-      RowOf("手太阴肺经", "李承泽", "稳步推进 36%", "2024-03-06 10:17:52"),
-      RowOf("足太阴脾经", "王思源", "炉火纯青 57%", "2024-03-06 11:00:19"),
-      RowOf("足太阳膀胱经", "梁宇航", "登堂入室 78%", "2024-03-06 11:43:46"),
-      RowOf("手少阳三焦经", "郑浩然", "小有所成 99%", "2024-03-06 12:26:13"),
+      RowOf("手阳明大肠经", "孙梦瑶", "进行中 53%", "2024-03-06 09:42:41"),
+      RowOf("手少阴心经", "陈子墨", "稳步推进 74%", "2024-03-06 10:25:08"),
+      RowOf("足少阴肾经", "罗诗涵", "炉火纯青 95%", "2024-03-06 11:08:35"),
+      RowOf("足少阳胆经", "吴若溪", "登堂入室 26%", "2024-03-06 11:51:02"),
+      RowOf("督脉", "林清远", "小有所成 47%", "2024-03-06 12:34:29"),
+      RowOf("阴维脉", "何静怡", "初窥门径 68%", "2024-03-06 13:17:56"),
   };
   return rows;
 }
 
-const std::vector<Row>& Thread202LastPage() {
+const std::vector<Row>& Thread2LastPage() {
   static const std::vector<Row> rows = {
-      RowOf("足太阳膀胱经", "宋佳琪", "初窥门径 58%", "2024-03-07 09:42:06"),
-      RowOf("手少阳三焦经", "孙梦瑶", "进行中 79%", "2024-03-07 10:25:33"),
-      RowOf("任脉", "陈子墨", "稳步推进 10%", "2024-03-07 11:08:00"),
-      RowOf("带脉", "罗诗涵", "炉火纯青 31%", "2024-03-07 11:51:27"),
-      RowOf("阴跷脉", "吴若溪", "登堂入室 52%", "2024-03-07 12:34:54"),
+      RowOf("足少阴肾经", "唐文博", "小有所成 95%", "2024-03-07 09:08:35"),
+      RowOf("足少阳胆经", "李承泽", "初窥门径 26%", "2024-03-07 09:51:02"),
+      RowOf("督脉", "王思源", "进行中 47%", "2024-03-07 10:34:29"),
+      RowOf("阴维脉", "梁宇航", "稳步推进 68%", "2024-03-07 11:17:56"),
+      RowOf("阳跷脉", "郑浩然", "炉火纯青 89%", "2024-03-07 12:00:23"),
   };
   return rows;
 }
@@ -50,8 +50,8 @@ class FetchButtons : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server_.Ready());
-    window_.ControlTexts[ControlId::编辑框4] = server_.HttpUrl("/forum/thread-101-3.html");
-    window_.ControlTexts[ControlId::编辑框6] = server_.HttpUrl("/forum/thread-202-4.html");
+    window_.ControlTexts[ControlId::编辑框4] = server_.HttpUrl("/forum/thread-202-3.html");
+    window_.ControlTexts[ControlId::编辑框6] = server_.HttpUrl("/forum/thread-305-4.html");
   }
 
   velthorn::testing::TestServer& server_ = velthorn::testing::TestServer::Shared();
@@ -61,7 +61,7 @@ class FetchButtons : public ::testing::Test {
 
 TEST_F(FetchButtons, Button1ListsThePostsOfThread1sLastPage) {
   OnFetchButton1Click();
-  EXPECT_EQ(window_.Rows, Thread101LastPage());
+  EXPECT_EQ(window_.Rows, Thread1LastPage());
   EXPECT_TRUE(window_.MessageBoxes.empty());
   // The list is emptied before anything is read or downloaded.
   ASSERT_GE(window_.Calls.size(), 2u);
@@ -72,15 +72,15 @@ TEST_F(FetchButtons, Button1ListsThePostsOfThread1sLastPage) {
 TEST_F(FetchButtons, EachClickReplacesTheRows) {
   OnFetchButton1Click();
   OnFetchButton2Click();
-  EXPECT_EQ(window_.Rows, Thread202LastPage());
+  EXPECT_EQ(window_.Rows, Thread2LastPage());
   OnFetchButton2Click();
-  EXPECT_EQ(window_.Rows, Thread202LastPage());  // the same rows once, not twice
+  EXPECT_EQ(window_.Rows, Thread2LastPage());  // the same rows once, not twice
 }
 
 TEST_F(FetchButtons, EmptyOrUnusableAddressEndsInTheNoPostMessage) {
   for (const Text& address : {Text(), server_.HttpUrl("/forum/no-such-page.html"), Text("http://127.0.0.1:9/")}) {
     SCOPED_TRACE(address);
-    window_.Rows = Thread202LastPage();
+    window_.Rows = Thread2LastPage();
     window_.MessageBoxes.clear();
     window_.ControlTexts[ControlId::编辑框4] = address;
     OnFetchButton1Click();
@@ -93,9 +93,9 @@ TEST_F(FetchButtons, EmptyOrUnusableAddressEndsInTheNoPostMessage) {
 
 TEST_F(FetchButtons, TheAddressIsReadAtTheMomentOfTheClick) {
   // Typed into 编辑框4 by keyboard: the next click on 按钮1 uses it.
-  window_.ControlTexts[ControlId::编辑框4] = server_.HttpUrl("/forum/thread-202-4.html");
+  window_.ControlTexts[ControlId::编辑框4] = server_.HttpUrl("/forum/thread-305-4.html");
   OnFetchButton1Click();
-  EXPECT_EQ(window_.Rows, Thread202LastPage());
+  EXPECT_EQ(window_.Rows, Thread2LastPage());
 }
 
 TEST_F(FetchButtons, AFetchStartedInsideAnotherWinsAndTheOuterAddsNoRows) {
@@ -105,7 +105,7 @@ TEST_F(FetchButtons, AFetchStartedInsideAnotherWinsAndTheOuterAddsNoRows) {
   };
   OnFetchButton1Click();
   ASSERT_EQ(innerFetches >= 1, true) << "the request let no waiting messages run";
-  EXPECT_EQ(window_.Rows, Thread202LastPage());
+  EXPECT_EQ(window_.Rows, Thread2LastPage());
   EXPECT_TRUE(window_.MessageBoxes.empty());
 }
 
@@ -119,7 +119,7 @@ TEST_F(FetchButtons, ASecondClickOnTheSameButtonInsideTheFirstShowsTheRowsOnce) 
   };
   OnFetchButton1Click();
   EXPECT_TRUE(clicked);
-  EXPECT_EQ(window_.Rows, Thread101LastPage());
+  EXPECT_EQ(window_.Rows, Thread1LastPage());
 }
 
 TEST_F(FetchButtons, ANewFetchAfterAnOvertakenOneFillsTheListAgain) {
@@ -133,7 +133,7 @@ TEST_F(FetchButtons, ANewFetchAfterAnOvertakenOneFillsTheListAgain) {
   OnFetchButton1Click();
   window_.OnPendingMessages = nullptr;
   OnFetchButton1Click();
-  EXPECT_EQ(window_.Rows, Thread101LastPage());
+  EXPECT_EQ(window_.Rows, Thread1LastPage());
 }
 
 }  // namespace

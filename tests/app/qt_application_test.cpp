@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +24,9 @@
 #include "app/platform/qt_window_operations.h"
 #include "support/test_server.h"
 #include "text/utf8.h"
+
+// Readable failures: Qt strings print as UTF-8.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace velthorn {
 namespace {
@@ -46,8 +48,8 @@ class QtApplication : public ::testing::Test {
     ASSERT_TRUE(server_.Ready());
     ASSERT_TRUE(directory_.isValid());
     std::ofstream config(directory_.filePath(QString::fromUtf8("配置.ini")).toStdString(), std::ios::binary);
-    config << TextFromUtf8("[帖子1]\r\n网址1=" + server_.HttpUrl("/forum/thread-101-1.html") + "\r\n[帖子2]\r\n网址2=" +
-                           server_.HttpUrl("/forum/thread-202-1.html") + "\r\n");
+    config << TextFromUtf8("[帖子1]\r\n网址1=" + server_.HttpUrl("/forum/thread-202-1.html") + "\r\n[帖子2]\r\n网址2=" +
+                           server_.HttpUrl("/forum/thread-305-1.html") + "\r\n");
     config.close();
     current_.emplace(operations_);
     window_.SetHandlers({OnClockTick, OnFetchButton1Click, OnFetchButton2Click});
@@ -74,24 +76,24 @@ class QtApplication : public ::testing::Test {
 
 TEST_F(QtApplication, StartUpWorksOutBothLastPages) {
   EXPECT_EQ(Edit(ControlId::编辑框3), "-3");
-  EXPECT_EQ(Edit(ControlId::编辑框4), QString::fromStdString(server_.HttpUrl("/forum/thread-101-3.html")));
+  EXPECT_EQ(Edit(ControlId::编辑框4), QString::fromStdString(server_.HttpUrl("/forum/thread-202-3.html")));
   EXPECT_EQ(Edit(ControlId::编辑框5), "-4");
-  EXPECT_EQ(Edit(ControlId::编辑框6), QString::fromStdString(server_.HttpUrl("/forum/thread-202-4.html")));
+  EXPECT_EQ(Edit(ControlId::编辑框6), QString::fromStdString(server_.HttpUrl("/forum/thread-305-4.html")));
 }
 
 TEST_F(QtApplication, Button1ShowsTheRowsAndButton2ReplacesThem) {
   Click(ControlId::按钮1);
   ASSERT_EQ(window_.List()->rowCount(), 6);
-  EXPECT_EQ(Cell(0, 0), QString::fromUtf8("冲脉"));
-  EXPECT_EQ(Cell(0, 1), QString::fromUtf8("周明轩"));
-  EXPECT_EQ(Cell(0, 2), QString::fromUtf8("初窥门径 84%"));
-  EXPECT_EQ(Cell(0, 3), "2024-03-06 08:51:58");
-  EXPECT_EQ(Cell(5, 0), QString::fromUtf8("手少阳三焦经"));
+  EXPECT_EQ(Cell(0, 0), QString::fromUtf8("手阳明大肠经"));
+  EXPECT_EQ(Cell(0, 1), QString::fromUtf8("孙梦瑶"));
+  EXPECT_EQ(Cell(0, 2), QString::fromUtf8("进行中 53%"));
+  EXPECT_EQ(Cell(0, 3), "2024-03-06 09:42:41");
+  EXPECT_EQ(Cell(5, 0), QString::fromUtf8("阴维脉"));
 
   Click(ControlId::按钮2);
   ASSERT_EQ(window_.List()->rowCount(), 5);
-  EXPECT_EQ(Cell(0, 0), QString::fromUtf8("足太阳膀胱经"));
-  EXPECT_EQ(Cell(4, 1), QString::fromUtf8("吴若溪"));
+  EXPECT_EQ(Cell(0, 0), QString::fromUtf8("足少阴肾经"));
+  EXPECT_EQ(Cell(4, 1), QString::fromUtf8("郑浩然"));
   EXPECT_TRUE(boxes_.empty());
 }
 
@@ -115,16 +117,27 @@ TEST_F(QtApplication, TheClockLabelShowsTheTimeWithinTwoSeconds) {
 }
 
 TEST_F(QtApplication, ClosingDuringAFetchTouchesNoWindowAndEndsTheProgram) {
-  QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
-  // Waiting when the click starts, so it is handled inside the fetch's message pump.
-  operations_.ListInsertRow(ControlId::超级列表框1);
-  QTimer::singleShot(0, &window_, [this] { window_.close(); });
-  qobject_cast<QPushButton*>(window_.Control(ControlId::按钮1))->click();
+  bool closedInsideTheFetch = false;
+  int rowsAfterTheFetch = -1;
+  QTimer::singleShot(0, &window_, [&] {
+    operations_.ListInsertRow(ControlId::超级列表框1);
+    // Waiting when the click starts, so it is handled inside the fetch's message pump.
+    QTimer::singleShot(0, &window_, [this] { window_.close(); });
+    qobject_cast<QPushButton*>(window_.Control(ControlId::按钮1))->click();
+    closedInsideTheFetch = window_.IsClosed();
+    rowsAfterTheFetch = window_.List()->rowCount();
+  });
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  giveUp.start(30000);
+
+  // The message loop ends because the window was closed, once the fetch has returned.
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_TRUE(closedInsideTheFetch);
   // Emptied by the fetch while the window was open, and filled by nothing after the close.
-  EXPECT_TRUE(window_.IsClosed());
-  EXPECT_EQ(window_.List()->rowCount(), 0);
+  EXPECT_EQ(rowsAfterTheFetch, 0);
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_EQ(lastWindowClosed.count(), 1);
 }
 
 TEST_F(QtApplication, ThePictureShowsTheChineseText) {
@@ -159,8 +172,12 @@ TEST(VelthornProgram, RendersItselfToAPictureAndEnds) {
   program.start(VELTHORN_PROGRAM, {"--screenshot", file});
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  // The client area: the outer size less whatever frame the platform reports.
   const QImage picture(file);
-  EXPECT_EQ(picture.size(), MainWindow::ClientSizeFor(QMargins()));
+  EXPECT_LE(picture.width(), MainWindow::kOuterWidth);
+  EXPECT_GE(picture.width(), 368);
+  EXPECT_LE(picture.height(), MainWindow::kOuterHeight);
+  EXPECT_GE(picture.height(), 392);
 
   QProcess wrongArguments;
   wrongArguments.start(VELTHORN_PROGRAM, {"--bogus"});

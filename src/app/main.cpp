@@ -1,0 +1,43 @@
+// velthorn: the window. Wires the platform, MainWindow and the handlers in start-up order.
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/main_window.h"
+#include "app/platform/qt_screenshot.h"
+#include "app/platform/qt_window_operations.h"
+#include "app/startup.h"
+
+int main(int argc, char** argv) {
+  using namespace velthorn;
+  const StartOptions options = ParseStartOptions(argc, argv);
+  if (!options.Error.empty()) {
+    std::fprintf(stderr, "%s\n%s", options.Error.c_str(), kVelthornUsage);
+    return 2;
+  }
+  if (options.ScreenshotFile) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+  // 1. The platform: COM on the window thread, the program's directory as working directory.
+  ComApartment com;
+  EnterProgramDirectory();
+  QApplication application(argc, argv);
+
+  // 3. The window and its controls, hidden; the timer counts from here.
+  MainWindow window;
+  QtWindowOperations operations(window, options.ScreenshotFile ? PrintMessageBox : ShowModalMessageBox);
+  ScopedWindowOperations current(operations);
+  window.SetHandlers({OnClockTick, OnFetchButton1Click, OnFetchButton2Click});
+
+  // 4. The created handler, 5. the window shown centred.
+  OnMainWindowCreated();
+  window.ShowCentred();
+
+  if (options.ScreenshotFile) {
+    OnClockTick();
+    options.ScreenshotButton == 2 ? OnFetchButton2Click() : OnFetchButton1Click();
+    return SaveWindowPicture(window, QString::fromLocal8Bit(options.ScreenshotFile->c_str())) ? 0 : 1;
+  }
+  // 6. The message loop; closing the window ends it and the program.
+  return application.exec();
+}

@@ -1,0 +1,37 @@
+// The platform start of the window thread (COM for the thread, the program's directory as
+// working directory) and the program's command-line options.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace velthorn {
+
+// COM is initialised for the calling thread, through the bindings table, for the lifetime
+// of this object, and uninitialised once on the same thread.
+class ComApartment {
+ public:
+  ComApartment();
+  ~ComApartment();
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+};
+
+// Makes the program's directory the working directory.
+void EnterProgramDirectory();
+
+struct StartOptions {
+  // --screenshot FILE: open offscreen, press a fetch button, save the window as a PNG, end.
+  std::optional<std::string> ScreenshotFile;
+  int ScreenshotButton = 1;  // --button 1|2
+  std::string Error;         // a usage error, empty when the arguments are good
+};
+
+StartOptions ParseStartOptions(int argc, char** argv);
+
+inline constexpr const char* kVelthornUsage =
+    "usage: velthorn [--screenshot FILE.png [--button 1|2]]\n"
+    "  Opens the window. With --screenshot, renders the window offscreen after pressing\n"
+    "  the fetch button (1 unless --button 2) and saves it as FILE.png.\n";
+
+}  // namespace velthorn
