@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace velthorn::cli {
 
 namespace {
@@ -26,6 +28,12 @@ std::optional<std::string> ReadInputBytes(const std::string& name, std::string& 
     file = opened.get();
   }
   std::string bytes;
+  // A regular file is read in one piece; a pipe or terminal in growing steps.
+  struct stat status {};
+  if (::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  }
   char buffer[1 << 16];
   std::size_t got = 0;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);

@@ -19,17 +19,34 @@ constexpr const char* kPostsUsage =
     "  a field is written as \\t, \\n, \\r or \\\\. Reads standard input for '-'.\n"
     "  Exit status: 0 posts listed, 1 no post found (message on stderr), 2 usage or input error.\n";
 
-// Tabs and line breaks inside a cell would break the line format, so they are escaped.
-void AppendEscapedCell(std::string& out, const std::string& cell) {
-  for (char c : cell) {
-    switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
-    }
+// Tabs and line breaks inside a cell would break the line format, so they are escaped. The
+// cell is still code page 936: the second byte of a two-byte character may be 0x5C, which is
+// not a backslash, so the scan steps over whole characters.
+const char* EscapeOf(char byte) {
+  switch (byte) {
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\\': return "\\\\";
+    default: return nullptr;
   }
+}
+
+void AppendEscapedCell(Text& out, const Text& cell) {
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(cell[i]);
+    if (byte >= 0x80) {
+      ++i;
+      continue;
+    }
+    const char* escape = EscapeOf(static_cast<char>(byte));
+    if (escape == nullptr) continue;
+    out.append(cell, copied, i - copied);
+    out += escape;
+    copied = i + 1;
+  }
+  out.append(cell, copied, Text::npos);
 }
 
 }  // namespace
@@ -54,14 +71,16 @@ int RunPostsCommand(const Arguments& arguments) {
   ScopedWindowOperations installed(console);
   if (ShowPosts(*page) == 0) return 1;
 
-  std::string out;
+  // All rows are joined first and converted to UTF-8 in one pass.
+  Text rows;
   for (const auto& row : console.Rows) {
     for (std::size_t column = 0; column < row.size(); ++column) {
-      if (column > 0) out += '\t';
-      AppendEscapedCell(out, TextToUtf8(row[column]));
+      if (column > 0) rows += '\t';
+      AppendEscapedCell(rows, row[column]);
     }
-    out += '\n';
+    rows += '\n';
   }
+  const std::string out = TextToUtf8(rows);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

@@ -83,6 +83,7 @@ const RegexObject::MatchEntry& RegexObject::MatchItem(std::int32_t MatchIndex) c
     if (MatchIndex >= 1) {
       cached_.Match = Matches.GetProperty("Item", {MatchIndex - 1}).AsObject();
       cached_.Groups = cached_.Match.GetProperty("SubMatches").AsObject();
+      cached_.GroupCount = cached_.Groups.GetProperty("Count").AsInt();
       cachedIndex_ = MatchIndex;
     }
   }
@@ -104,11 +105,9 @@ Text RegexObject::MatchText(std::int32_t MatchIndex, std::int32_t* Position) {
 
 Text RegexObject::SubMatchText(std::int32_t MatchIndex, std::int32_t GroupIndex, std::int32_t* Position) {
   const MatchEntry& entry = MatchItem(MatchIndex);
-  const com::ComObject& match = entry.Match;
-  const com::ComObject& groups = entry.Groups;
-  const bool groupExists = GroupIndex >= 1 && GroupIndex <= groups.GetProperty("Count").AsInt();
-  Text text = groupExists ? TextFromVariant(groups.GetProperty("Item", {GroupIndex - 1})) : Text();
-  if (Position != nullptr) *Position = groupExists ? GroupPosition(match, text) : -1;
+  const bool groupExists = GroupIndex >= 1 && GroupIndex <= entry.GroupCount;
+  Text text = groupExists ? TextFromVariant(entry.Groups.GetProperty("Item", {GroupIndex - 1})) : Text();
+  if (Position != nullptr) *Position = groupExists ? GroupPosition(entry.Match, text) : -1;
   return text;
 }
 
@@ -130,7 +129,7 @@ std::int32_t RegexObject::MatchPosition(const com::ComObject& match) {
 }
 
 std::int32_t RegexObject::SubMatchCount() const {
-  return MatchItem(1).Groups.GetProperty("Count").AsInt();
+  return MatchItem(1).GroupCount;
 }
 
 }  // namespace velthorn

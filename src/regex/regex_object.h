@@ -65,6 +65,7 @@ class RegexObject {
   struct MatchEntry {
     com::ComObject Match;
     com::ComObject Groups;
+    std::int32_t GroupCount = 0;
   };
   const MatchEntry& MatchItem(std::int32_t MatchIndex) const;
   void ForgetMatches();

@@ -46,6 +46,9 @@ TEST(PostsCommand, EscapesTabsAndBackslashesInsideCells) {
   CliResult result = RunCli({"posts", "-"}, page);
   EXPECT_EQ(result.ExitStatus, 0) << result.Err;
   EXPECT_EQ(result.Out, "x\\ty\tc:\\\\d\t张　\tt\n");
+  // "乗" is 0x81 0x5C: its second byte is no backslash.
+  CliResult trail = RunCli({"posts", "-"}, Gbk("<div id=\"a\" class=\"b\">乗&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:t</div>"));
+  EXPECT_EQ(trail.Out, "乗\tb\tc\tt\n");
 }
 
 TEST(PostsCommand, APageWithoutPostsSaysSoOnStandardErrorWithStatus1) {

@@ -151,6 +151,11 @@ TEST(RegexObjectPosition, AGroupReportsTheFirstOccurrenceOfItsTextFromTheMatchSt
   EXPECT_EQ(position, 6);
   EXPECT_EQ(regex.SubMatchText(1, 3, &position), "");  // no such group
   EXPECT_EQ(position, -1);
+
+  // A group inside a look-ahead lies beyond its match.
+  ASSERT_TRUE(regex.Create(Gbk("中(?=(文))"), Gbk("中中文")));
+  EXPECT_EQ(regex.SubMatchText(1, 1, &position), Gbk("文"));
+  EXPECT_EQ(position, 4);
 }
 
 TEST(RegexObjectPosition, GroupSearchStartsOnlyWhereACharacterBegins) {

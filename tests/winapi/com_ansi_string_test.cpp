@@ -1,0 +1,33 @@
+// Automation strings from and to code page 936: the shortcuts (ASCII, large texts in two
+// halves) give exactly what the converter gives for the whole text.
+#include "winapi/com/ansi_string.h"
+
+#include <gtest/gtest.h>
+
+#include "winapi/codepage/code_page_936.h"
+
+namespace {
+
+TEST(AnsiString, ConvertsBothWaysLikeTheCodePage) {
+  for (std::string_view text : {std::string_view(""), std::string_view("plain ascii\t\n"),
+                                std::string_view("\xD6\xD0\xCE\xC4 and ascii"), std::string_view("\x80 euro"),
+                                std::string_view("truncated \xD6"), std::string_view("nul\0inside", 10)}) {
+    const std::u16string units = com::StringFromAnsi(text);
+    EXPECT_EQ(units, standin::DecodeCodePage936(text));
+    EXPECT_EQ(com::AnsiFromString(units), standin::EncodeCodePage936(units));
+  }
+  EXPECT_EQ(com::AnsiFromString(u"\U0001F600"), "?");
+}
+
+TEST(AnsiString, ALargeTextDecodedInHalvesEqualsTheWholeDecoded) {
+  // Lines of Chinese and ASCII, with a lead byte just before a line feed near the middle
+  // (which must not be taken as a place to split) and a truncated lead byte at the end.
+  std::string text;
+  while (text.size() < (3u << 20) / 2) text += "<div>\xD6\xD0\xCE\xC4 post</div>\n";
+  text += "broken \xD6\n\xD6\n";
+  while (text.size() < (3u << 20)) text += "\xCE\xC4\xD6\xD0 line\r\n";
+  text += "\xD6";
+  EXPECT_EQ(com::StringFromAnsi(text), standin::DecodeCodePage936(text));
+}
+
+}  // namespace
