@@ -47,7 +47,8 @@ TEST(HttpGetRequest, SendsOnePlainHttp10GetWithTheUserAgentAndNoCache) {
 }
 
 TEST(HttpGetBody, ComesBackRawWhateverTheStatus) {
-  const std::string page("<html>\xD6\xD0\x00tail", 16);
+  static constexpr char kPage[] = "<html>\xD6\xD0\x00tail";
+  const std::string page(kPage, sizeof kPage - 1);
   ScriptedHttpServer server([&](const std::string&) {
     return Response("HTTP/1.1 404 Not Found", page, "Content-Encoding: gzip\r\nContent-Type: text/html\r\n");
   });
