@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "app/platform/window_operations.h"
+#include "http/body_buffer.h"
 #include "http/charset_step.h"
 #include "http/request_header_block.h"
 #include "http/request_messages.h"
@@ -196,24 +197,25 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData,
   stagesEntered = 8;
   if (!bound::WinHttpReceiveResponse(handles.Request, nullptr)) return generalExit(messages::kReceive);
 
-  // Reading the body. The chunk buffer is reused and the body grows in place by doubling
-  // its room, so a large body costs linear time.
+  // Reading the body, each read straight into the body's free room; the room doubles as
+  // needed, so a large body costs linear time.
   ByteBuffer bodyBytes;
-  ByteBuffer chunk;
   bool readBrokeOff = false;
   while (true) {
     DWORD available = 0;
     if (!bound::WinHttpQueryDataAvailable(handles.Request, &available) || available < 1) break;
-    chunk.assign(available, '\0');
+    const std::size_t start = bodyBytes.size();
+    ReserveBodyRoom(bodyBytes, start + available);
+    bodyBytes.resize(start + available);  // zero-filled, as the read buffer is
     DWORD read = 0;
-    if (!bound::WinHttpReadData(handles.Request, chunk.data(), available, &read)) {
+    const bool readOk = bound::WinHttpReadData(handles.Request, bodyBytes.data() + start, available, &read);
+    bodyBytes.resize(start + (readOk ? std::min(read, available) : 0));
+    if (!readOk) {
       if (StatusText != nullptr) *StatusText = messages::kRead;
       readBrokeOff = true;
       break;
     }
-    bodyBytes = BytesConcat(std::move(bodyBytes), std::string_view(chunk.data(), std::min(read, available)));
   }
-  chunk = ByteBuffer();
 
   // Header query: measure, then fetch; a failure leaves without a message.
   stagesEntered = 9;
@@ -270,7 +272,7 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData,
     pageText = std::move(*recoded);
     if (ResponseBody != nullptr) *ResponseBody = std::move(bodyBytes);
   } else if (ResponseBody != nullptr) {
-    pageText = bodyBytes.substr(0, textEnd);
+    pageText = CopyOfBodyPrefix(bodyBytes, textEnd);
     *ResponseBody = std::move(bodyBytes);
   } else {
     pageText = std::move(bodyBytes);
