@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/main_window.h"
 #include "app/platform/qt_screenshot.h"
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
   if (!options.Error.empty()) {
     std::fprintf(stderr, "%s\n%s", options.Error.c_str(), kVelthornUsage);
     return 2;
+  }
+  if (const std::string reason = WindowCannotBeCreatedReason(options); !reason.empty()) {
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    return 1;
   }
   if (options.ScreenshotFile) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 

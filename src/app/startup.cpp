@@ -1,6 +1,7 @@
 // COM through the bindings, the working directory and the option parser.
 #include "app/startup.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
@@ -36,6 +37,16 @@ StartOptions ParseStartOptions(int argc, char** argv) {
   }
   if (options.ScreenshotButton != 1 && !options.ScreenshotFile) options.Error = "velthorn: --button needs --screenshot";
   return options;
+}
+
+std::string WindowCannotBeCreatedReason(const StartOptions& options) {
+  const auto isSet = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (options.ScreenshotFile || isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY")) return {};
+  return "velthorn: cannot create the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+         "  Run it in a desktop session, under xvfb-run, or with --screenshot FILE.png.";
 }
 
 }  // namespace velthorn

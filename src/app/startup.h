@@ -29,6 +29,10 @@ struct StartOptions {
 
 StartOptions ParseStartOptions(int argc, char** argv);
 
+// Why the window cannot be created here (no display to show it on), or empty when it can.
+// Checked before Qt starts, which would otherwise end the program with an abort.
+std::string WindowCannotBeCreatedReason(const StartOptions& options);
+
 inline constexpr const char* kVelthornUsage =
     "usage: velthorn [--screenshot FILE.png [--button 1|2]]\n"
     "  Opens the window. With --screenshot, renders the window offscreen after pressing\n"

@@ -179,6 +179,17 @@ TEST(VelthornProgram, RendersItselfToAPictureAndEnds) {
   EXPECT_LE(picture.height(), MainWindow::kOuterHeight);
   EXPECT_GE(picture.height(), 392);
 
+  // Without any display the window cannot be created: a clear error, no abort.
+  QProcess noDisplay;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+  noDisplay.setProcessEnvironment(environment);
+  noDisplay.start(VELTHORN_PROGRAM, {});
+  ASSERT_TRUE(noDisplay.waitForFinished(60000));
+  EXPECT_EQ(noDisplay.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(noDisplay.exitCode(), 1);
+  EXPECT_TRUE(noDisplay.readAllStandardError().contains("no display"));
+
   QProcess wrongArguments;
   wrongArguments.start(VELTHORN_PROGRAM, {"--bogus"});
   ASSERT_TRUE(wrongArguments.waitForFinished(60000));

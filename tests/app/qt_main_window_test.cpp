@@ -253,6 +253,27 @@ TEST(QtWindowOperations, MessageBoxGoesToThePresenterWithCaptionAndIcon) {
   EXPECT_EQ(MessageBoxRequestFor("", 0x34).Buttons, QMessageBox::Yes | QMessageBox::No);
 }
 
+TEST(QtWindowOperations, TheRealBoxIsModalWithTheCaptionTextAndIcon) {
+  QString caption, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  bool modal = false;
+  // Read and closed from inside the box's own modal loop.
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    caption = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    modal = box->windowModality() == Qt::ApplicationModal && box->parentWidget() == nullptr;
+    box->accept();
+  });
+  ShowModalMessageBox(MessageBoxRequestFor("\xCA\xFD\xC1\xBF", kMessageBoxErrorStyle));  // 数量
+  EXPECT_EQ(caption, QString::fromUtf8("信息："));
+  EXPECT_EQ(text, QString::fromUtf8("数量"));
+  EXPECT_EQ(icon, QMessageBox::Critical);
+  EXPECT_TRUE(modal);
+}
+
 TEST(QtWindowOperations, PendingMessagesRunAndThePumpNeverWaits) {
   MainWindow window;
   QtWindowOperations operations(window, [](const MessageBoxRequest&) {});
