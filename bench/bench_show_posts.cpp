@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/platform/window_operations.h"
+#include "page_file.h"
 #include "regex/show_posts.h"
 
 namespace {
@@ -34,17 +35,6 @@ class ListOnlyWindow final : public velthorn::WindowOperations {
   void ProcessPendingMessages() override {}
 };
 
-std::string ReadFile(const char* path) {
-  std::string bytes;
-  if (std::FILE* file = std::fopen(path, "rb")) {
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    std::fclose(file);
-  }
-  return bytes;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,7 +42,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: bench_show_posts PAGE RUNS\n", stderr);
     return 2;
   }
-  const std::string page = ReadFile(argv[1]);
+  const std::string page = bench::ReadPageFile(argv[1]);
   const int runs = std::stoi(argv[2]);
   double best = 1e9;
   std::size_t rows = 0;

@@ -2,32 +2,18 @@
 // page from code page 936 once, runs one match loop and writes the rows in UTF-8.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
-#include <unicode/ucnv.h>
-#include <unicode/ustring.h>
 
 #include <cstdio>
 #include <string>
+
+#include "page_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: posts_floor PAGE\n", stderr);
     return 2;
   }
-  std::string page;
-  if (std::FILE* file = std::fopen(argv[1], "rb")) {
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) page.append(buffer, got);
-    std::fclose(file);
-  }
-
-  UErrorCode status = U_ZERO_ERROR;
-  UConverter* converter = ucnv_open("windows-936", &status);
-  std::u16string units(page.size(), u'\0');
-  const int32_t length = ucnv_toUChars(converter, units.data(), static_cast<int32_t>(units.size()), page.data(),
-                                       static_cast<int32_t>(page.size()), &status);
-  units.resize(static_cast<std::size_t>(length));
-  ucnv_close(converter);
+  const std::u16string units = bench::DecodePage936(bench::ReadPageFile(argv[1]));
 
   const std::u16string pattern =
       u"<div id=\"[^\\n\\r\\x{2028}\\x{2029}]*?\" class=\"[^\\n\\r\\x{2028}\\x{2029}]*?\">"
@@ -49,15 +35,7 @@ int main(int argc, char** argv) {
     options = PCRE2_NO_UTF_CHECK;
     const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(match);
     for (int group = 1; group <= 4; ++group) {
-      const PCRE2_SIZE from = vector[2 * group];
-      const PCRE2_SIZE to = vector[2 * group + 1];
-      const std::size_t at = out.size();
-      out.resize(at + 3 * (to - from) + 1);
-      int32_t written = 0;
-      UErrorCode utf8Status = U_ZERO_ERROR;
-      u_strToUTF8(out.data() + at, static_cast<int32_t>(out.size() - at), &written, units.data() + from,
-                  static_cast<int32_t>(to - from), &utf8Status);
-      out.resize(at + static_cast<std::size_t>(written));
+      bench::AppendUtf8(out, units.data() + vector[2 * group], vector[2 * group + 1] - vector[2 * group]);
       out += group == 4 ? '\n' : '\t';
     }
     start = vector[1] > vector[0] ? vector[1] : vector[1] + 1;

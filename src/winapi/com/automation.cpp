@@ -69,13 +69,23 @@ ComObject ComObject::Create(std::string_view programId) {
   return ComObject(factory());
 }
 
-Variant ComObject::GetProperty(std::string_view member, std::initializer_list<Variant> arguments) const {
+namespace {
+
+// The result of one member access; the empty Variant when there is no object or the access
+// fails.
+template <typename Access>
+Variant Invoke(const std::shared_ptr<DispatchObject>& object, Access access) {
   Variant result;
-  if (object_ == nullptr) return result;
-  if (!object_->GetProperty(member, std::span<const Variant>(arguments.begin(), arguments.size()), result)) {
-    result.Clear();
-  }
+  if (object == nullptr || !access(*object, result)) result.Clear();
   return result;
+}
+
+}  // namespace
+
+Variant ComObject::GetProperty(std::string_view member, std::initializer_list<Variant> arguments) const {
+  return Invoke(object_, [&](DispatchObject& object, Variant& result) {
+    return object.GetProperty(member, std::span<const Variant>(arguments.begin(), arguments.size()), result);
+  });
 }
 
 bool ComObject::PutProperty(std::string_view member, const Variant& value) const {
@@ -83,12 +93,9 @@ bool ComObject::PutProperty(std::string_view member, const Variant& value) const
 }
 
 Variant ComObject::CallMethod(std::string_view member, std::initializer_list<Variant> arguments) const {
-  Variant result;
-  if (object_ == nullptr) return result;
-  if (!object_->CallMethod(member, std::span<const Variant>(arguments.begin(), arguments.size()), result)) {
-    result.Clear();
-  }
-  return result;
+  return Invoke(object_, [&](DispatchObject& object, Variant& result) {
+    return object.CallMethod(member, std::span<const Variant>(arguments.begin(), arguments.size()), result);
+  });
 }
 
 }  // namespace com

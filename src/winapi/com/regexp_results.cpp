@@ -1,6 +1,7 @@
 // Match collection, match and SubMatches objects over shared match offsets.
 #include "winapi/com/regexp_results.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "winapi/com/member_name.h"
@@ -33,29 +34,40 @@ class ReadOnlyObject : public DispatchObject {
   }
 };
 
-class SubMatchesObject final : public ReadOnlyObject {
+// The members of a collection: "Count", and "Item"(index from 0).
+class CollectionObject : public ReadOnlyObject {
+ public:
+  bool GetProperty(std::string_view member, std::span<const Variant> arguments, Variant& result) final {
+    if (SameName(member, "Count") && arguments.empty()) {
+      result = CountVariant(ItemCount());
+      return true;
+    }
+    std::size_t index = 0;
+    if (SameName(member, "Item") && TakeIndex(arguments, ItemCount(), index)) {
+      result = ItemAt(index);
+      return true;
+    }
+    return false;
+  }
+
+ protected:
+  virtual std::size_t ItemCount() const = 0;
+  virtual Variant ItemAt(std::size_t index) const = 0;
+};
+
+class SubMatchesObject final : public CollectionObject {
  public:
   SubMatchesObject(std::shared_ptr<const MatchResults> results, std::size_t match)
       : results_(std::move(results)), match_(match) {}
 
-  bool GetProperty(std::string_view member, std::span<const Variant> arguments, Variant& result) override {
-    const auto groups = static_cast<std::size_t>(results_->GroupCount());
-    if (SameName(member, "Count") && arguments.empty()) {
-      result = CountVariant(groups);
-      return true;
-    }
-    std::size_t index = 0;
-    if (SameName(member, "Item") && TakeIndex(arguments, groups, index)) {
-      const int group = static_cast<int>(index) + 1;
-      // A group that took no part in the match gives the empty Variant.
-      if (results_->Participated(match_, group)) {
-        result = std::u16string(results_->Text(match_, group));
-      } else {
-        result.Clear();
-      }
-      return true;
-    }
-    return false;
+ protected:
+  std::size_t ItemCount() const override { return static_cast<std::size_t>(results_->GroupCount()); }
+
+  // A group that took no part in the match gives the empty Variant.
+  Variant ItemAt(std::size_t index) const override {
+    const int group = static_cast<int>(index) + 1;
+    if (!results_->Participated(match_, group)) return Variant();
+    return std::u16string(results_->Text(match_, group));
   }
 
  private:
@@ -89,21 +101,14 @@ class MatchObject final : public ReadOnlyObject {
   std::size_t match_;
 };
 
-class MatchCollectionObject final : public ReadOnlyObject {
+class MatchCollectionObject final : public CollectionObject {
  public:
   explicit MatchCollectionObject(std::shared_ptr<const MatchResults> results) : results_(std::move(results)) {}
 
-  bool GetProperty(std::string_view member, std::span<const Variant> arguments, Variant& result) override {
-    if (SameName(member, "Count") && arguments.empty()) {
-      result = CountVariant(results_->MatchCount());
-      return true;
-    }
-    std::size_t index = 0;
-    if (SameName(member, "Item") && TakeIndex(arguments, results_->MatchCount(), index)) {
-      result = Variant(std::shared_ptr<DispatchObject>(std::make_shared<MatchObject>(results_, index)));
-      return true;
-    }
-    return false;
+ protected:
+  std::size_t ItemCount() const override { return results_->MatchCount(); }
+  Variant ItemAt(std::size_t index) const override {
+    return Variant(std::shared_ptr<DispatchObject>(std::make_shared<MatchObject>(results_, index)));
   }
 
  private:
