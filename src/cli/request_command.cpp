@@ -74,58 +74,54 @@ void AddHeaderLines(std::string& headers, const std::string& text) {
   headers += headers.empty() ? lines : "\r\n" + lines;
 }
 
+// The options that take a text as it stands.
+const std::map<std::string, std::string RequestOptions::*>& TextOptions() {
+  static const std::map<std::string, std::string RequestOptions::*> options = {
+      {"--data", &RequestOptions::Data},
+      {"--user", &RequestOptions::User},
+      {"--password", &RequestOptions::Password},
+      {"--proxy", &RequestOptions::Proxy},
+      {"--proxy-user", &RequestOptions::ProxyUser},
+      {"--proxy-password", &RequestOptions::ProxyPassword},
+  };
+  return options;
+}
+
 // Reads the options; a usage problem is returned as its message.
 std::optional<std::string> ParseOptions(const Arguments& arguments, RequestOptions& options) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    const auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= arguments.size()) return std::nullopt;
-      return arguments[++i];
-    };
-    std::optional<std::string> given;
-    if (argument == "--no-redirect") {
+    const std::string& name = arguments[i];
+    if (name == "--no-redirect") {
       options.NoRedirect = true;
       continue;
     }
-    if (argument.rfind("--", 0) != 0) {
+    if (name.rfind("--", 0) != 0) {
       if (!options.Url.empty()) return "more than one URL given";
-      options.Url = argument;
+      options.Url = name;
       continue;
     }
-    const std::string name = argument;
-    if (name != "--method" && name != "--data" && name != "--cookies" && name != "--headers" && name != "--user" &&
-        name != "--password" && name != "--proxy" && name != "--proxy-user" && name != "--proxy-password" &&
-        name != "--timeout" && name != "--body-out") {
-      return "unknown option " + name;
-    }
-    given = value();
-    if (!given) return name + " needs a value";
-    if (name == "--method") {
-      const auto method = ParseMethod(*given);
+    const auto textOption = TextOptions().find(name);
+    const bool known = textOption != TextOptions().end() || name == "--method" || name == "--cookies" ||
+                       name == "--headers" || name == "--timeout" || name == "--body-out";
+    if (!known) return "unknown option " + name;
+    if (i + 1 >= arguments.size()) return name + " needs a value";
+    const std::string& value = arguments[++i];
+    if (textOption != TextOptions().end()) {
+      options.*(textOption->second) = value;
+    } else if (name == "--method") {
+      const auto method = ParseMethod(value);
       if (!method) return "--method takes 0 to 3 or GET, POST, HEAD, PUT";
       options.Method = *method;
     } else if (name == "--timeout") {
-      const auto seconds = ParseInteger(*given);
+      const auto seconds = ParseInteger(value);
       if (!seconds) return "--timeout takes a whole number of seconds";
       options.TimeoutSeconds = *seconds;
-    } else if (name == "--data") {
-      options.Data = *given;
     } else if (name == "--cookies") {
-      options.Cookies = *given;
+      options.Cookies = value;
     } else if (name == "--headers") {
-      AddHeaderLines(options.Headers, *given);
-    } else if (name == "--user") {
-      options.User = *given;
-    } else if (name == "--password") {
-      options.Password = *given;
-    } else if (name == "--proxy") {
-      options.Proxy = *given;
-    } else if (name == "--proxy-user") {
-      options.ProxyUser = *given;
-    } else if (name == "--proxy-password") {
-      options.ProxyPassword = *given;
+      AddHeaderLines(options.Headers, value);
     } else {
-      options.BodyOut = *given;
+      options.BodyOut = value;
     }
   }
   if (options.Url.empty()) return "no URL given";

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "winapi/winhttp/proxy_list.h"
+#include "winapi/winhttp/winhttp_standin.h"
 
 namespace standin::winhttp {
 
@@ -95,7 +96,7 @@ HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(sett
   curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::OnProgress);
   curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
-  if (const char* bundle = std::getenv("VELTHORN_CA_BUNDLE"); bundle != nullptr && *bundle != '\0') {
+  if (const char* bundle = std::getenv(kCaBundleVariable); bundle != nullptr && *bundle != '\0') {
     curl_easy_setopt(easy_, CURLOPT_CAINFO, bundle);
   }
 

@@ -3,32 +3,29 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
 
-#include "winapi/win_types.h"
+#include "winapi/win_functions.h"
 
 #ifndef _WIN32
 namespace standin {
 
-BOOL WinHttpCheckPlatform();
-BOOL WinHttpCrackUrl(LPCWSTR url, DWORD urlLength, DWORD flags, URL_COMPONENTS* components);
-HINTERNET WinHttpOpen(LPCWSTR agent, DWORD accessType, LPCWSTR proxyName, LPCWSTR proxyBypass, DWORD flags);
-HINTERNET WinHttpConnect(HINTERNET session, LPCWSTR serverName, INTERNET_PORT port, DWORD reserved);
-HINTERNET WinHttpOpenRequest(HINTERNET connection, LPCWSTR verb, LPCWSTR objectName, LPCWSTR version,
-                             LPCWSTR referrer, LPCWSTR* acceptTypes, DWORD flags);
-BOOL WinHttpSetTimeouts(HINTERNET handle, int resolveTimeout, int connectTimeout, int sendTimeout,
-                        int receiveTimeout);
-BOOL WinHttpSetCredentials(HINTERNET request, DWORD authTargets, DWORD authScheme, LPCWSTR userName,
-                           LPCWSTR password, LPVOID authParams);
-BOOL WinHttpCloseHandle(HINTERNET handle);
-BOOL WinHttpSetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength);
-BOOL WinHttpAddRequestHeaders(HINTERNET request, LPCWSTR headers, DWORD headersLength, DWORD modifiers);
-BOOL WinHttpSendRequest(HINTERNET request, LPCWSTR headers, DWORD headersLength, LPVOID optional,
-                        DWORD optionalLength, DWORD totalLength, DWORD_PTR context);
-BOOL WinHttpReceiveResponse(HINTERNET request, LPVOID reserved);
-BOOL WinHttpQueryDataAvailable(HINTERNET request, LPDWORD bytesAvailable);
-BOOL WinHttpReadData(HINTERNET request, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead);
-BOOL WinHttpQueryHeaders(HINTERNET request, DWORD infoLevel, LPCWSTR name, LPVOID buffer, LPDWORD bufferLength,
-                         LPDWORD index);
+// Declared through the system signatures, so that they cannot drift apart.
+std::remove_pointer_t<PFN_WinHttpCheckPlatform> WinHttpCheckPlatform;
+std::remove_pointer_t<PFN_WinHttpCrackUrl> WinHttpCrackUrl;
+std::remove_pointer_t<PFN_WinHttpOpen> WinHttpOpen;
+std::remove_pointer_t<PFN_WinHttpConnect> WinHttpConnect;
+std::remove_pointer_t<PFN_WinHttpOpenRequest> WinHttpOpenRequest;
+std::remove_pointer_t<PFN_WinHttpSetTimeouts> WinHttpSetTimeouts;
+std::remove_pointer_t<PFN_WinHttpSetCredentials> WinHttpSetCredentials;
+std::remove_pointer_t<PFN_WinHttpCloseHandle> WinHttpCloseHandle;
+std::remove_pointer_t<PFN_WinHttpSetOption> WinHttpSetOption;
+std::remove_pointer_t<PFN_WinHttpAddRequestHeaders> WinHttpAddRequestHeaders;
+std::remove_pointer_t<PFN_WinHttpSendRequest> WinHttpSendRequest;
+std::remove_pointer_t<PFN_WinHttpReceiveResponse> WinHttpReceiveResponse;
+std::remove_pointer_t<PFN_WinHttpQueryDataAvailable> WinHttpQueryDataAvailable;
+std::remove_pointer_t<PFN_WinHttpReadData> WinHttpReadData;
+std::remove_pointer_t<PFN_WinHttpQueryHeaders> WinHttpQueryHeaders;
 
 // The environment variable naming a PEM file of trusted certificates used instead of the
 // system's (the test CA of the local forum server).
