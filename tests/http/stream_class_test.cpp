@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "winapi/com/automation.h"
-#include "winapi/com/com_apartment.h"
+#include "http/winhttp_bindings.h"
 
 namespace com {
 namespace {
 
 class StreamClass : public ::testing::Test {
  protected:
-  void SetUp() override { standin::CoInitialize(nullptr); }
-  void TearDown() override { standin::CoUninitialize(); }
+  // Through the bindings table, so the same test runs over the system's COM on Windows.
+  void SetUp() override { velthorn::bound::CoInitialize(nullptr); }
+  void TearDown() override { velthorn::bound::CoUninitialize(); }
 
   // Writes the bytes in binary mode and reads them back as text, as the response side does.
   static Variant Recode(const std::string& bytes, const std::u16string& charset, bool* charsetAccepted = nullptr) {

@@ -1,12 +1,13 @@
-// COM initialisation for the length of a test, through the ole32 stand-in.
+// COM initialisation for the length of a test, through the bindings table: the ole32
+// stand-in on POSIX, the system's COM on Windows.
 #pragma once
 
-#include "winapi/com/com_apartment.h"
+#include "http/winhttp_bindings.h"
 
 class ComInitializedScope {
  public:
-  ComInitializedScope() { standin::CoInitialize(nullptr); }
-  ~ComInitializedScope() { standin::CoUninitialize(); }
+  ComInitializedScope() { velthorn::bound::CoInitialize(nullptr); }
+  ~ComInitializedScope() { velthorn::bound::CoUninitialize(); }
   ComInitializedScope(const ComInitializedScope&) = delete;
   ComInitializedScope& operator=(const ComInitializedScope&) = delete;
 };

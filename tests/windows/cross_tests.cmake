@@ -7,6 +7,25 @@ set(VELTHORN_POSIX_ONLY_TESTS
   winhttp_bindings_test   # counts the stand-in loader's look-ups; see windows/bindings_win_test
 )
 
+# Cases where the system's "VBScript.RegExp" of Wine 8 answers otherwise than the dialect
+# table (our class follows the documented dialect there), or loops for ever: every global
+# run whose pattern can match the empty text never ends under Wine. Left out under Wine only.
+set(VELTHORN_WINE_DISAGREEMENTS_regexp_class_test
+  # hangs: empty matches with Global ("caret between cr and lf", "empty and non-empty",
+  # "lazy empty then next character", "empty subject", "boundaries", "astral characters
+  # are stepped over whole"; replace "empty matches"), and exponential backtracking
+  "Cases/RegExpDialect.*/57" "Cases/RegExpDialect.*/68" "Cases/RegExpDialect.*/69"
+  "Cases/RegExpDialect.*/70" "Cases/RegExpDialect.*/71" "Cases/RegExpDialect.*/72"
+  "Cases/RegExpReplace.*/14" "RegExpExecute.FailsRatherThanHangsOnCatastrophicBacktracking"
+  # answers: "." over an astral character (Wine: one UTF-16 unit, as ECMAScript 3), "\s"
+  # (Wine adds U+00A0, U+3000, U+2028), "\x4", "\0" in a match, "\0011", "\8", "(a)\11",
+  # letter case of "é", groups inside a look-ahead, a lone surrogate in pattern or subject
+  "Cases/RegExpDialect.*/27" "Cases/RegExpDialect.*/28" "Cases/RegExpDialect.*/37"
+  "Cases/RegExpDialect.*/40" "Cases/RegExpDialect.*/41" "Cases/RegExpDialect.*/42"
+  "Cases/RegExpDialect.*/49" "Cases/RegExpDialect.*/62" "Cases/RegExpDialect.*/65"
+  "RegExpExecute.FailsOnPatternsOutsideTheDialect" "RegExpExecute.FailsOnASubjectThatIsNotUtf16"
+)
+
 # velthorn_cross_test(NAME SOURCES file... LIBS target...)
 function(velthorn_cross_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -21,6 +40,11 @@ function(velthorn_cross_test name)
   endforeach()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velthorn_test_support GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  set(arguments)
+  if(DEFINED VELTHORN_WINE_DISAGREEMENTS_${name})
+    list(JOIN VELTHORN_WINE_DISAGREEMENTS_${name} ":" excluded)
+    set(arguments "--gtest_filter=-${excluded}")
+  endif()
+  add_test(NAME ${name} COMMAND ${name} ${arguments} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "VELTHORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -6,6 +6,9 @@
 #include "winapi/com/member_name.h"
 #include "winapi/com/regexp_class.h"
 #include "winapi/com/stream_class.h"
+#ifdef _WIN32
+#include "winapi/com/stream_choice_win.h"
+#endif
 
 namespace com {
 
@@ -19,7 +22,11 @@ struct RegisteredClass {
 // Only the window thread creates objects, so the table needs no lock.
 std::array<RegisteredClass, 2> registeredClasses = {{
     {"VBScript.RegExp", &CreateRegExpObject},
+#ifdef _WIN32
+    {"Adodb.Stream", &CreateSystemOrOwnStreamObject},
+#else
     {"Adodb.Stream", &CreateStreamObject},
+#endif
 }};
 
 std::size_t SlotOf(std::string_view programId) {

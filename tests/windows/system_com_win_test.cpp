@@ -1,0 +1,133 @@
+// The automation layer over the system's COM: late binding through IDispatch with strings,
+// numbers, bools, objects and byte arrays, creation only where COM is initialised, and the
+// "Adodb.Stream" that decodes page charsets on this system.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "http/winhttp_bindings.h"
+#include "winapi/com/automation.h"
+#include "winapi/com/stream_choice_win.h"
+#include "winapi/com/system_object_win.h"
+
+namespace com {
+namespace {
+
+class SystemCom : public ::testing::Test {
+ protected:
+  void SetUp() override { initialized_ = SUCCEEDED(velthorn::bound::CoInitialize(nullptr)); }
+  void TearDown() override {
+    if (initialized_) velthorn::bound::CoUninitialize();
+  }
+
+ private:
+  bool initialized_ = false;
+};
+
+TEST_F(SystemCom, RegExpIsLateBoundByMemberName) {
+  ComObject engine = ComObject::Create("vbscript.regexp");
+  ASSERT_FALSE(engine.IsEmpty());
+  EXPECT_TRUE(engine.PutProperty("Pattern", u"(\\w+)=(\\d+)"));
+  EXPECT_TRUE(engine.PutProperty("Global", true));
+  EXPECT_TRUE(engine.PutProperty("IgnoreCase", true));
+  EXPECT_TRUE(engine.GetProperty("Global").AsBool());
+  EXPECT_EQ(engine.GetProperty("Pattern").AsString(), u"(\\w+)=(\\d+)");
+
+  ComObject matches = engine.CallMethod("Execute", {u"中文 a=1; bb=22"}).AsObject();
+  ASSERT_FALSE(matches.IsEmpty());
+  ASSERT_EQ(matches.GetProperty("Count").AsInt(), 2);
+  ComObject second = matches.GetProperty("Item", {std::int32_t{1}}).AsObject();
+  EXPECT_EQ(second.GetProperty("Value").AsString(), u"bb=22");
+  EXPECT_EQ(second.GetProperty("FirstIndex").AsInt(), 8);  // UTF-16 units
+  ComObject groups = second.GetProperty("SubMatches").AsObject();
+  EXPECT_EQ(groups.GetProperty("Count").AsInt(), 2);
+  EXPECT_EQ(groups.GetProperty("Item", {std::int32_t{1}}).AsString(), u"22");
+  EXPECT_EQ(engine.CallMethod("Replace", {u"x=1", u"$2$1"}).AsString(), u"1x");
+}
+
+TEST_F(SystemCom, FailuresGiveTheEmptyValue) {
+  ComObject engine = ComObject::Create("VBScript.RegExp");
+  ASSERT_FALSE(engine.IsEmpty());
+  EXPECT_TRUE(engine.GetProperty("NoSuchMember").IsEmpty());
+  EXPECT_FALSE(engine.PutProperty("NoSuchMember", std::int32_t{1}));
+  engine.PutProperty("Pattern", u"(");
+  EXPECT_TRUE(engine.CallMethod("Execute", {u"a"}).AsObject().IsEmpty());  // syntax error
+  ComObject matches = ComObject::Create("VBScript.RegExp").CallMethod("Execute", {u"a"}).AsObject();
+  EXPECT_TRUE(matches.GetProperty("Item", {std::int32_t{5}}).IsEmpty());  // out of range
+  EXPECT_TRUE(ComObject::Create("No.SuchClass").IsEmpty());
+}
+
+TEST(SystemComWithoutInitialisation, NoObjectIsMade) {
+  std::thread([] {
+    EXPECT_TRUE(ComObject::Create("VBScript.RegExp").IsEmpty());
+    EXPECT_TRUE(ComObject::Create("Adodb.Stream").IsEmpty());
+  }).join();
+}
+
+TEST(SystemVariant, ByteArraysCrossWithEveryByte) {
+  const std::string bytes("a\0\xFF\x80z", 5);
+  VARIANT value;
+  ASSERT_TRUE(ToSystemVariant(Variant::FromBytes(bytes), value));
+  EXPECT_EQ(V_VT(&value), VT_ARRAY | VT_UI1);
+  const Variant back = FromSystemVariant(value);
+  VariantClear(&value);
+  EXPECT_EQ(back.kind(), Variant::Kind::Bytes);
+  EXPECT_EQ(back.AsBytes(), bytes);
+}
+
+TEST(SystemVariant, NumbersOfOtherKindsArriveCoerced) {
+  VARIANT value;
+  VariantInit(&value);
+  V_VT(&value) = VT_I2;
+  V_I2(&value) = -7;
+  EXPECT_EQ(FromSystemVariant(value).AsInt(), -7);
+  V_VT(&value) = VT_R4;
+  V_R4(&value) = 2.5f;
+  EXPECT_EQ(FromSystemVariant(value).AsInt(), 2);  // automation rounds halves to even
+}
+
+// The decoder for page charsets: the system's class where it decodes, ours elsewhere.
+Variant Recode(const std::string& bytes, const char16_t* charset) {
+  ComObject stream = ComObject::Create("Adodb.Stream");
+  EXPECT_FALSE(stream.IsEmpty());
+  stream.PutProperty("Type", std::int32_t{1});
+  stream.PutProperty("Mode", std::int32_t{3});
+  stream.CallMethod("Open");
+  stream.CallMethod("Write", {Variant::FromBytes(bytes)});
+  stream.PutProperty("Position", std::int32_t{0});
+  stream.PutProperty("Type", std::int32_t{2});
+  stream.PutProperty("Charset", charset);
+  Variant text = stream.CallMethod("ReadText");
+  stream.CallMethod("Close");
+  return text;
+}
+
+TEST_F(SystemCom, StreamDecodesTheCharsetsThatPagesDeclare) {
+  std::fprintf(stderr, "Adodb.Stream on this system: %s\n",
+               SystemStreamDecodes() ? "the system's class" : "ours over MultiByteToWideChar");
+  const struct {
+    const char16_t* Charset;
+    std::string Bytes;
+    std::u16string Text;
+  } cases[] = {
+      {u"utf-8", "\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87", u"中文"},  // the byte-order mark is not text
+      {u"UTF-8", "\xE4\xB8\xAD", u"中"},
+      {u"big5", "\xA4\xA4\xA4\xE5", u"中文"},
+      {u"GB2312", "\xD6\xD0\xCE\xC4", u"中文"},
+      {u"shift_jis", "\x93\xFA\x96\x7B", u"日本"},
+      {u"euc-kr", "\xC7\xD1", u"한"},
+      {u"windows-1251", "\xCF\xF0", u"Пр"},
+      {u"iso-8859-1", "\x80\xE9", u"€é"},  // as browsers read it: windows-1252
+      {u"unicode", std::string("A\0\x2D\x4E", 4), u"A中"},
+      {u"utf-16be", std::string("\x4E\x2D", 2), u"中"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Recode(c.Bytes, c.Charset).AsString(), c.Text) << std::string(c.Charset, c.Charset + 3);
+  }
+}
+
+}  // namespace
+}  // namespace com
