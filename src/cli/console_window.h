@@ -1,16 +1,16 @@
 // The window operations of the command line: list rows are collected in memory for the
 // command to print, a message box is its text on stderr in UTF-8, control texts are kept,
-// and the runtime operations are the POSIX ones.
+// and the runtime operations are the platform's.
 #pragma once
 
 #include <map>
 #include <vector>
 
-#include "app/platform/runtime_operations.h"
+#include "app/platform/platform_runtime.h"
 
 namespace velthorn::cli {
 
-class ConsoleWindow final : public RuntimeWindowOperations {
+class ConsoleWindow final : public PlatformRuntimeOperations {
  public:
   // The rows of 超级列表框1 in order, each as many cells as were written (at least four).
   std::vector<std::vector<Text>> Rows;

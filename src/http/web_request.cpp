@@ -71,10 +71,12 @@ ByteBuffer UnitsAsBytes(LPCWSTR units, DWORD count) {
 // The object name: the path and the query; "/" when the path is empty. The fragment stays
 // with the client, as browsers keep it.
 ByteBuffer ObjectNameOf(const URL_COMPONENTS& parts) {
-  const std::u16string_view extra(parts.lpszExtraInfo == nullptr ? u"" : parts.lpszExtraInfo,
-                                  parts.lpszExtraInfo == nullptr ? 0 : parts.dwExtraInfoLength);
-  const std::u16string_view query = extra.substr(0, extra.find(u'#'));
-  ByteBuffer name = parts.dwUrlPathLength < 1 ? UnitsAsBytes(u"/", 1)
+  // WCHAR is char16_t on POSIX and wchar_t on Windows: spelled as units, for both.
+  static constexpr WCHAR kRoot[] = {'/', 0};
+  const std::basic_string_view<WCHAR> extra(parts.lpszExtraInfo == nullptr ? kRoot + 1 : parts.lpszExtraInfo,
+                                            parts.lpszExtraInfo == nullptr ? 0 : parts.dwExtraInfoLength);
+  const std::basic_string_view<WCHAR> query = extra.substr(0, extra.find(WCHAR{'#'}));
+  ByteBuffer name = parts.dwUrlPathLength < 1 ? UnitsAsBytes(kRoot, 1)
                                               : UnitsAsBytes(parts.lpszUrlPath, parts.dwUrlPathLength);
   name += UnitsAsBytes(query.data(), static_cast<DWORD>(query.size()));
   name.append(sizeof(char16_t), '\0');
@@ -124,7 +126,9 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData,
   stagesEntered = 2;
   const DWORD accessType = ProxyAddress.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY;
   const WideString proxyList(ProxyAddress.empty() ? Text() : secure ? ProxyAddress : TextConcat("http=", ProxyAddress));
-  handles.Session = bound::WinHttpOpen(nullptr, accessType, proxyList.get(), nullptr, 0);
+  // Without a proxy the platform takes no proxy name at all (WINHTTP_NO_PROXY_NAME).
+  handles.Session =
+      bound::WinHttpOpen(nullptr, accessType, ProxyAddress.empty() ? nullptr : proxyList.get(), nullptr, 0);
   if (handles.Session == nullptr) return generalExit(messages::kNoSession);
 
   // Stage 5: connection.
@@ -256,7 +260,9 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData,
   // a foreign charset in its first 1024 bytes.
   const std::size_t textEnd = std::min(bodyBytes.find('\0'), bodyBytes.size());
   const Text pageHead = bodyBytes.substr(0, std::min(textEnd, kCharsetSearchBytes));
-  bound::CoInitialize(nullptr);
+  // Undone only when it succeeded (S_OK or S_FALSE): a failed initialisation must not undo
+  // somebody else's.
+  const HRESULT comInitialization = bound::CoInitialize(nullptr);
   Text charset;
   const bool searched = FindDeclaredCharset(charsetRegex, pageHead, charset);
   std::optional<Text> recoded;
@@ -265,7 +271,7 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData,
     recoded = RecodeThroughStream(bodyBytes, charset);
   }
   if (searched) Window().ProcessPendingMessages();
-  bound::CoUninitialize();
+  if (comInitialization == S_OK || comInitialization == S_FALSE) bound::CoUninitialize();
 
   Text pageText;
   if (recoded) {

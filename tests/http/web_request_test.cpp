@@ -168,7 +168,7 @@ TEST_F(WebRequestTest, PlainCallPassesTheDefaultsToWinHttp) {
   const Outcome out = Fetch({.Url = url, .TimeoutSeconds = 0});
   EXPECT_EQ(out.StatusText, "200 OK");
   EXPECT_THAT(recorder_.CallsOf("WinHttpCrackUrl"), ElementsAre("WinHttpCrackUrl|" + url + "|" + std::to_string(url.size()) + "|0"));
-  EXPECT_THAT(recorder_.CallsOf("WinHttpOpen"), ElementsAre("WinHttpOpen|null|1||null|0"));
+  EXPECT_THAT(recorder_.CallsOf("WinHttpOpen"), ElementsAre("WinHttpOpen|null|1|null|null|0"));
   EXPECT_THAT(recorder_.CallsOf("WinHttpConnect"),
               ElementsAre("WinHttpConnect|h|127.0.0.1|" + std::to_string(Server().HttpPort()) + "|0"));
   EXPECT_THAT(recorder_.CallsOf("WinHttpOpenRequest"),

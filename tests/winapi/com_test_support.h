@@ -3,6 +3,7 @@
 #pragma once
 
 #include "http/winhttp_bindings.h"
+#include "winapi/com/com_apartment.h"
 
 class ComInitializedScope {
  public:

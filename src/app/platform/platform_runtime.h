@@ -1,0 +1,17 @@
+// The runtime operations of the platform the program is built for (program directory, INI
+// values, clock, plain GET), for front ends that bring only their own window part.
+#pragma once
+
+#ifdef _WIN32
+#include "app/platform/win32/win32_runtime.h"
+#else
+#include "app/platform/runtime_operations.h"
+#endif
+
+namespace velthorn {
+#ifdef _WIN32
+using PlatformRuntimeOperations = Win32RuntimeOperations;
+#else
+using PlatformRuntimeOperations = RuntimeWindowOperations;
+#endif
+}  // namespace velthorn
