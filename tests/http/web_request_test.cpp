@@ -342,6 +342,7 @@ TEST_F(WebRequestTest, ServerAndProxyCredentials) {
 
   const Text authProxy = "127.0.0.1:" + std::to_string(Server().AuthProxyPort());
   EXPECT_EQ(Fetch({.Url = Http("/echo"), .ProxyAddress = authProxy}).StatusText, "407 Proxy Authentication Required");
+  EXPECT_EQ(Fetch({.Url = Https("/echo"), .ProxyAddress = authProxy}).StatusText, "407 Proxy Authentication Required");
   recorder_.Calls.clear();
   const Outcome proxied =
       Fetch({.Url = Http("/echo"), .ProxyAddress = authProxy, .ProxyUser = "proxyuser", .ProxyPassword = "proxypass"});

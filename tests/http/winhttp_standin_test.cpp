@@ -316,6 +316,10 @@ TEST_F(WinHttpStandIn, ProxyWithBasicCredentials) {
   ExchangeOptions options;
   options.ProxyList = Local(Server().AuthProxyPort());
   EXPECT_THAT(RunExchange(Http("/echo"), options).RawHeaders, StartsWith("HTTP/1.1 407"));
+  const Exchange refused = RunExchange(Https("/echo"), options);  // the tunnel is refused
+  EXPECT_EQ(refused.StoppedAt, Stage::Done);
+  EXPECT_THAT(refused.RawHeaders, StartsWith("HTTP/1.1 407"));
+  EXPECT_THAT(refused.RawHeaders, HasSubstr("\r\nProxy-Authenticate: Basic realm=\"proxy\"\r\n"));
   options.ProxyUser = u"proxyuser";
   options.ProxyPassword = u"proxypass";
   const Exchange plain = RunExchange(Http("/echo"), options);

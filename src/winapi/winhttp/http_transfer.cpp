@@ -84,7 +84,6 @@ HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(sett
   curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);  // redirects follow the stack's policy below
   curl_easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(easy_, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");  // only the session's proxy list counts, never the environment
   curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, 256L * 1024L);
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
@@ -138,7 +137,9 @@ std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
   if (transfer.headerBytes_ > kMaxResponseHeaderBytes) return 0;  // fails the transfer
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   transfer.headerBlock_.append(line).append("\r\n");
-  if (line.empty() && transfer.status_ >= 200) transfer.headersComplete_ = true;
+  // Before the connection is ready, a block is a proxy's answer to CONNECT: kept in case
+  // the proxy refuses the tunnel, replaced by the server's response otherwise.
+  if (line.empty() && transfer.status_ >= 200 && transfer.connected_) transfer.headersComplete_ = true;
   return total;
 }
 
@@ -246,6 +247,12 @@ bool HttpTransfer::StartHop(const std::string& url) {
   Touch();
   // Connecting is bounded by the connect time-out that libcurl enforces.
   Drive([this] { return connected_; }, 0);
+  if (!connected_ && status_ >= 400 && headerBlock_.ends_with("\r\n\r\n")) {
+    // The proxy refused the tunnel (407 without credentials, say): that answer is the
+    // response, as the system stack reports it.
+    connected_ = headersComplete_ = true;
+    result_ = CURLE_OK;
+  }
   return connected_;
 }
 
