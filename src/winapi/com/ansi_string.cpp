@@ -5,11 +5,11 @@
 #include "winapi/com/ansi_string.h"
 
 #include <algorithm>
-#include <cstring>
 #include <system_error>
 #include <thread>
 
 #include "winapi/codepage/code_page_936.h"
+#include "winapi/codepage/icu_conversion.h"
 
 namespace com {
 
@@ -31,20 +31,29 @@ std::size_t HalvingPoint(std::string_view text) {
   return std::string_view::npos;
 }
 
+// The first half is decoded into the result itself, reserved for the whole text (a byte gives
+// at most one unit), so the second half is appended without moving anything.
 std::u16string DecodeInHalves(std::string_view text, std::size_t split) {
+  using standin::CodePageCharset;
+  using standin::OnInvalid;
+  std::u16string units;
+  units.reserve(text.size());
   std::u16string second;
+  bool decoded = false;
   try {
-    std::thread worker([&] { second = standin::DecodeCodePage936(text.substr(split)); });
-    std::u16string first = standin::DecodeCodePage936(text.substr(0, split));
+    bool secondDecoded = false;
+    std::thread worker([&] {
+      secondDecoded = standin::DecodeBytes(CodePageCharset::kGbk936, text.substr(split), OnInvalid::kSubstitute, second);
+    });
+    decoded = standin::DecodeBytes(CodePageCharset::kGbk936, text.substr(0, split), OnInvalid::kSubstitute, units);
     worker.join();
-    std::u16string units(first.size() + second.size(), u'\0');
-    std::memcpy(units.data(), first.data(), first.size() * sizeof(char16_t));
-    std::memcpy(units.data() + first.size(), second.data(), second.size() * sizeof(char16_t));
-    return units;
+    decoded = decoded && secondDecoded;
   } catch (const std::system_error&) {
-    // No second thread to be had: decode in one go.
-    return standin::DecodeCodePage936(text);
+    // No second thread to be had.
   }
+  if (!decoded) return standin::DecodeCodePage936(text);
+  units += second;
+  return units;
 }
 
 }  // namespace
