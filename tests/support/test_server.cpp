@@ -83,11 +83,14 @@ TestServer::TestServer(bool demoOnly) {
 }
 
 TestServer::~TestServer() {
-  if (stdinFd_ >= 0) close(stdinFd_);
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+  if (stdinFd_ >= 0) close(stdinFd_);  // the server's signal to clean up and end
+  if (pid_ <= 0) return;
+  for (int waited = 0; waited < 100; ++waited) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+    usleep(20000);
   }
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
 }
 
 TestServer& TestServer::Shared() {
