@@ -3,13 +3,12 @@
 #include "winapi/winhttp/http_transfer.h"
 
 #include <curl/curl.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
+#include "winapi/winhttp/header_names.h"
 #include "winapi/winhttp/proxy_list.h"
 #include "winapi/winhttp/winhttp_standin.h"
 
@@ -19,22 +18,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
-
-std::string_view HeaderName(std::string_view line) {
-  const std::size_t colon = line.find(':');
-  std::string_view name = line.substr(0, colon == std::string_view::npos ? line.size() : colon);
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-  return name;
-}
-
-bool SameName(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithIgnoringCase(a, b); }
-
 bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
   return std::any_of(lines.begin(), lines.end(),
-                     [&](const std::string& line) { return SameName(HeaderName(line), name); });
+                     [&](const std::string& line) { return SameHeaderName(HeaderNameOf(line), name); });
 }
 
 struct UrlParts {
@@ -44,6 +30,9 @@ struct UrlParts {
 
 struct UrlHandle {
   CURLU* handle = curl_url();
+  UrlHandle() = default;
+  UrlHandle(const UrlHandle&) = delete;
+  UrlHandle& operator=(const UrlHandle&) = delete;
   ~UrlHandle() { curl_url_cleanup(handle); }
   std::string Get(CURLUPart part, unsigned flags = 0) const {
     char* value = nullptr;
@@ -62,7 +51,7 @@ UrlParts PartsOf(const std::string& url) {
   return {parsed.Get(CURLUPART_SCHEME), host + ":" + parsed.Get(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
 }
 
-// The proxy credentials and the curl library are set up once per process.
+// libcurl's global state, set up once per process before the first transfer.
 struct CurlLibrary {
   CurlLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
   ~CurlLibrary() { curl_global_cleanup(); }
@@ -190,8 +179,8 @@ void HttpTransfer::ConfigureHop(const std::string& url) {
   headerList_ = nullptr;
   std::vector<std::string> lines;
   for (const std::string& line : settings_.HeaderLines) {
-    const std::string_view name = HeaderName(line);
-    if (!sameHost && (SameName(name, "Cookie") || SameName(name, "Authorization"))) continue;
+    const std::string_view name = HeaderNameOf(line);
+    if (!sameHost && (SameHeaderName(name, "Cookie") || SameHeaderName(name, "Authorization"))) continue;
     const std::size_t colon = line.find(':');
     std::string_view value = std::string_view(line).substr(colon + 1);
     while (!value.empty() && value.front() == ' ') value.remove_prefix(1);

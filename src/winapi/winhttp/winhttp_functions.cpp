@@ -1,9 +1,8 @@
 // The WinHTTP entry points of the stand-in: argument checks and handle bookkeeping in the
 // system stack's manner; the transfer itself is HttpTransfer's.
-#include <strings.h>
-
 #include <memory>
 
+#include "winapi/winhttp/header_names.h"
 #include "winapi/winhttp/http_transfer.h"
 #include "winapi/winhttp/winhttp_call_log.h"
 #include "winapi/winhttp/winhttp_handles.h"
@@ -32,16 +31,6 @@ struct Request : HandleObject {
 
 std::u16string_view View(LPCWSTR text) { return text == nullptr ? std::u16string_view() : std::u16string_view(text); }
 
-bool SameHeaderName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string_view NameOf(std::string_view line) {
-  std::string_view name = line.substr(0, line.find(':'));
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-  return name;
-}
-
 // Adds the block's lines; with the replace modifier a line takes the place of an earlier
 // header of the same name. A line without a name fails the whole call, changing nothing.
 bool AddHeaderLines(Request& request, std::u16string_view block, DWORD modifiers) {
@@ -56,10 +45,10 @@ bool AddHeaderLines(Request& request, std::u16string_view block, DWORD modifiers
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     const std::size_t colon = line.find(':');
-    if (colon == std::string::npos || NameOf(line).empty()) return false;
+    if (colon == std::string::npos || HeaderNameOf(line).empty()) return false;
     if (modifiers & WINHTTP_ADDREQ_FLAG_REPLACE) {
-      const std::string_view name = NameOf(line);
-      std::erase_if(lines, [&](const std::string& old) { return SameHeaderName(NameOf(old), name); });
+      const std::string_view name = HeaderNameOf(line);
+      std::erase_if(lines, [&](const std::string& old) { return SameHeaderName(HeaderNameOf(old), name); });
     }
     lines.push_back(std::move(line));
   }
