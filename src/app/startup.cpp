@@ -5,17 +5,21 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/platform/runtime_operations.h"
+#include "app/platform/platform_runtime.h"
 #include "http/winhttp_bindings.h"
 
 namespace velthorn {
 
-ComApartment::ComApartment() { bound::CoInitialize(nullptr); }
-ComApartment::~ComApartment() { bound::CoUninitialize(); }
+ComApartment::ComApartment() : initialization_(bound::CoInitialize(nullptr)) {}
+
+// A failed initialisation (neither S_OK nor S_FALSE) is not undone: that would undo another's.
+ComApartment::~ComApartment() {
+  if (initialization_ == S_OK || initialization_ == S_FALSE) bound::CoUninitialize();
+}
 
 void EnterProgramDirectory() {
   std::error_code ignored;
-  std::filesystem::current_path(NativePathFromText(RuntimeProgramDirectory()), ignored);
+  std::filesystem::current_path(PlatformPathFromText(PlatformProgramDirectory()), ignored);
 }
 
 StartOptions ParseStartOptions(int argc, char** argv) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "winapi/win_types.h"
+
 namespace velthorn {
 
 // COM is initialised for the calling thread, through the bindings table, for the lifetime
@@ -15,6 +17,9 @@ class ComApartment {
   ~ComApartment();
   ComApartment(const ComApartment&) = delete;
   ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  HRESULT initialization_;
 };
 
 // Makes the program's directory the working directory.

@@ -12,9 +12,12 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=d"
 
 xvfb_pid=""
+forum_pid=""
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  for pid in "$forum_pid" "$xvfb_pid"; do
+    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  done
 }
 trap cleanup EXIT
 
@@ -34,7 +37,28 @@ wine wineboot --init >/dev/null 2>&1
 for font in SimSun "MS Shell Dlg" "MS Shell Dlg 2" Tahoma; do
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /t REG_SZ /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
 done
+# No window manager runs on the private display: Wine draws the frames and title bars itself.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 wineserver -w
 
-cd "$build"
-ctest --test-dir "$build" --output-on-failure --timeout 300 "$@"
+# The demo forum for the window test (it stops by itself when its standard input closes).
+coproc FORUM { exec python3 "$here/../fixtures/forum_server.py" --demo-only; }
+forum_pid=$FORUM_PID
+if ! read -r -t 30 ready <&"${FORUM[0]}"; then
+  echo "test: the demo forum did not start" >&2
+  exit 1
+fi
+port="$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["http"])' "$ready")"
+export VELTHORN_DEMO_FORUM="http://127.0.0.1:$port/forum"
+export VELTHORN_ARTIFACTS="$build/artifacts"
+rm -rf "$VELTHORN_ARTIFACTS"
+
+status=0
+ctest --test-dir "$build" --output-on-failure --timeout 300 "$@" || status=$?
+# The window test's picture, kept as PNG.
+for picture in "$VELTHORN_ARTIFACTS"/*.bmp; do
+  [ -e "$picture" ] || continue
+  convert "$picture" "${picture%.bmp}.png" && rm -f "$picture" && echo "test: window picture: ${picture%.bmp}.png"
+done
+exit "$status"

@@ -11,7 +11,11 @@
 namespace velthorn {
 #ifdef _WIN32
 using PlatformRuntimeOperations = Win32RuntimeOperations;
+inline Text PlatformProgramDirectory() { return Win32ProgramDirectory(); }
+inline std::filesystem::path PlatformPathFromText(const Text& fileName) { return Win32PathFromText(fileName); }
 #else
 using PlatformRuntimeOperations = RuntimeWindowOperations;
+inline Text PlatformProgramDirectory() { return RuntimeProgramDirectory(); }
+inline std::filesystem::path PlatformPathFromText(const Text& fileName) { return NativePathFromText(fileName); }
 #endif
 }  // namespace velthorn

@@ -1,0 +1,33 @@
+// velthorn.exe: the window. Wires the platform, the Win32 MainWindow and the handlers in
+// start-up order.
+#include <windows.h>
+
+#include "app/main_window.h"
+#include "app/platform/win32/win32_main_window.h"
+#include "app/platform/win32/win32_message_loop.h"
+#include "app/platform/win32/win32_window_operations.h"
+#include "app/startup.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  using namespace velthorn;
+  // 1. The platform: COM on the window thread, the program's directory as working directory.
+  ComApartment com;
+  EnterProgramDirectory();
+
+  // 3. The window and its controls, hidden; the timer counts from here.
+  Win32MainWindow window;
+  if (!window.Create(instance)) {
+    MessageBoxW(nullptr, L"无法创建主窗口，程序结束。", L"Velthorn抓取工具", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    return 1;
+  }
+  Win32WindowOperations operations(window);
+  ScopedWindowOperations current(operations);
+  window.SetHandlers({OnClockTick, OnFetchButton1Click, OnFetchButton2Click});
+
+  // 4. The created handler, 5. the window shown centred.
+  OnMainWindowCreated();
+  window.ShowCentred();
+
+  // 6. The message loop; closing the window ends it and the program.
+  return RunMessageLoop(window.Handle());
+}
