@@ -192,6 +192,12 @@ TEST(QtWindowOperations, ControlTextsCrossFromCodePage936) {
   EXPECT_EQ(operations.ReadControlText(ControlId::标签2), "2024");
   EXPECT_EQ(operations.ReadControlText(ControlId::按钮1), "\xBB\xF1  \xC8\xA1\x31");  // 获  取1
   EXPECT_EQ(operations.ReadControlText(ControlId::时钟1), "");
+
+  // No limit on an edit box's length, and labels show text as it is, never as markup.
+  const Text longAddress = "http://h/" + Text(40000, 'a') + "-1.html";
+  operations.WriteControlText(ControlId::编辑框6, longAddress);
+  EXPECT_EQ(operations.ReadControlText(ControlId::编辑框6), longAddress);
+  EXPECT_EQ(qobject_cast<QLabel*>(window.Control(ControlId::标签2))->textFormat(), Qt::PlainText);
 }
 
 TEST(QtWindowOperations, ListRowsAppendFillAndClear) {

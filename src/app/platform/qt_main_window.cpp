@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <limits>
+
 #include "app/platform/qt_text.h"
 #include "app/platform/window_operations.h"
 
@@ -47,6 +49,7 @@ constexpr ColumnLayout kColumns[] = {
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, const QColor& textColour) {
   auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
   label->setWordWrap(false);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label->setFrameShape(QFrame::NoFrame);
@@ -60,6 +63,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, const QColor& textColour
 QLineEdit* MakeEditBox(QWidget* parent) {
   auto* edit = new QLineEdit(parent);
   edit->setFrame(true);
+  edit->setMaxLength(std::numeric_limits<int>::max());  // no limit on the length
   edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   QPalette palette = edit->palette();
   palette.setColor(QPalette::Base, Qt::white);

@@ -55,6 +55,7 @@ MessageBoxRequest MessageBoxRequestFor(const Text& text, int style) {
 
 void ShowModalMessageBox(const MessageBoxRequest& request) {
   QMessageBox box(request.Icon, request.Caption, request.Text, request.Buttons, nullptr);
+  box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
