@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"EmptySectionName", "[]\nk=v\n", "", "k", ""},
         LookupCase{"EmptyKeyName", "[a]\n=v\n", "a", "", ""},
         LookupCase{"EmptyFile", "", "a", "k", ""},
+        LookupCase{"ValueEndsAtAZeroByte", std::string("[a]\nk=\"ab\0cd\"\n", 14), "a", "k", "ab"},
         // 0xD7 0x41 is one double-byte character; its trail byte must not be folded to 'a'.
         LookupCase{"TrailByteNotFolded", "[\xD7\x41]\nk=v\n", "\xD7\x61", "k", ""},
         LookupCase{"Utf8WithByteOrderMarkConverted",

@@ -4,6 +4,7 @@
 
 #include "winapi/profile/utf8_to_code_page_936.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace profile {
@@ -86,7 +87,10 @@ std::string FindProfileValue(std::string_view fileBytes, std::string_view sectio
     const std::size_t equals = line.find('=');
     if (!SameName(TrimSpaces(line.substr(0, equals)), key)) continue;
     if (equals == std::string_view::npos) return {};
-    return std::string(CutAtCharacter(RemoveQuotes(TrimSpaces(line.substr(equals + 1))), kMaxValueBytes));
+    std::string value(CutAtCharacter(RemoveQuotes(TrimSpaces(line.substr(equals + 1))), kMaxValueBytes));
+    // The system reader hands back a zero-terminated string: a zero byte in the file ends it.
+    value.resize(std::min(value.find('\0'), value.size()));
+    return value;
   }
   return {};
 }
