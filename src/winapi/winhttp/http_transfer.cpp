@@ -10,6 +10,7 @@
 
 #include "winapi/winhttp/header_names.h"
 #include "winapi/winhttp/proxy_list.h"
+#include "winapi/winhttp/test_connections.h"
 #include "winapi/winhttp/winhttp_standin.h"
 
 namespace standin::winhttp {
@@ -87,6 +88,7 @@ HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(sett
   if (const char* bundle = std::getenv(kCaBundleVariable); bundle != nullptr && *bundle != '\0') {
     curl_easy_setopt(easy_, CURLOPT_CAINFO, bundle);
   }
+  UseTestServerSocketIfSet(easy_);
 
   const Timeouts& limits = settings_.Limits;
   long connectMs = 0;

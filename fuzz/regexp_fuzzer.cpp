@@ -1,0 +1,110 @@
+// Fuzz target: the "VBScript.RegExp" class with random patterns and subjects, reached both as
+// RegexObject does (code page 936 texts, byte positions) and directly by late binding with
+// raw UTF-16 (lone surrogates included). A bad pattern must fail cleanly and a slow one stop
+// at the engine's limits. Input: pattern, subject, replacement (zero-separated), switches
+// from the back.
+#include <cstring>
+
+#include "fuzz/fuzz_input.h"
+#include "regex/regex_object.h"
+#include "text/text_operations.h"
+#include "winapi/com/automation.h"
+#include "winapi/com/com_apartment.h"
+
+namespace {
+
+using namespace velthorn;
+
+std::u16string UnitsOf(const std::string& bytes) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  std::memcpy(units.data(), bytes.data(), units.size() * sizeof(char16_t));
+  return units;
+}
+
+void ThroughRegexObject(const Text& pattern, const Text& subject, const Text& replacement, bool caseSensitive,
+                        bool multiline, bool findAll, bool quoteMarker, int probe) {
+  RegexObject regex;
+  const bool created = regex.Create(pattern, subject, caseSensitive, multiline, findAll, quoteMarker);
+  const std::int32_t count = regex.MatchCount();
+  FUZZ_CHECK(count >= 0);
+  if (!created) FUZZ_CHECK(count == 0);
+  if (!findAll) FUZZ_CHECK(count <= 1);
+  const std::int32_t groups = regex.SubMatchCount();
+  FUZZ_CHECK(groups >= 0);
+  regex.GetPattern();
+  regex.ReplaceMatches(replacement);
+  // Every match and group, and a few indexes on either side of the valid ones.
+  for (std::int32_t match = -1; match <= std::min(count, 64) + 1; ++match) {
+    std::int32_t position = -2;
+    const Text text = regex.MatchText(match, &position);
+    if (match < 1 || match > count) {
+      FUZZ_CHECK(text.empty());
+    } else {
+      FUZZ_CHECK(position >= 0 && position <= TextLength(subject));
+    }
+    for (std::int32_t group = -1; group <= groups + 1; ++group) {
+      std::int32_t groupPosition = -2;
+      const Text groupText = regex.SubMatchText(match, group, &groupPosition);
+      if (match < 1 || match > count || group < 1 || group > groups) FUZZ_CHECK(groupText.empty());
+    }
+  }
+  regex.MatchText(probe);
+  regex.SubMatchText(probe, probe);
+}
+
+void ThroughTheClass(const std::string& patternBytes, const std::string& subjectBytes, const std::string& replacement,
+                     bool ignoreCase, bool multiline, bool global) {
+  com::ComObject engine = com::ComObject::Create("VBScript.RegExp");
+  if (engine.IsEmpty()) return;
+  engine.PutProperty("IgnoreCase", ignoreCase);
+  engine.PutProperty("Multiline", multiline);
+  engine.PutProperty("Global", global);
+  engine.PutProperty("Pattern", UnitsOf(patternBytes));
+  const com::Variant subject(UnitsOf(subjectBytes));
+  engine.CallMethod("Test", {subject});
+  engine.CallMethod("Replace", {subject, com::Variant(UnitsOf(replacement))});
+  const com::ComObject matches = engine.CallMethod("Execute", {subject}).AsObject();
+  if (matches.IsEmpty()) return;
+  const std::int32_t count = matches.GetProperty("Count").AsInt();
+  FUZZ_CHECK(count >= 0);
+  for (std::int32_t index = -1; index <= std::min(count, 64); ++index) {
+    const com::ComObject match = matches.GetProperty("Item", {index}).AsObject();
+    if (index < 0 || index >= count) {
+      FUZZ_CHECK(match.IsEmpty());
+      continue;
+    }
+    FUZZ_CHECK(!match.IsEmpty());
+    const std::int32_t first = match.GetProperty("FirstIndex").AsInt();
+    const std::int32_t length = match.GetProperty("Length").AsInt();
+    FUZZ_CHECK(first >= 0 && length >= 0 && first + length <= static_cast<std::int32_t>(subjectBytes.size() / 2));
+    match.GetProperty("Value");
+    const com::ComObject groups = match.GetProperty("SubMatches").AsObject();
+    const std::int32_t groupCount = groups.GetProperty("Count").AsInt();
+    for (std::int32_t group = -1; group <= groupCount; ++group) groups.GetProperty("Item", {group});
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::FuzzInput input(data, size);
+  const bool raw = input.TakeBool();
+  const bool caseSensitive = input.TakeBool();
+  const bool multiline = input.TakeBool();
+  const bool findAll = input.TakeBool();
+  const bool quoteMarker = input.TakeBool();
+  const int probe = input.TakeInt(-2, 1 << 20);
+  const std::string pattern = input.TakeText();
+  const std::string subject = input.TakeText();
+  const std::string replacement = input.TakeText();
+
+  standin::CoInitialize(nullptr);
+  if (raw) {
+    ThroughTheClass(pattern, subject, replacement, !caseSensitive, multiline, findAll);
+  } else {
+    ThroughRegexObject(pattern, subject, replacement, caseSensitive, multiline, findAll, quoteMarker, probe);
+  }
+  standin::CoUninitialize();
+  FUZZ_CHECK(standin::ComInitializationDepth() == 0);
+  return 0;
+}
