@@ -136,5 +136,15 @@ TEST_F(FetchButtons, ANewFetchAfterAnOvertakenOneFillsTheListAgain) {
   EXPECT_EQ(window_.Rows, Thread1LastPage());
 }
 
+TEST_F(FetchButtons, AWindowClosedDuringTheFetchIsLeftAlone) {
+  window_.Rows = Thread2LastPage();
+  window_.OnPendingMessages = [&] { window_.Closed = true; };
+  OnFetchButton1Click();
+  // Emptied before the close; after it the fetch runs to its end without list or box.
+  EXPECT_TRUE(window_.Rows.empty());
+  EXPECT_TRUE(window_.MessageBoxes.empty());
+  EXPECT_THAT(window_.Calls, ::testing::Contains("ListInsertRow"));
+}
+
 }  // namespace
 }  // namespace velthorn

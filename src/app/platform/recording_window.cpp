@@ -6,28 +6,31 @@ namespace velthorn {
 Text RecordingWindow::ReadControlText(ControlId control) {
   Calls.push_back(std::string("ReadControlText ") + ControlName(control));
   auto found = ControlTexts.find(control);
-  return found == ControlTexts.end() ? Text() : found->second;
+  return Closed || found == ControlTexts.end() ? Text() : found->second;
 }
 
 void RecordingWindow::WriteControlText(ControlId control, const Text& text) {
   Calls.push_back(std::string("WriteControlText ") + ControlName(control) + " " + text);
+  if (Closed) return;
   ControlTexts[control] = text;
 }
 
 void RecordingWindow::ListDeleteAllRows(ControlId) {
   Calls.push_back("ListDeleteAllRows");
+  if (Closed) return;
   Rows.clear();
 }
 
 int RecordingWindow::ListInsertRow(ControlId) {
   Calls.push_back("ListInsertRow");
+  if (Closed) return -1;
   Rows.emplace_back(4);
   return static_cast<int>(Rows.size()) - 1;
 }
 
 void RecordingWindow::ListSetCellText(ControlId, int row, int column, const Text& text) {
   Calls.push_back("ListSetCellText " + std::to_string(row) + " " + std::to_string(column) + " " + text);
-  if (row < 0 || row >= static_cast<int>(Rows.size()) || column < 0) return;
+  if (Closed || row < 0 || row >= static_cast<int>(Rows.size()) || column < 0) return;
   auto& cells = Rows[static_cast<std::size_t>(row)];
   if (static_cast<std::size_t>(column) >= cells.size()) cells.resize(static_cast<std::size_t>(column) + 1);
   cells[static_cast<std::size_t>(column)] = text;
@@ -35,6 +38,7 @@ void RecordingWindow::ListSetCellText(ControlId, int row, int column, const Text
 
 void RecordingWindow::ShowMessageBox(const Text& text, int style) {
   Calls.push_back("ShowMessageBox " + text + " " + std::to_string(style));
+  if (Closed) return;
   MessageBoxes.push_back({text, style});
 }
 

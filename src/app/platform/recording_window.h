@@ -28,6 +28,10 @@ class RecordingWindow : public WindowOperations {
   std::vector<std::vector<Text>> Rows;  // rows of 超级列表框1, four cells each
   std::vector<MessageBoxCall> MessageBoxes;
 
+  // Set by a test to close the window (for example from OnPendingMessages): as in the
+  // product, the controls, the list and message boxes are then gone; calls are still logged.
+  bool Closed = false;
+
   Text Directory = "C:\\velthorn";
   // (file name, section, key) -> value; a missing entry reads as the empty text.
   std::map<std::tuple<Text, Text, Text>, Text> IniValues;
