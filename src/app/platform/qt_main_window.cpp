@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <iterator>
 #include <limits>
 
 #include "app/platform/qt_text.h"
@@ -27,12 +28,6 @@ namespace {
 // The customary thin dialog frame: 3 pixels on each side and a 19-pixel caption.
 constexpr int kAssumedFrameSide = 3;
 constexpr int kAssumedCaption = 19;
-
-struct ControlLayout {
-  ControlId Id;
-  int Left, Top, Width, Height;
-  const char* TextUtf8;
-};
 
 struct ColumnLayout {
   const char* CaptionUtf8;
