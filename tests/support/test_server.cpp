@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <nlohmann/json.hpp>
 
 namespace velthorn::testing {
 
@@ -69,17 +68,9 @@ TestServer::TestServer(bool demoOnly) {
   }
   const std::string line = ReadLine(fromServer[0]);
   close(fromServer[0]);
-  const nlohmann::json ready = nlohmann::json::parse(line, nullptr, false);
-  if (!ready.is_object() || !ready.contains("http")) {
+  if (!TakeReadyLine(line)) {
     std::fprintf(stderr, "test server: %s did not start (it said: %s)\n", script.c_str(), line.c_str());
-    return;
   }
-  httpPort_ = ready.value("http", 0);
-  otherHttpPort_ = ready.value("http_other", 0);
-  httpsPort_ = ready.value("https", 0);
-  proxyPort_ = ready.value("proxy", 0);
-  authProxyPort_ = ready.value("auth_proxy", 0);
-  caBundle_ = ready.value("ca", std::string());
 }
 
 TestServer::~TestServer() {
@@ -101,18 +92,6 @@ TestServer& TestServer::Shared() {
   }();
   (void)trusted;
   return server;
-}
-
-std::string TestServer::HttpUrl(std::string_view path) const {
-  return "http://127.0.0.1:" + std::to_string(httpPort_) + std::string(path);
-}
-
-std::string TestServer::OtherHttpUrl(std::string_view path) const {
-  return "http://127.0.0.1:" + std::to_string(otherHttpPort_) + std::string(path);
-}
-
-std::string TestServer::HttpsUrl(std::string_view path) const {
-  return "https://127.0.0.1:" + std::to_string(httpsPort_) + std::string(path);
 }
 
 }  // namespace velthorn::testing

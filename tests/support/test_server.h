@@ -42,6 +42,9 @@ class TestServer {
   static constexpr const char* kProxyPassword = "proxypass";
 
  private:
+  // Takes the ports from the server's ready line (JSON); false when it names none.
+  bool TakeReadyLine(const std::string& line);
+
   pid_t pid_ = -1;
   int stdinFd_ = -1;
   int httpPort_ = 0;

@@ -5,6 +5,7 @@
 # counters or link libraries the Windows build does not have).
 set(VELTHORN_POSIX_ONLY_TESTS
   winhttp_bindings_test   # counts the stand-in loader's look-ups; see windows/bindings_win_test
+  request_command_test    # runs velthorn-cli through POSIX processes
 )
 
 # Cases where the system's "VBScript.RegExp" of Wine 8 answers otherwise than the dialect

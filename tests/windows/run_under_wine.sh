@@ -15,6 +15,11 @@ xvfb_pid=""
 forum_pid=""
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
+  # Closing its standard input asks the forum server to end; the signal is the fallback.
+  if [ -n "$forum_pid" ]; then
+    exec {FORUM[1]}>&- 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$forum_pid" 2>/dev/null || break; sleep 0.1; done
+  fi
   for pid in "$forum_pid" "$xvfb_pid"; do
     if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
   done
@@ -42,14 +47,17 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/de
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 wineserver -w
 
-# The demo forum for the window test (it stops by itself when its standard input closes).
-coproc FORUM { exec python3 "$here/../fixtures/forum_server.py" --demo-only; }
+# The local forum server for the HTTP and window tests: a Windows program cannot start the
+# POSIX python3 itself, so it is started here and its ready line handed over. It stops by
+# itself when its standard input closes.
+coproc FORUM { exec python3 "$here/../fixtures/forum_server.py"; }
 forum_pid=$FORUM_PID
 if ! read -r -t 30 ready <&"${FORUM[0]}"; then
-  echo "test: the demo forum did not start" >&2
+  echo "test: the local forum server did not start" >&2
   exit 1
 fi
 port="$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["http"])' "$ready")"
+export VELTHORN_FORUM_SERVER="$ready"
 export VELTHORN_DEMO_FORUM="http://127.0.0.1:$port/forum"
 export VELTHORN_ARTIFACTS="$build/artifacts"
 rm -rf "$VELTHORN_ARTIFACTS"
