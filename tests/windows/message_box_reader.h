@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "winapi/system/code_page_win.h"
+
 namespace velthorn::testing {
 
 class MessageBoxReader {
@@ -57,13 +59,6 @@ class MessageBoxReader {
 };
 
 // UTF-8 form of a wide text, for messages on stderr.
-inline std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                       nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size, nullptr, nullptr);
-  return bytes;
-}
+inline std::string Utf8(const std::wstring& wide) { return CodePageFromWide(CP_UTF8, wide); }
 
 }  // namespace velthorn::testing

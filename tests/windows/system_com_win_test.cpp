@@ -1,6 +1,5 @@
 // The automation layer over the system's COM: late binding through IDispatch with strings,
-// numbers, bools, objects and byte arrays, creation only where COM is initialised, and the
-// "Adodb.Stream" that decodes page charsets on this system.
+// numbers, bools, objects and byte arrays, and creation only where COM is initialised.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -89,44 +88,11 @@ TEST(SystemVariant, NumbersOfOtherKindsArriveCoerced) {
   EXPECT_EQ(FromSystemVariant(value).AsInt(), 2);  // automation rounds halves to even
 }
 
-// The decoder for page charsets: the system's class where it decodes, ours elsewhere.
-Variant Recode(const std::string& bytes, const char16_t* charset) {
-  ComObject stream = ComObject::Create("Adodb.Stream");
-  EXPECT_FALSE(stream.IsEmpty());
-  stream.PutProperty("Type", std::int32_t{1});
-  stream.PutProperty("Mode", std::int32_t{3});
-  stream.CallMethod("Open");
-  stream.CallMethod("Write", {Variant::FromBytes(bytes)});
-  stream.PutProperty("Position", std::int32_t{0});
-  stream.PutProperty("Type", std::int32_t{2});
-  stream.PutProperty("Charset", charset);
-  Variant text = stream.CallMethod("ReadText");
-  stream.CallMethod("Close");
-  return text;
-}
-
-TEST_F(SystemCom, StreamDecodesTheCharsetsThatPagesDeclare) {
+// Which class decodes is chosen at run time; tests/http/stream_class_test decodes through it.
+TEST_F(SystemCom, AStreamIsMadeOfTheClassChosenForThisSystem) {
   std::fprintf(stderr, "Adodb.Stream on this system: %s\n",
                SystemStreamDecodes() ? "the system's class" : "ours over MultiByteToWideChar");
-  const struct {
-    const char16_t* Charset;
-    std::string Bytes;
-    std::u16string Text;
-  } cases[] = {
-      {u"utf-8", "\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87", u"中文"},  // the byte-order mark is not text
-      {u"UTF-8", "\xE4\xB8\xAD", u"中"},
-      {u"big5", "\xA4\xA4\xA4\xE5", u"中文"},
-      {u"GB2312", "\xD6\xD0\xCE\xC4", u"中文"},
-      {u"shift_jis", "\x93\xFA\x96\x7B", u"日本"},
-      {u"euc-kr", "\xC7\xD1", u"한"},
-      {u"windows-1251", "\xCF\xF0", u"Пр"},
-      {u"iso-8859-1", "\x80\xE9", u"€é"},  // as browsers read it: windows-1252
-      {u"unicode", std::string("A\0\x2D\x4E", 4), u"A中"},
-      {u"utf-16be", std::string("\x4E\x2D", 2), u"中"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Recode(c.Bytes, c.Charset).AsString(), c.Text) << std::string(c.Charset, c.Charset + 3);
-  }
+  EXPECT_FALSE(ComObject::Create("ADODB.Stream").IsEmpty());
 }
 
 }  // namespace

@@ -1,34 +1,23 @@
-// Automation strings to and from the system's texts with kernel32: the texts are code page
-// 936 whatever the machine's own ANSI code page is.
+// Automation strings to and from the system's texts: the texts are code page 936 whatever
+// the machine's own ANSI code page is. UTF-16 units are wchar_t on Windows.
 #include "winapi/com/ansi_string.h"
 
-#include <windows.h>
+#include "winapi/system/code_page_win.h"
 
 namespace com {
 
 namespace {
-constexpr UINT kTextCodePage = 936;
+constexpr unsigned kTextCodePage = 936;
 }
 
 std::u16string StringFromAnsi(std::string_view text) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  const int units = MultiByteToWideChar(kTextCodePage, 0, text.data(), length, nullptr, 0);
-  if (units <= 0) return {};
-  std::u16string wide(static_cast<std::size_t>(units), u'\0');
-  MultiByteToWideChar(kTextCodePage, 0, text.data(), length, reinterpret_cast<wchar_t*>(wide.data()), units);
-  return wide;
+  const std::wstring wide = velthorn::WideFromCodePage(kTextCodePage, text);
+  return std::u16string(wide.begin(), wide.end());
 }
 
 std::string AnsiFromString(std::u16string_view units) {
-  if (units.empty()) return {};
-  const auto* wide = reinterpret_cast<const wchar_t*>(units.data());
-  const int length = static_cast<int>(units.size());
-  const int bytes = WideCharToMultiByte(kTextCodePage, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return {};
-  std::string text(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(kTextCodePage, 0, wide, length, text.data(), bytes, nullptr, nullptr);
-  return text;
+  return velthorn::CodePageFromWide(kTextCodePage,
+                                    std::wstring_view(reinterpret_cast<const wchar_t*>(units.data()), units.size()));
 }
 
 }  // namespace com

@@ -8,6 +8,7 @@
 #include <charconv>
 
 #include "winapi/com/charset_labels.h"
+#include "winapi/system/code_page_win.h"
 
 namespace com {
 
@@ -83,11 +84,8 @@ std::u16string Decode(const std::string& decoder, std::string_view bytes) {
   if (codePage == kUtf16LittleEndian || codePage == kUtf16BigEndian) {
     text = DecodeUtf16(bytes, codePage == kUtf16BigEndian);
   } else {
-    const int length = static_cast<int>(bytes.size());
-    const int units = MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0);
-    if (units <= 0) return {};
-    text.assign(static_cast<std::size_t>(units), u'\0');
-    MultiByteToWideChar(codePage, 0, bytes.data(), length, reinterpret_cast<wchar_t*>(text.data()), units);
+    const std::wstring wide = velthorn::WideFromCodePage(codePage, bytes);
+    text.assign(wide.begin(), wide.end());
   }
   if (!text.empty() && text.front() == u'\uFEFF') text.erase(0, 1);  // a byte-order mark is not text
   return text;

@@ -3,20 +3,12 @@
 
 #include <windows.h>
 
+#include "winapi/system/code_page_win.h"
+
 namespace profile {
 
 std::string Utf8ToCodePage936(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int sourceLength = static_cast<int>(utf8.size());
-  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), sourceLength, nullptr, 0);
-  if (units <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), sourceLength, wide.data(), units);
-  const int bytes = WideCharToMultiByte(936, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return {};
-  std::string converted(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(936, 0, wide.data(), units, converted.data(), bytes, nullptr, nullptr);
-  return converted;
+  return velthorn::CodePageFromWide(936, velthorn::WideFromCodePage(CP_UTF8, utf8));
 }
 
 }  // namespace profile
