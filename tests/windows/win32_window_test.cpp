@@ -161,6 +161,10 @@ TEST_F(Win32WindowTest, ControlTextsCrossAsCodePage936) {
   wchar_t shown[64] = {};
   GetWindowTextW(window.Control(ControlId::编辑框4), shown, 64);
   EXPECT_EQ(std::wstring(shown), L"http://127.0.0.1/中-1.html");
+  // No length limit: a long address survives whole.
+  const Text longAddress = "http://127.0.0.1/" + Text(40000, 'a');
+  operations.WriteControlText(ControlId::编辑框1, longAddress);
+  EXPECT_EQ(operations.ReadControlText(ControlId::编辑框1), longAddress);
   // Typed text is what the next read gives.
   SetWindowTextW(window.Control(ControlId::编辑框6), L"typed");
   EXPECT_EQ(operations.ReadControlText(ControlId::编辑框6), "typed");

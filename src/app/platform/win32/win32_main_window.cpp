@@ -147,6 +147,7 @@ void Win32MainWindow::CreateControls(HINSTANCE instance) {
     if (control == nullptr) continue;
     SendMessageW(control, WM_SETFONT, font, FALSE);
     if (layout.Kind == Kind::List) SetUpList(control);
+    if (layout.Kind == Kind::EditBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);  // no length limit
     controls_[layout.Id] = control;
   }
 }
