@@ -2,27 +2,16 @@
 // a table aligned for Chinese text or as JSON, with the window's own no-post messages.
 #include "cli/commands.h"
 
-#ifdef _WIN32
-#include <cstdio>
-
-namespace velthorn::cli {
-// The Windows build has no console window yet: watch says so instead of running.
-int RunWatchCommand(const Arguments&) {
-  std::fputs("velthorn-cli watch: not available in this build\n", stderr);
-  return 2;
-}
-}  // namespace velthorn::cli
-#else
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/platform/runtime_operations.h"
 #include "cli/console_window.h"
 #include "text/utf8.h"
 #include "winapi/profile/private_profile.h"
@@ -48,7 +37,10 @@ class ConfigFileWindow final : public WindowOperations {
       : window_(window), configFile_(std::move(configFile)) {}
 
   Text ReadIniValue(const Text&, const Text& section, const Text& key) override {
-    return profile::ReadProfileValue(configFile_, section, key);
+    // The name arrives in UTF-8 on every platform; a path from a plain string would be
+    // read in the machine's ANSI code page on Windows.
+    const std::u8string name(configFile_.begin(), configFile_.end());
+    return profile::ReadProfileValue(std::filesystem::path(name), section, key);
   }
   Text ReadControlText(ControlId control) override { return window_.ReadControlText(control); }
   void WriteControlText(ControlId control, const Text& text) override { window_.WriteControlText(control, text); }
@@ -182,4 +174,3 @@ int RunWatchCommand(const Arguments& arguments) {
 
 }  // namespace velthorn::cli
 
-#endif  // _WIN32
