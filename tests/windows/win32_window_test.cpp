@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/platform/win32/win32_main_window.h"
 #include "app/platform/win32/win32_text.h"
@@ -123,6 +125,22 @@ TEST_F(Win32WindowTest, WindowHasAFixedFrameWithMinimiseButNoMaximise) {
   EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - Win32MainWindow::kOuterWidth) / 2);
   EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - Win32MainWindow::kOuterHeight) / 2);
   EXPECT_TRUE(IsWindowVisible(window.Handle()));
+}
+
+TEST_F(Win32WindowTest, TabReachesTheListButtonsAndHiddenEditBoxesButNoLabel) {
+  std::vector<HWND> reached;
+  HWND control = window.Control(ControlId::超级列表框1);
+  for (int step = 0; step < 9; ++step) {
+    reached.push_back(control);
+    control = GetNextDlgTabItem(window.Handle(), control, FALSE);
+  }
+  EXPECT_EQ(control, window.Control(ControlId::超级列表框1));  // round after nine stops
+  for (ControlId id : {ControlId::超级列表框1, ControlId::按钮1, ControlId::按钮2, ControlId::编辑框1,
+                       ControlId::编辑框2, ControlId::编辑框3, ControlId::编辑框4, ControlId::编辑框5,
+                       ControlId::编辑框6}) {
+    EXPECT_NE(std::find(reached.begin(), reached.end(), window.Control(id)), reached.end())
+        << static_cast<unsigned>(id);
+  }
 }
 
 TEST_F(Win32WindowTest, CentredPositionUsesIntegerDivisionOfTheFullScreen) {
