@@ -355,6 +355,9 @@ TEST_F(WinHttpStandIn, FailuresSurfaceAtTheirStages) {
       {Http("/fault/close"), 2000, Stage::Receive, 0},
       {Http("/fault/garbage"), 2000, Stage::Receive, 0},
       {Http("/fault/big-headers"), 2000, Stage::Receive, 0},
+      {Http("/fault/folded"), 2000, Stage::Receive, 0},
+      // The first hop's header lines are gone when the second response's folded line arrives.
+      {Http("/redirect/302?to=/fault/folded"), 2000, Stage::Receive, 0},
       {Http("/fault/stall?gap=1.5"), 1000, Stage::Receive, 0},
       {Http("/fault/reset"), 2000, Stage::Read, 1},
       {Http("/fault/drip?gap=1.5"), 1000, Stage::Read, 1},

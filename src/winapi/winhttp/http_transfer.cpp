@@ -221,9 +221,27 @@ void HttpTransfer::ConfigureHop(const std::string& url) {
   }
 }
 
+// libcurl 7.88 keeps a pointer to the previous response's last header line in the handle, so
+// a folded line opening the next response's headers would reach freed memory: each hop
+// after the first runs on a fresh handle with the same options and the cookies so far.
+void HttpTransfer::FreshHandleForNextHop() {
+  CURL* fresh = curl_easy_duphandle(easy_);
+  if (fresh == nullptr) return;
+  curl_slist* cookies = nullptr;
+  if (settings_.CookiesEnabled && curl_easy_getinfo(easy_, CURLINFO_COOKIELIST, &cookies) == CURLE_OK) {
+    for (const curl_slist* cookie = cookies; cookie != nullptr; cookie = cookie->next) {
+      curl_easy_setopt(fresh, CURLOPT_COOKIELIST, cookie->data);
+    }
+  }
+  curl_slist_free_all(cookies);
+  curl_easy_cleanup(easy_);
+  easy_ = fresh;
+}
+
 bool HttpTransfer::StartHop(const std::string& url) {
   if (inMulti_) curl_multi_remove_handle(multi_, easy_);
   inMulti_ = false;
+  if (redirects_ > 0) FreshHandleForNextHop();
   connected_ = finished_ = headersComplete_ = discardBody_ = paused_ = false;
   result_ = CURLE_OK;
   status_ = 0;

@@ -73,6 +73,7 @@ class HttpTransfer {
 
   void ConfigureHop(const std::string& url);
   bool StartHop(const std::string& url);
+  void FreshHandleForNextHop();
   template <typename Done>
   void Drive(Done done, int idleLimitMs);
   void Finish(int result);
