@@ -209,10 +209,14 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData,
     DWORD available = 0;
     if (!bound::WinHttpQueryDataAvailable(handles.Request, &available) || available < 1) break;
     const std::size_t start = bodyBytes.size();
+    // More than the longest body we read: reading ends as a broken read does, with what came.
+    const bool beyondLimit = start >= kMaxResponseBodyBytes;
+    available = static_cast<DWORD>(std::min<std::size_t>(available, kMaxResponseBodyBytes - start));
     ReserveBodyRoom(bodyBytes, start + available);
     bodyBytes.resize(start + available);  // zero-filled, as the read buffer is
     DWORD read = 0;
-    const bool readOk = bound::WinHttpReadData(handles.Request, bodyBytes.data() + start, available, &read);
+    const bool readOk =
+        !beyondLimit && bound::WinHttpReadData(handles.Request, bodyBytes.data() + start, available, &read);
     bodyBytes.resize(start + (readOk ? std::min(read, available) : 0));
     if (!readOk) {
       if (StatusText != nullptr) *StatusText = messages::kRead;

@@ -3,11 +3,16 @@
 // only through StatusText ("701 解析URL地址失败!" and so on) and give the empty result.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "text/text_types.h"
 
 namespace velthorn {
+
+// The longest response body read (256 MiB). A longer body ends reading as a broken read
+// does: StatusText "713 读取数据失败!" and the first kMaxResponseBodyBytes bytes as the body.
+inline constexpr std::size_t kMaxResponseBodyBytes = std::size_t{256} << 20;
 
 // The seventeen parameters in order. An output (a pointer) that is null is omitted and
 // receives nothing; RequestCookies passed (even empty) keeps the stack's own cookie handling

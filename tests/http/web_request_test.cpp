@@ -461,6 +461,15 @@ TEST_F(WebRequestTest, LargeBodyArrivesWhole) {
   EXPECT_EQ(out.Result.substr(0, 10), "0123456789");
 }
 
+TEST_F(WebRequestTest, BodyBeyondTheLimitEndsReadingWithWhatArrived) {
+  Text status;
+  const Text page = WebRequest(Http("/bytes/" + std::to_string(kMaxResponseBodyBytes + 5000)), 0, {}, nullptr,
+                               nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0, nullptr, &status);
+  EXPECT_EQ(status, TextFromUtf8("713 读取数据失败!"));
+  EXPECT_EQ(page.size(), kMaxResponseBodyBytes);
+  EXPECT_EQ(page.substr(0, 10), "0123456789");
+}
+
 TEST_F(WebRequestTest, NestedRequestFromAMessageLeavesTheOuterOneIntact) {
   Text inner;
   window_.OnPendingMessages = [&] {
