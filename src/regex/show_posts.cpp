@@ -43,6 +43,7 @@ std::int32_t ShowPosts(const Text& PageText) {
   }
   for (std::int32_t match = 1; match <= count; ++match) {
     const int row = Window().ListInsertRow(ControlId::超级列表框1);
+    if (row < 0) return match - 1;  // the list is full: the rows it took stay
     for (std::int32_t group = 1; group <= kPostFields; ++group) {
       Window().ListSetCellText(ControlId::超级列表框1, row, group - 1, posts.SubMatchText(match, group));
     }

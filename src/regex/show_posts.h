@@ -13,7 +13,8 @@ const Text& PostPattern();
 
 // Appends one row per post to 超级列表框1 through Window() and gives the number of rows
 // added; 0 after showing "获取失败，请检查网址是否有误！" (no engine, or the run failed) or
-// "获取失败，请检查网址是否有误！数量：0" (no post).
+// "获取失败，请检查网址是否有误！数量：0" (no post). A list that can take no more rows ends the
+// filling: the rows it took stay and their count is given.
 std::int32_t ShowPosts(const Text& PageText);
 
 }  // namespace velthorn

@@ -222,6 +222,16 @@ TEST(QtWindowOperations, ListRowsAppendFillAndClear) {
   EXPECT_EQ(operations.ListInsertRow(ControlId::超级列表框1), 0);
 }
 
+TEST(QtWindowOperations, AFullListTakesNoMoreRows) {
+  MainWindow window;
+  QtWindowOperations operations(window, [](const MessageBoxRequest&) {});
+  window.List()->setRowCount(kListRowLimit - 1);
+  EXPECT_EQ(operations.ListInsertRow(ControlId::超级列表框1), kListRowLimit - 1);
+  EXPECT_EQ(operations.ListInsertRow(ControlId::超级列表框1), -1);
+  operations.ListSetCellText(ControlId::超级列表框1, -1, 0, "nowhere");
+  EXPECT_EQ(window.List()->rowCount(), kListRowLimit);
+}
+
 TEST(QtWindowOperations, FirstCellOfASelectedRowIsEditedInPlace) {
   MainWindow window;
   QtWindowOperations operations(window, [](const MessageBoxRequest&) {});

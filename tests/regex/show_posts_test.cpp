@@ -40,6 +40,16 @@ TEST_F(ShowPostsTest, ThePostPatternIsStoredWithQuoteMarkers) {
                 "&nbsp;&nbsp; &nbsp; 自动取数时间:(.*?)</div>"));
 }
 
+TEST_F(ShowPostsTest, AFullListEndsTheFillingWithTheRowsItTook) {
+  window.RowLimit = 2;
+  EXPECT_EQ(ShowPosts(ReadPage("thread_page_gbk.html")), 2);
+  ASSERT_EQ(window.Rows.size(), 2u);
+  EXPECT_EQ(window.Rows[1][1], Gbk("Moonlight"));
+  EXPECT_TRUE(window.MessageBoxes.empty());
+  // The refused third insert is the last call: no cell is written for it.
+  EXPECT_EQ(window.Calls.back(), "ListInsertRow");
+}
+
 TEST_F(ShowPostsTest, ListsEveryWholePostOfAThreadPageInPageOrderWithCellsAsFound) {
   const Text page = ReadPage("thread_page_gbk.html");
   ASSERT_FALSE(page.empty());

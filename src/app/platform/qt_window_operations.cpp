@@ -92,7 +92,7 @@ void QtWindowOperations::ListDeleteAllRows(ControlId list) {
 
 int QtWindowOperations::ListInsertRow(ControlId list) {
   auto* table = qobject_cast<QTableWidget*>(LiveControl(list));
-  if (table == nullptr) return -1;
+  if (table == nullptr || table->rowCount() >= kListRowLimit) return -1;
   const int row = table->rowCount();
   table->insertRow(row);
   for (int column = 0; column < table->columnCount(); ++column) table->setItem(row, column, NewCell(column));

@@ -13,6 +13,10 @@
 
 namespace velthorn {
 
+// The most rows the list takes: far beyond any thread page, and small enough that a page of
+// millions of posts cannot exhaust memory in the table's cells.
+inline constexpr int kListRowLimit = 100000;
+
 // What a message box shows; the presenter that the operations are given shows it.
 struct MessageBoxRequest {
   QString Caption;

@@ -23,7 +23,7 @@ void RecordingWindow::ListDeleteAllRows(ControlId) {
 
 int RecordingWindow::ListInsertRow(ControlId) {
   Calls.push_back("ListInsertRow");
-  if (Closed) return -1;
+  if (Closed || Rows.size() >= RowLimit) return -1;
   Rows.emplace_back(4);
   return static_cast<int>(Rows.size()) - 1;
 }

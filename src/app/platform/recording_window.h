@@ -3,6 +3,7 @@
 // message pump are scripted by the test.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -26,6 +27,8 @@ class RecordingWindow : public WindowOperations {
 
   std::map<ControlId, Text> ControlTexts;
   std::vector<std::vector<Text>> Rows;  // rows of 超级列表框1, four cells each
+  // ListInsertRow gives -1 once the list holds this many rows, as a full list does.
+  std::size_t RowLimit = SIZE_MAX;
   std::vector<MessageBoxCall> MessageBoxes;
 
   // Set by a test to close the window (for example from OnPendingMessages): as in the

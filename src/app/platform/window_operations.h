@@ -51,7 +51,7 @@ class WindowOperations {
   virtual void WriteControlText(ControlId control, const Text& text) = 0;
 
   virtual void ListDeleteAllRows(ControlId list) = 0;
-  // Appends an empty row and gives its 0-based index.
+  // Appends an empty row and gives its 0-based index; -1 when the list can take no more rows.
   virtual int ListInsertRow(ControlId list) = 0;
   virtual void ListSetCellText(ControlId list, int row, int column, const Text& text) = 0;
 
