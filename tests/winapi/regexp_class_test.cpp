@@ -6,6 +6,7 @@
 
 #include "com_test_support.h"
 #include "winapi/com/automation.h"
+#include "winapi/com/regexp_matcher.h"
 
 namespace {
 
@@ -189,6 +190,17 @@ TEST(RegExpExecute, FailsRatherThanHangsOnCatastrophicBacktracking) {
   ComInitializedScope com;
   const std::u16string subject = std::u16string(5000, u'a') + u"b";
   EXPECT_EQ(Describe(u"(a+)+$", kPlain, subject), u"FAILED");
+}
+
+TEST(RegExpExecute, StopsARunOfSlowTriesAtItsTimeLimit) {
+  // Every starting position stays within the step limit, but together they would take seconds.
+  std::u16string subject;
+  for (int block = 0; block < 80; ++block) subject += std::u16string(24, u'a') + u"z";
+  subject += u"b";
+  const auto shared = std::make_shared<const std::u16string>(subject);
+  EXPECT_EQ(com::FindMatches(u"(a+)+b", {}, shared, std::chrono::milliseconds(50)), nullptr);
+  EXPECT_EQ(com::FindMatches(u"(a+)+b|z", {.Global = true}, shared, std::chrono::milliseconds(50)), nullptr);
+  EXPECT_EQ(com::FindMatches(u"z", {.Global = true}, shared, std::chrono::milliseconds(50))->MatchCount(), 80u);
 }
 
 TEST(RegExpExecute, ScansLongLinesInFull) {

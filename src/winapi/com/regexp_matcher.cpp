@@ -6,6 +6,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <chrono>
 #include <optional>
 
 #include "winapi/com/regexp_pattern.h"
@@ -43,14 +44,24 @@ constexpr std::uint32_t kHeapLimitKibibytes = 256 * 1024;
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+// The run's deadline, looked at by a callout that opens the pattern, so at every starting
+// position a search tries: one try is bounded by the step limit, the tries together by this.
+struct RunDeadline {
+  std::chrono::steady_clock::time_point At;
+};
+
+int StopAfterDeadline(pcre2_callout_block*, void* deadline) {
+  return std::chrono::steady_clock::now() > static_cast<const RunDeadline*>(deadline)->At ? PCRE2_ERROR_CALLOUT : 0;
+}
+
 std::unique_ptr<pcre2_code, CodeDeleter> Compile(const TranslatedPattern& translated, const MatchOptions& options) {
   std::uint32_t flags = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | PCRE2_NEVER_UCP | PCRE2_NEVER_BACKSLASH_C;
   if (options.IgnoreCase) flags |= PCRE2_CASELESS;
   int error = 0;
   PCRE2_SIZE errorOffset = 0;
+  const std::u16string timed = u"(?C1)" + translated.Pcre2Pattern;
   std::unique_ptr<pcre2_code, CodeDeleter> code(
-      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.Pcre2Pattern.data()), translated.Pcre2Pattern.size(),
-                    flags, &error, &errorOffset, nullptr));
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(timed.data()), timed.size(), flags, &error, &errorOffset, nullptr));
   // Without JIT (an unsupported machine) pcre2_match falls back to the interpreter.
   if (code) pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
   return code;
@@ -59,7 +70,9 @@ std::unique_ptr<pcre2_code, CodeDeleter> Compile(const TranslatedPattern& transl
 }  // namespace
 
 std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, const MatchOptions& options,
-                                                std::shared_ptr<const std::u16string> subject) {
+                                                std::shared_ptr<const std::u16string> subject,
+                                                std::chrono::milliseconds runTimeLimit) {
+  const RunDeadline deadline{std::chrono::steady_clock::now() + runTimeLimit};
   std::optional<TranslatedPattern> translated = TranslatePattern(pattern, options.Multiline);
   if (!translated || !subject) return nullptr;
   auto code = Compile(*translated, options);
@@ -72,6 +85,7 @@ std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, con
   pcre2_set_match_limit(context.get(), kMatchStepLimit);
   pcre2_set_heap_limit(context.get(), kHeapLimitKibibytes);
   pcre2_jit_stack_assign(context.get(), nullptr, jitStack.get());
+  pcre2_set_callout(context.get(), &StopAfterDeadline, const_cast<RunDeadline*>(&deadline));
 
   auto results = std::make_shared<MatchResults>(subject, translated->GroupCount);
   const std::u16string& text = *subject;

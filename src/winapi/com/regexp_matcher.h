@@ -2,6 +2,7 @@
 // JIT) and keeps every match as offsets into the one shared copy of the subject.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,11 +53,17 @@ class MatchResults {
 // of a second by catastrophic backtracking such as "(a+)+$" on a long subject.
 inline constexpr std::uint32_t kMatchStepLimit = 100'000'000;
 
+// Each search stays within the step limit, but a pattern can take nearly that many steps
+// for every match of a long subject; the searches of one run stop after this long. A thread
+// page of 10 MB takes a few milliseconds.
+inline constexpr std::chrono::milliseconds kRunTimeLimit{2000};
+
 // The matches of the pattern, all of them with Global, else at most the first. Null when
-// the pattern does not compile, the subject is not valid UTF-16, or a search exceeds the
-// engine's limits. After an empty match the next search starts one character further on,
-// as the dialect's engine does.
+// the pattern does not compile, the subject is not valid UTF-16, a search exceeds the
+// engine's limits or the run exceeds runTimeLimit. After an empty match the next search
+// starts one character further on, as the dialect's engine does.
 std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, const MatchOptions& options,
-                                                std::shared_ptr<const std::u16string> subject);
+                                                std::shared_ptr<const std::u16string> subject,
+                                                std::chrono::milliseconds runTimeLimit = kRunTimeLimit);
 
 }  // namespace com
