@@ -1,6 +1,8 @@
 // velthorn-cli posts FILE|-: the posts of a saved thread page, one tab-separated UTF-8 row
 // each, through the same ShowPosts as the window.
 #include <cstdio>
+#include <system_error>
+#include <thread>
 
 #include "cli/commands.h"
 #include "cli/console_window.h"
@@ -49,6 +51,21 @@ void AppendEscapedCell(Text& out, const Text& cell) {
   out.append(cell, copied, Text::npos);
 }
 
+using RowIterator = std::vector<std::vector<Text>>::const_iterator;
+
+// The rows as lines of tab-separated cells, in UTF-8.
+std::string RowsAsUtf8(RowIterator first, RowIterator last) {
+  Text lines;
+  for (RowIterator row = first; row != last; ++row) {
+    for (std::size_t column = 0; column < row->size(); ++column) {
+      if (column > 0) lines += '\t';
+      AppendEscapedCell(lines, (*row)[column]);
+    }
+    lines += '\n';
+  }
+  return TextToUtf8(lines);
+}
+
 }  // namespace
 
 int RunPostsCommand(const Arguments& arguments) {
@@ -71,17 +88,23 @@ int RunPostsCommand(const Arguments& arguments) {
   ScopedWindowOperations installed(console);
   if (ShowPosts(*page) == 0) return 1;
 
-  // All rows are joined first and converted to UTF-8 in one pass.
-  Text rows;
-  for (const auto& row : console.Rows) {
-    for (std::size_t column = 0; column < row.size(); ++column) {
-      if (column > 0) rows += '\t';
-      AppendEscapedCell(rows, row[column]);
-    }
-    rows += '\n';
+  // The rows leave in two halves, each joined and converted to UTF-8 in one pass, the second
+  // half on a thread of its own while the first is done here.
+  const auto& rows = console.Rows;
+  const auto middle = rows.begin() + static_cast<std::ptrdiff_t>(rows.size() / 2);
+  std::string secondHalf;
+  std::string firstHalf;
+  try {
+    std::thread worker([&] { secondHalf = RowsAsUtf8(middle, rows.end()); });
+    firstHalf = RowsAsUtf8(rows.begin(), middle);
+    worker.join();
+  } catch (const std::system_error&) {
+    // No second thread to be had: the second half is done here as well.
+    firstHalf = RowsAsUtf8(rows.begin(), middle);
+    secondHalf = RowsAsUtf8(middle, rows.end());
   }
-  const std::string out = TextToUtf8(rows);
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fwrite(firstHalf.data(), 1, firstHalf.size(), stdout);
+  std::fwrite(secondHalf.data(), 1, secondHalf.size(), stdout);
   return 0;
 }
 
