@@ -62,6 +62,14 @@ TEST(HttpGetBody, KeepsWhatArrivedWhenTheConnectionBreaksOff) {
   EXPECT_EQ(HttpGet(server.Url("/cut")), "first part");
 }
 
+TEST(HttpGetBody, EndsAtTheLimitWithWhatArrived) {
+  velthorn::testing::TestServer& server = velthorn::testing::TestServer::Shared();
+  ASSERT_TRUE(server.Ready());
+  const ByteBuffer body = HttpGet(server.HttpUrl("/bytes/" + std::to_string(kHttpGetMaxBodyBytes + 5000)));
+  EXPECT_EQ(body.size(), kHttpGetMaxBodyBytes);
+  EXPECT_EQ(body.substr(0, 10), "0123456789");
+}
+
 TEST(HttpGetFailure, EmptyAddressAndRefusedConnectionGiveNothing) {
   EXPECT_EQ(HttpGet(""), "");
   std::string deadUrl;

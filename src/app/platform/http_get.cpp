@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -28,9 +29,13 @@ void InitialiseCurlOnce() {
   (void)initialised;
 }
 
+// Taking less than was given ends the transfer: a body beyond the limit keeps what came.
 size_t AppendBody(char* data, size_t size, size_t count, void* body) {
-  static_cast<ByteBuffer*>(body)->append(data, size * count);
-  return size * count;
+  auto& bytes = *static_cast<ByteBuffer*>(body);
+  const size_t given = size * count;
+  const size_t room = kHttpGetMaxBodyBytes - std::min(bytes.size(), kHttpGetMaxBodyBytes);
+  bytes.append(data, std::min(given, room));
+  return given <= room ? given : 0;
 }
 
 bool IsHttps(const std::string& url) { return url.size() >= 8 && curl_strnequal(url.c_str(), "https://", 8); }

@@ -2,6 +2,8 @@
 // sends it, the raw body back, never a proxy, limited in time so start-up cannot hang.
 #pragma once
 
+#include <cstddef>
+
 #include "text/text_types.h"
 
 namespace velthorn {
@@ -10,6 +12,8 @@ namespace velthorn {
 inline constexpr long kHttpGetConnectSeconds = 60;
 inline constexpr long kHttpGetReceiveSeconds = 30;
 inline constexpr int kHttpGetMaxRedirects = 10;
+// The longest body kept (256 MiB, as WebRequest's); reading ends there with what had arrived.
+inline constexpr std::size_t kHttpGetMaxBodyBytes = std::size_t{256} << 20;
 
 // The response body of one "GET" (HTTP/1.0) as raw bytes, whatever the status. Empty at
 // once for an empty address and when the connection or request fails; what had arrived
