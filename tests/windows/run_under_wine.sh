@@ -6,6 +6,9 @@ set -euo pipefail
 build="$(cd "$1" && pwd)"; shift
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
+# Wine names files on the POSIX side in the locale's charset: without a UTF-8 locale no
+# Chinese file name (配置.ini) can exist.
+export LC_ALL=C.UTF-8
 export WINEPREFIX="$build/wineprefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
