@@ -6,7 +6,9 @@
 
 #include "com_test_support.h"
 #include "winapi/com/automation.h"
+#ifndef _WIN32
 #include "winapi/com/regexp_matcher.h"
+#endif
 
 namespace {
 
@@ -192,6 +194,8 @@ TEST(RegExpExecute, FailsRatherThanHangsOnCatastrophicBacktracking) {
   EXPECT_EQ(Describe(u"(a+)+$", kPlain, subject), u"FAILED");
 }
 
+#ifndef _WIN32
+// Our own matcher only (Windows runs the system's engine).
 TEST(RegExpExecute, StopsARunOfSlowTriesAtItsTimeLimit) {
   // Every starting position stays within the step limit, but together they would take seconds.
   std::u16string subject;
@@ -202,6 +206,7 @@ TEST(RegExpExecute, StopsARunOfSlowTriesAtItsTimeLimit) {
   EXPECT_EQ(com::FindMatches(u"(a+)+b|z", {.Global = true}, shared, std::chrono::milliseconds(50)), nullptr);
   EXPECT_EQ(com::FindMatches(u"z", {.Global = true}, shared, std::chrono::milliseconds(50))->MatchCount(), 80u);
 }
+#endif
 
 TEST(RegExpExecute, ScansLongLinesInFull) {
   ComInitializedScope com;
