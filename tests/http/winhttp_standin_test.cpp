@@ -236,6 +236,8 @@ TEST_F(WinHttpStandIn, FollowsRedirectsByTheStacksPolicy) {
       {Server().HttpUrl("/chain/11"), u"GET", false, Stage::Receive, "", ""},
       {Server().HttpUrl("/loop"), u"GET", false, Stage::Receive, "", ""},
       {Server().HttpUrl("/redirect/302"), u"GET", true, Stage::Done, "HTTP/1.1 302", "moved"},
+      // A redirect whose own body never ends is left after a bounded skip.
+      {Server().HttpUrl("/fault/endless-redirect"), u"GET", false, Stage::Done, "HTTP/1.1 200", "GET /echo HTTP/1.1"},
       {Server().HttpsUrl("/redirect/302"), u"GET", false, Stage::Done, "HTTP/1.1 200", "GET /echo HTTP/1.1"},
       // Never from https down to http: the redirect itself is the response.
       {Server().HttpsUrl("/redirect/302?to=" + toHttp), u"GET", false, Stage::Done, "HTTP/1.1 302", "moved"},

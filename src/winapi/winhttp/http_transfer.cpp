@@ -138,7 +138,10 @@ std::size_t HttpTransfer::OnBody(char* data, std::size_t size, std::size_t count
   auto& transfer = *static_cast<HttpTransfer*>(self);
   const std::size_t total = size * count;
   transfer.Touch();
-  if (transfer.discardBody_) return total;
+  if (transfer.discardBody_) {
+    transfer.skipped_ += total;
+    return transfer.skipped_ > kMaxSkippedRedirectBody ? 0 : total;  // 0 ends the hop's transfer
+  }
   if (transfer.Unread() >= kBodyBufferLimit) {
     transfer.paused_ = true;
     return CURL_WRITEFUNC_PAUSE;
@@ -243,6 +246,7 @@ bool HttpTransfer::StartHop(const std::string& url) {
   inMulti_ = false;
   if (redirects_ > 0) FreshHandleForNextHop();
   connected_ = finished_ = headersComplete_ = discardBody_ = paused_ = false;
+  skipped_ = 0;
   result_ = CURLE_OK;
   status_ = 0;
   headerBytes_ = 0;

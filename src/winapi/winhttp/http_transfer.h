@@ -42,6 +42,9 @@ inline constexpr int kMaxRedirects = 10;
 inline constexpr std::size_t kMaxResponseHeaderBytes = 64 * 1024;
 // The body waits in the network when this much is buffered and not yet read.
 inline constexpr std::size_t kBodyBufferLimit = 1024 * 1024;
+// A redirect's own body is skipped up to this much; beyond it the hop's connection is given
+// up, so that an endless body cannot hold the redirect.
+inline constexpr std::size_t kMaxSkippedRedirectBody = 1024 * 1024;
 
 class HttpTransfer {
  public:
@@ -108,6 +111,7 @@ class HttpTransfer {
   std::size_t bodyRead_ = 0;
   bool paused_ = false;
   bool discardBody_ = false;
+  std::size_t skipped_ = 0;
   long long uploaded_ = 0;
   std::chrono::steady_clock::time_point lastActivity_;
 };
