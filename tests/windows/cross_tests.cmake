@@ -9,8 +9,10 @@ set(VELTHORN_POSIX_ONLY_TESTS
 )
 
 # Cases where the system's "VBScript.RegExp" of Wine 8 answers otherwise than the dialect
-# table (our class follows the documented dialect there), or loops for ever: every global
-# run whose pattern can match the empty text never ends under Wine. Left out under Wine only.
+# table, or loops for ever: every global run whose pattern can match the empty text never
+# ends under Wine. Left out under Wine only. The table follows the documented dialect in
+# all of them but two: Wine counts "." and the subject in UTF-16 units, as ECMAScript 3 does
+# (an astral character is two, a lone surrogate is a unit like any other).
 set(VELTHORN_WINE_DISAGREEMENTS_regexp_class_test
   # hangs: empty matches with Global ("caret between cr and lf", "empty and non-empty",
   # "lazy empty then next character", "empty subject", "boundaries", "astral characters

@@ -20,7 +20,7 @@ cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   # Closing its standard input asks the forum server to end; the signal is the fallback.
   if [ -n "$forum_pid" ]; then
-    exec {FORUM[1]}>&- 2>/dev/null || true
+    eval "exec ${FORUM[1]}>&-" 2>/dev/null || true
     for _ in $(seq 50); do kill -0 "$forum_pid" 2>/dev/null || break; sleep 0.1; done
   fi
   for pid in "$forum_pid" "$xvfb_pid"; do
@@ -41,7 +41,7 @@ rm -rf "$WINEPREFIX"
 echo "test: preparing a Wine prefix in $WINEPREFIX"
 wine wineboot --init >/dev/null 2>&1
 # The window's font (the default GUI font) has no Chinese glyphs of its own in Wine: let
-# the system link it to the CJK font that the build machine has.
+# Wine take the CJK font that the build machine has in its place.
 for font in SimSun "MS Shell Dlg" "MS Shell Dlg 2" Tahoma; do
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$font" /t REG_SZ /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
 done
