@@ -30,8 +30,7 @@ std::filesystem::path NativePathFromText(const Text& fileName) {
 }
 
 Text RuntimeReadIniValue(const Text& fileName, const Text& section, const Text& key) {
-  std::string_view name = fileName;
-  while (!name.empty() && static_cast<unsigned char>(name.front()) <= 0x20) name.remove_prefix(1);
+  const std::string_view name = profile::WithoutLeadingProfileSpaces(fileName);
   if (name.empty()) return {};
   return profile::ReadProfileValue(NativePathFromText(Text(name)), section, key);
 }

@@ -10,11 +10,18 @@
 namespace profile {
 
 namespace {
-
 bool IsProfileSpace(unsigned char byte) { return byte <= 0x20; }
+}  // namespace
+
+std::string_view WithoutLeadingProfileSpaces(std::string_view name) {
+  while (!name.empty() && IsProfileSpace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
+  return name;
+}
+
+namespace {
 
 std::string_view TrimSpaces(std::string_view text) {
-  while (!text.empty() && IsProfileSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  text = WithoutLeadingProfileSpaces(text);
   while (!text.empty() && IsProfileSpace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
   return text;
 }

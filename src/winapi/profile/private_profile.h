@@ -20,6 +20,10 @@ inline constexpr std::size_t kMaxValueBytes = 10239;
 // is empty. Names and result are code page 936.
 std::string FindProfileValue(std::string_view fileBytes, std::string_view section, std::string_view key);
 
+// A file name as the caller gave it, without its leading bytes up to 0x20, which the system
+// reader ignores as it does before section and key names.
+std::string_view WithoutLeadingProfileSpaces(std::string_view name);
+
 // The same over a file; a file that cannot be read counts as missing.
 std::string ReadProfileValue(const std::filesystem::path& file, std::string_view section, std::string_view key);
 

@@ -34,8 +34,7 @@ Text Win32ProgramDirectory() {
 std::filesystem::path Win32PathFromText(const Text& fileName) { return std::filesystem::path(WideFromText(fileName)); }
 
 Text Win32ReadIniValue(const Text& fileName, const Text& section, const Text& key) {
-  std::string_view name = fileName;
-  while (!name.empty() && static_cast<unsigned char>(name.front()) <= 0x20) name.remove_prefix(1);
+  const std::string_view name = profile::WithoutLeadingProfileSpaces(fileName);
   if (name.empty()) return {};
   return profile::ReadProfileValue(Win32PathFromText(Text(name)), section, key);
 }
