@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platform/window_operations.h"
+#include "seams/window_operations.h"
 #include "page_file.h"
 #include "regex/show_posts.h"
 

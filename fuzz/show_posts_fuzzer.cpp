@@ -1,5 +1,5 @@
 // Fuzz target: ShowPosts on random pages, over the recording test double. Input: the page.
-#include "app/platform/recording_window.h"
+#include "app/recording/recording_window.h"
 #include "fuzz/fuzz_input.h"
 #include "regex/show_posts.h"
 

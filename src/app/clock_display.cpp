@@ -1,6 +1,6 @@
 // The clock: 标签2 shows the local date and time of the last tick.
 #include "app/main_window.h"
-#include "app/platform/window_operations.h"
+#include "seams/window_operations.h"
 
 namespace velthorn {
 

@@ -2,7 +2,7 @@
 // a fetch inside a running one; the fetches are numbered so that only the latest fills the
 // list.
 #include "app/main_window.h"
-#include "app/platform/window_operations.h"
+#include "seams/window_operations.h"
 #include "http/web_request.h"
 #include "regex/show_posts.h"
 

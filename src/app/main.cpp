@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/platform/qt_screenshot.h"
-#include "app/platform/qt_window_operations.h"
+#include "app/qt/qt_screenshot.h"
+#include "app/qt/qt_window_operations.h"
 #include "app/startup.h"
 
 int main(int argc, char** argv) {

@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "app/main_window.h"
-#include "app/platform/win32/win32_main_window.h"
-#include "app/platform/win32/win32_message_loop.h"
-#include "app/platform/win32/win32_window_operations.h"
+#include "app/win32/win32_main_window.h"
+#include "app/win32/win32_message_loop.h"
+#include "app/win32/win32_window_operations.h"
 #include "app/startup.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {

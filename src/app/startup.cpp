@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/platform/platform_runtime.h"
-#include "http/winhttp_bindings.h"
+#include "app/runtime/platform_runtime.h"
+#include "seams/system_bindings.h"
 
 namespace velthorn {
 

@@ -1,7 +1,7 @@
 // OnMainWindowCreated: every address and marker passes through its edit box, so the
 // downloads and replacements use what the boxes hold when they are read.
 #include "app/main_window.h"
-#include "app/platform/window_operations.h"
+#include "seams/window_operations.h"
 #include "text/extract_between.h"
 #include "text/text_operations.h"
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "cli/commands.h"
-#include "cli/console_window.h"
+#include "cli/console/console_window.h"
 #include "cli/input_file.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "cli/console_window.h"
+#include "cli/console/console_window.h"
 #include "text/utf8.h"
 #include "winapi/profile/private_profile.h"
 

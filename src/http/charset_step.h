@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "regex/regex_object.h"
-#include "text/text_types.h"
+#include "seams/text_types.h"
 
 namespace velthorn {
 

@@ -2,7 +2,7 @@
 // search text the block does not yet hold anywhere, then the Cookie line.
 #pragma once
 
-#include "text/text_types.h"
+#include "seams/text_types.h"
 
 namespace velthorn {
 

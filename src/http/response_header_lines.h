@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "text/text_types.h"
+#include "seams/text_types.h"
 
 namespace velthorn {
 

@@ -5,13 +5,13 @@
 
 #include <climits>
 
-#include "app/platform/window_operations.h"
+#include "seams/window_operations.h"
 #include "http/body_buffer.h"
 #include "http/charset_step.h"
 #include "http/request_header_block.h"
 #include "http/request_messages.h"
 #include "http/response_header_lines.h"
-#include "http/winhttp_bindings.h"
+#include "seams/system_bindings.h"
 #include "regex/regex_object.h"
 #include "text/charset.h"
 #include "text/cookies.h"

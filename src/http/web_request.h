@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "text/text_types.h"
+#include "seams/text_types.h"
 
 namespace velthorn {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "http/winhttp_bindings.h"
+#include "seams/system_bindings.h"
 #include "text/text_operations.h"
 #include "winapi/com/ansi_string.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "regex/subject_offsets.h"
-#include "text/text_types.h"
+#include "seams/text_types.h"
 #include "winapi/com/automation.h"
 #include "winapi/win_types.h"
 

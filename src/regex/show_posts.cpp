@@ -1,7 +1,7 @@
 // The cells go in exactly as the engine returns the groups: nothing trimmed or decoded.
 #include "regex/show_posts.h"
 
-#include "app/platform/window_operations.h"
+#include "seams/window_operations.h"
 #include "regex/regex_object.h"
 
 namespace velthorn {

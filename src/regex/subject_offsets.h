@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "text/text_types.h"
+#include "seams/text_types.h"
 
 namespace velthorn {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "http/winhttp_bindings.h"
+#include "seams/system_bindings.h"
 #include "text/text_operations.h"
 
 namespace velthorn {

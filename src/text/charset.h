@@ -2,7 +2,7 @@
 // conversions of the bindings table (code page 936 whatever the system's code page).
 #pragma once
 
-#include "text/text_types.h"
+#include "seams/text_types.h"
 
 namespace velthorn {
 

@@ -2,7 +2,7 @@
 // cookies a response sets into the cookie text of the caller.
 #pragma once
 
-#include "text/text_types.h"
+#include "seams/text_types.h"
 
 namespace velthorn {
 

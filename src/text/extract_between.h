@@ -1,7 +1,7 @@
 // ExtractBetween: the part of a text that lies between two markers.
 #pragma once
 
-#include "text/text_types.h"
+#include "seams/text_types.h"
 
 namespace velthorn {
 

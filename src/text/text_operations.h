@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "text/text_types.h"
+#include "seams/text_types.h"
 
 namespace velthorn {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/text_types.h"
+#include "seams/text_types.h"
 
 namespace velthorn {
 

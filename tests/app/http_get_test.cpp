@@ -1,6 +1,6 @@
 // HttpGet against a scripted loopback server: the request on the wire, raw bodies of any
 // status, broken-off bodies, failures and the redirect rules.
-#include "app/platform/http_get.h"
+#include "app/runtime/http_get.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

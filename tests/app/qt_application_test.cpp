@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/platform/qt_main_window.h"
-#include "app/platform/qt_screenshot.h"
-#include "app/platform/qt_window_operations.h"
+#include "app/qt/qt_main_window.h"
+#include "app/qt/qt_screenshot.h"
+#include "app/qt/qt_window_operations.h"
 #include "support/test_server.h"
 #include "text/utf8.h"
 

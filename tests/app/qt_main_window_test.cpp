@@ -1,6 +1,6 @@
 // The Qt window offscreen: its settings, the thirteen controls, keys, and the window
 // operations over it (texts, list, message box, message pump, a closed window).
-#include "app/platform/qt_main_window.h"
+#include "app/qt/qt_main_window.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -16,8 +16,8 @@
 
 #include <vector>
 
-#include "app/platform/qt_text.h"
-#include "app/platform/qt_window_operations.h"
+#include "app/qt/qt_text.h"
+#include "app/qt/qt_window_operations.h"
 
 namespace velthorn {
 namespace {

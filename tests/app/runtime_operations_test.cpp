@@ -1,6 +1,6 @@
 // The runtime operations on POSIX: the program's directory, Windows-style file names on
 // this file system, INI values through them, and the clock.
-#include "app/platform/runtime_operations.h"
+#include "app/runtime/runtime_operations.h"
 
 #include <gtest/gtest.h>
 

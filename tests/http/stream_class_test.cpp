@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "winapi/com/automation.h"
-#include "http/winhttp_bindings.h"
+#include "seams/system_bindings.h"
 
 namespace com {
 namespace {

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/platform/recording_window.h"
+#include "app/recording/recording_window.h"
 #include "support/test_server.h"
 #include "text/text_operations.h"
 #include "text/utf8.h"

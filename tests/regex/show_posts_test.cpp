@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/platform/recording_window.h"
+#include "app/recording/recording_window.h"
 #include "text/utf8.h"
 #include "winapi/com/class_registry.h"
 

@@ -2,7 +2,7 @@
 // stand-in on POSIX, the system's COM on Windows.
 #pragma once
 
-#include "http/winhttp_bindings.h"
+#include "seams/system_bindings.h"
 #include "winapi/com/com_apartment.h"
 
 class ComInitializedScope {

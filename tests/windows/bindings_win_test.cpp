@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "http/winhttp_bindings.h"
+#include "seams/system_bindings.h"
 #include "message_box_reader.h"
 
 namespace velthorn {

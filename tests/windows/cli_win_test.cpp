@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/platform/win32/win32_text.h"
+#include "app/runtime/win32/win32_text.h"
 #include "winapi/system/code_page_win.h"
 
 namespace velthorn {

@@ -4,7 +4,7 @@
 # Tests that only make sense over the POSIX stand-ins (they inspect the stand-ins' own
 # counters or link libraries the Windows build does not have).
 set(VELTHORN_POSIX_ONLY_TESTS
-  winhttp_bindings_test   # counts the stand-in loader's look-ups; see windows/bindings_win_test
+  system_bindings_test    # counts the stand-in loader's look-ups; see windows/bindings_win_test
   request_command_test    # runs velthorn-cli through POSIX processes
 )
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/platform/win32/win32_text.h"
-#include "app/platform/win32/wininet_http_get.h"
+#include "app/runtime/win32/win32_text.h"
+#include "app/runtime/win32/wininet_http_get.h"
 #include "http/web_request.h"
 #include "support/test_server.h"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "http/winhttp_bindings.h"
+#include "seams/system_bindings.h"
 #include "winapi/com/automation.h"
 #include "winapi/com/stream_choice_win.h"
 #include "winapi/com/system_object_win.h"

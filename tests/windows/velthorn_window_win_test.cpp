@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/platform/window_operations.h"
-#include "app/platform/win32/win32_text.h"
+#include "seams/window_operations.h"
+#include "app/runtime/win32/win32_text.h"
 
 namespace velthorn {
 namespace {

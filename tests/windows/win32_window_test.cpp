@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/platform/win32/win32_main_window.h"
-#include "app/platform/win32/win32_text.h"
-#include "app/platform/win32/win32_window_operations.h"
+#include "app/win32/win32_main_window.h"
+#include "app/runtime/win32/win32_text.h"
+#include "app/win32/win32_window_operations.h"
 #include "message_box_reader.h"
 
 namespace velthorn {

@@ -1,0 +1,119 @@
+// HttpGet over libcurl. Redirects are followed hop by hop here rather than by libcurl, so
+// that a hop from https back to http can be refused wherever it occurs in the chain.
+#include "app/runtime/http_get.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "text/utf8.h"
+
+namespace velthorn {
+
+namespace {
+
+constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+
+struct CurlEasyDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct CurlListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+void InitialiseCurlOnce() {
+  static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+  (void)initialised;
+}
+
+// Taking less than was given ends the transfer: a body beyond the limit keeps what came.
+size_t AppendBody(char* data, size_t size, size_t count, void* body) {
+  auto& bytes = *static_cast<ByteBuffer*>(body);
+  const size_t given = size * count;
+  const size_t room = kHttpGetMaxBodyBytes - std::min(bytes.size(), kHttpGetMaxBodyBytes);
+  bytes.append(data, std::min(given, room));
+  return given <= room ? given : 0;
+}
+
+bool IsHttps(const std::string& url) { return url.size() >= 8 && curl_strnequal(url.c_str(), "https://", 8); }
+
+struct Hop {
+  bool Failed = false;  // nothing usable: no connection, no response
+  ByteBuffer Body;
+  std::string RedirectTo;  // the next address when the response is a redirect
+};
+
+Hop FetchOnce(const std::string& url, curl_slist* headers) {
+  Hop hop;
+  std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
+  if (!curl) {
+    hop.Failed = true;
+    return hop;
+  }
+  CURL* handle = curl.get();
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+  curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+  // An empty proxy name switches proxies off, the *_proxy environment variables included.
+  curl_easy_setopt(handle, CURLOPT_PROXY, "");
+  curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  // The same extra trust anchors as the WinHTTP layer (the README's VELTHORN_CA_BUNDLE).
+  if (const char* bundle = std::getenv("VELTHORN_CA_BUNDLE"); bundle != nullptr && *bundle != '\0') {
+    curl_easy_setopt(handle, CURLOPT_CAINFO, bundle);
+  }
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kHttpGetConnectSeconds);
+  // The receive limit: give up when no byte at all has come for that long.
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kHttpGetReceiveSeconds);
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &hop.Body);
+
+  const CURLcode result = curl_easy_perform(handle);
+  long status = 0;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  if (status == 0) {
+    // No response at all: the connection or the request failed.
+    hop.Failed = result != CURLE_OK;
+    return hop;
+  }
+  char* location = nullptr;
+  if (result == CURLE_OK && curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+      location != nullptr) {
+    hop.RedirectTo = location;
+  }
+  return hop;
+}
+
+}  // namespace
+
+ByteBuffer HttpGet(const Text& address) {
+  if (address.empty()) return {};
+  InitialiseCurlOnce();
+
+  curl_slist* list = nullptr;
+  for (const char* header : {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache"}) {
+    list = curl_slist_append(list, header);
+  }
+  std::unique_ptr<curl_slist, CurlListDeleter> headers(list);
+
+  std::string url = TextToUtf8(address);
+  for (int hops = 0;; ++hops) {
+    Hop hop = FetchOnce(url, headers.get());
+    if (hop.Failed) return {};
+    if (hop.RedirectTo.empty() || (IsHttps(url) && !IsHttps(hop.RedirectTo))) return std::move(hop.Body);
+    if (hops == kHttpGetMaxRedirects) return {};
+    url = std::move(hop.RedirectTo);
+  }
+}
+
+}  // namespace velthorn

@@ -1,0 +1,21 @@
+// The runtime operations of the platform the program is built for (program directory, INI
+// values, clock, plain GET), for front ends that bring only their own window part.
+#pragma once
+
+#ifdef _WIN32
+#include "app/runtime/win32/win32_runtime.h"
+#else
+#include "app/runtime/runtime_operations.h"
+#endif
+
+namespace velthorn {
+#ifdef _WIN32
+using PlatformRuntimeOperations = Win32RuntimeOperations;
+inline Text PlatformProgramDirectory() { return Win32ProgramDirectory(); }
+inline std::filesystem::path PlatformPathFromText(const Text& fileName) { return Win32PathFromText(fileName); }
+#else
+using PlatformRuntimeOperations = RuntimeWindowOperations;
+inline Text PlatformProgramDirectory() { return RuntimeProgramDirectory(); }
+inline std::filesystem::path PlatformPathFromText(const Text& fileName) { return NativePathFromText(fileName); }
+#endif
+}  // namespace velthorn

@@ -1,0 +1,16 @@
+// The plain start-up GET over WinINet: one "GET" over HTTP/1.0 with the old browser user
+// agent, any type accepted, never from or into a cache, never through a proxy.
+#pragma once
+
+#include "seams/text_types.h"
+
+namespace velthorn {
+
+inline constexpr wchar_t kHttpGetUserAgent[] = L"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+
+// The response body as raw bytes, whatever the status. Empty at once for an empty
+// address, empty when the connection or the request fails, what had arrived when reading
+// breaks off.
+ByteBuffer WinInetHttpGet(const Text& address);
+
+}  // namespace velthorn
