@@ -1,8 +1,8 @@
 // OnMainWindowCreated: every address and marker passes through its edit box, so the
 // downloads and replacements use what the boxes hold when they are read.
+#include "app/last_page.h"
 #include "app/main_window.h"
 #include "seams/window_operations.h"
-#include "text/extract_between.h"
 #include "text/text_operations.h"
 
 namespace velthorn {
@@ -24,14 +24,11 @@ Text Download(ControlId addressBox) {
   return BytesToText(Window().HttpGet(address));
 }
 
-// "-" and the page number that stands between "< " and "){" in a thread's first page.
-Text PageMarker(const Text& firstPage) { return TextConcat("-", ExtractBetween(firstPage, "< ", "){")); }
-
-// The last page's address: the first "-1" of the thread address becomes the marker.
+// The last page's address from what the thread's address box and marker box hold now.
 void WriteLastPageAddress(ControlId addressBox, ControlId markerBox, ControlId lastPageBox) {
   const Text address = Window().ReadControlText(addressBox);
   const Text marker = Window().ReadControlText(markerBox);
-  Window().WriteControlText(lastPageBox, TextReplace(address, "-1", marker, 1, 1, true));
+  Window().WriteControlText(lastPageBox, LastPageAddress(address, marker));
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+// How a thread's last page is found from its first: the page marker that the first page
+// carries, and the address that the marker gives the last page. The window's start-up step
+// and velthorn-cli watch share these, so both always fetch the same page.
+#pragma once
+
+#include "seams/text_types.h"
+
+namespace velthorn {
+
+// "-" followed by the page number that stands between the first "< " and the next "){" of a
+// thread's first page.
+Text PageMarker(const Text& firstPage);
+
+// The last page's address: the thread address with its first "-1" replaced by the marker.
+Text LastPageAddress(const Text& threadAddress, const Text& marker);
+
+}  // namespace velthorn
