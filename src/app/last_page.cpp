@@ -6,10 +6,28 @@
 
 namespace velthorn {
 
-Text PageMarker(const Text& firstPage) { return TextConcat("-", ExtractBetween(firstPage, "< ", "){")); }
+namespace {
+
+const Text kNoPageNumber = "-";
+const Text kPageField = "-1";
+
+bool IsDigit(char byte) { return byte >= '0' && byte <= '9'; }
+
+}  // namespace
+
+Text PageMarker(const Text& firstPage) { return TextConcat(kNoPageNumber, ExtractBetween(firstPage, "< ", "){")); }
 
 Text LastPageAddress(const Text& threadAddress, const Text& marker) {
-  return TextReplace(threadAddress, "-1", marker, 1, 1, true);
+  if (marker == kNoPageNumber) return threadAddress;
+  // "thread-1202-1.html": the "-1" that begins the thread number is followed by a digit.
+  for (int position = TextFind(threadAddress, kPageField); position != -1;
+       position = TextFind(threadAddress, kPageField, position + 1)) {
+    const int after = position + TextLength(kPageField);  // 1-based position of the next byte
+    if (after > TextLength(threadAddress) || !IsDigit(threadAddress[after - 1])) {
+      return TextReplace(threadAddress, kPageField, marker, position, 1, true);
+    }
+  }
+  return threadAddress;
 }
 
 }  // namespace velthorn
