@@ -1,4 +1,4 @@
-// The INI reader: name matching, trimming, quotes, first match, length limit, encodings.
+// The INI reader: name matching, trimming, quotes, first match, length limits, encodings.
 #include "winapi/profile/private_profile.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,19 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"TrailByteNotFolded", "[\xD7\x41]\nk=v\n", "\xD7\x61", "k", ""},
         LookupCase{"Utf8WithByteOrderMarkConverted",
                    "\xEF\xBB\xBF[\xE5\xB8\x96\xE5\xAD\x90\x31]\n\xE7\xBD\x91\xE5\x9D\x80\x31=\xE4\xB8\xAD\n", kThread1,
-                   kAddress1, "\xD6\xD0"}),
+                   kAddress1, "\xD6\xD0"},
+        // What a Linux editor writes: UTF-8 without a byte-order mark.
+        LookupCase{"Utf8WithoutByteOrderMarkConverted",
+                   "[\xE5\xB8\x96\xE5\xAD\x90\x31]\n\xE7\xBD\x91\xE5\x9D\x80\x31=http://h/\xE4\xB8\xAD-1.html\n",
+                   kThread1, kAddress1, "http://h/\xD6\xD0-1.html"},
+        // Code page 936 bytes are no well-formed UTF-8: the file stays code page 936.
+        LookupCase{"CodePage936NotTakenForUtf8", "[" + kThread1 + "]\n" + kAddress1 + "=\xD6\xD0\n", kThread1, kAddress1,
+                   "\xD6\xD0"},
+        // One malformed sequence anywhere makes the whole file code page 936.
+        LookupCase{"Utf8WithOneStrayByteIsCodePage936",
+                   "[\xE5\xB8\x96\xE5\xAD\x90\x31]\n\xE7\xBD\x91\xE5\x9D\x80\x31=x\n; \xD6\xD0\n[" + kThread1 + "]\n" +
+                       kAddress1 + "=y\n",
+                   kThread1, kAddress1, "y"}),
     [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.Name); });
 
 TEST(ProfileLimit, ValueIsCutAtTheLimitWithoutSplittingACharacter) {
@@ -75,6 +87,20 @@ TEST(ProfileLimit, ValueIsCutAtTheLimitWithoutSplittingACharacter) {
   // 10238 ASCII bytes then a double-byte character: the character would end past the limit.
   const std::string value = std::string(profile::kMaxValueBytes - 1, 'x') + "\xD6\xD0";
   EXPECT_EQ(profile::FindProfileValue("[a]\nk=" + value + "\n", "a", "k"), std::string(profile::kMaxValueBytes - 1, 'x'));
+}
+
+TEST(ProfileFile, AFileBeyondTheBoundReadsAsMissing) {
+  const auto file = std::filesystem::path(testing::TempDir()) / "profile_private_profile_bound.ini";
+  const std::string head = "[a]\r\nk=v\r\n;";
+  const auto write = [&](std::size_t size) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << head << std::string(size - head.size(), 'x');
+  };
+  write(profile::kMaxFileBytes);
+  EXPECT_EQ(profile::ReadProfileValue(file, "a", "k"), "v");
+  write(profile::kMaxFileBytes + 1);
+  EXPECT_EQ(profile::ReadProfileValue(file, "a", "k"), "");
+  std::filesystem::remove(file);
 }
 
 TEST(ProfileFile, ReadsAFileAndTreatsAMissingOneAsEmpty) {

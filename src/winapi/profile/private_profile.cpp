@@ -56,6 +56,10 @@ std::string_view CutAtCharacter(std::string_view text, std::size_t limit) {
   return text.substr(0, end);
 }
 
+bool HoldsNonAscii(std::string_view bytes) {
+  return std::any_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+}
+
 std::string_view RemoveQuotes(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
     return value.substr(1, value.size() - 2);
@@ -74,6 +78,11 @@ std::string FindProfileValue(std::string_view fileBytes, std::string_view sectio
   constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
   if (fileBytes.starts_with(kUtf8ByteOrderMark)) {
     converted = Utf8ToCodePage936(fileBytes.substr(kUtf8ByteOrderMark.size()));
+    fileBytes = converted;
+  } else if (HoldsNonAscii(fileBytes) && IsWellFormedUtf8(fileBytes)) {
+    // UTF-8 without a mark, as Linux editors write it; Chinese text in code page 936 is
+    // practically never well-formed UTF-8.
+    converted = Utf8ToCodePage936(fileBytes);
     fileBytes = converted;
   }
 
@@ -106,11 +115,20 @@ std::string ReadProfileValue(const std::filesystem::path& file, std::string_view
   // A directory opens as a stream on POSIX but cannot be read; it counts as missing.
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) return {};
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (error || size > kMaxFileBytes) return {};
   std::ifstream stream(file, std::ios::binary);
   if (!stream) return {};
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(size));
   char chunk[4096];
-  while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) bytes.append(chunk, static_cast<std::size_t>(stream.gcount()));
+  while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
+    const auto got = static_cast<std::size_t>(stream.gcount());
+    // The file grew while it was read: still never more than the bound in memory.
+    if (bytes.size() + got > kMaxFileBytes) return {};
+    if (bytes.size() + got > bytes.capacity()) bytes.reserve(std::min(kMaxFileBytes, 2 * (bytes.size() + got)));
+    bytes.append(chunk, got);
+  }
   return FindProfileValue(bytes, section, key);
 }
 

@@ -11,9 +11,13 @@ namespace profile {
 
 // The longest value handed back, in bytes (the caller's buffer of 10240 less the terminator).
 inline constexpr std::size_t kMaxValueBytes = 10239;
+// The largest file read (1 MiB); a larger one counts as missing, and nothing beyond this is
+// ever held in memory for it.
+inline constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
-// The value of `key` in `section` of an INI file given as its raw bytes (code page 936, or
-// UTF-8 after a byte-order mark, which is converted to code page 936). Section and key
+// The value of `key` in `section` of an INI file given as its raw bytes: UTF-8 after a
+// byte-order mark, or a well-formed UTF-8 file that holds non-ASCII bytes, is converted to
+// code page 936; anything else is code page 936 already. Section and key
 // names compare without regard to the case of Latin letters and without surrounding
 // spaces; the first matching section and the first matching key in it win; one pair of
 // quotes around the value is removed. Empty when the section or key is missing or a name
@@ -24,7 +28,8 @@ std::string FindProfileValue(std::string_view fileBytes, std::string_view sectio
 // reader ignores as it does before section and key names.
 std::string_view WithoutLeadingProfileSpaces(std::string_view name);
 
-// The same over a file; a file that cannot be read counts as missing.
+// The same over a file; a file that cannot be read or is larger than kMaxFileBytes counts
+// as missing.
 std::string ReadProfileValue(const std::filesystem::path& file, std::string_view section, std::string_view key);
 
 }  // namespace profile

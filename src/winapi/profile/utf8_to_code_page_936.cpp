@@ -12,4 +12,9 @@ std::string Utf8ToCodePage936(std::string_view utf8) {
   return standin::EncodeCodePage936(units);
 }
 
+bool IsWellFormedUtf8(std::string_view bytes) {
+  std::u16string units;
+  return standin::DecodeBytes(standin::CodePageCharset::kUtf8, bytes, standin::OnInvalid::kFail, units);
+}
+
 }  // namespace profile

@@ -11,4 +11,9 @@ std::string Utf8ToCodePage936(std::string_view utf8) {
   return velthorn::CodePageFromWide(936, velthorn::WideFromCodePage(CP_UTF8, utf8));
 }
 
+bool IsWellFormedUtf8(std::string_view bytes) {
+  if (bytes.empty()) return true;
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0) > 0;
+}
+
 }  // namespace profile
