@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "winapi/winhttp/header_names.h"
+#include "winapi/winhttp/network_wait.h"
 #include "winapi/winhttp/proxy_list.h"
 #include "winapi/winhttp/test_connections.h"
 #include "winapi/winhttp/winhttp_standin.h"
@@ -288,7 +289,10 @@ void HttpTransfer::Drive(Done done, int idleLimitMs) {
       }
       waitMs = static_cast<int>(std::min<long long>(waitMs, idleLimitMs - idle));
     }
-    curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
+    if (!WaitOnNetwork(multi_, waitMs)) {
+      Finish(CURLE_ABORTED_BY_CALLBACK);  // the waiting thread gave the wait up
+      return;
+    }
   }
 }
 

@@ -1,0 +1,34 @@
+// The calling thread's wait hook and the wait on libcurl's sockets around it.
+#include "winapi/winhttp/network_wait.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+namespace standin {
+
+namespace {
+thread_local const NetworkWaitHook* threadHook = nullptr;
+}  // namespace
+
+ScopedNetworkWaitHook::ScopedNetworkWaitHook(NetworkWaitHook hook) : hook_(std::move(hook)), previous_(threadHook) {
+  threadHook = &hook_;
+}
+
+ScopedNetworkWaitHook::~ScopedNetworkWaitHook() { threadHook = previous_; }
+
+namespace winhttp {
+
+bool WaitOnNetwork(CURLM* multi, int waitMs) {
+  const NetworkWaitHook* hook = threadHook;
+  if (hook == nullptr || !*hook) {
+    curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+    return true;
+  }
+  curl_multi_poll(multi, nullptr, 0, std::min(waitMs, kHookedWaitSliceMs), nullptr);
+  // The hook may run a whole nested request of this thread before it answers.
+  return (*hook)() == NetworkWait::kGoOn;
+}
+
+}  // namespace winhttp
+}  // namespace standin
