@@ -1,7 +1,11 @@
 // The two fetch buttons. WebRequest lets waiting messages run, so a second click can start
 // a fetch inside a running one; the fetches are numbered so that only the latest fills the
-// list.
+// list. Each thread keeps its own count: fetches of different threads never overtake each
+// other.
 #include "app/main_window.h"
+
+#include <vector>
+
 #include "seams/window_operations.h"
 #include "http/web_request.h"
 #include "regex/show_posts.h"
@@ -10,15 +14,29 @@ namespace velthorn {
 
 namespace {
 
-unsigned latestFetch = 0;
+thread_local unsigned latestFetch = 0;
+// The fetches running on this thread, nested ones last.
+thread_local std::vector<unsigned> runningFetches;
+
+class RunningFetch {
+ public:
+  RunningFetch() : number_(++latestFetch) { runningFetches.push_back(number_); }
+  ~RunningFetch() { runningFetches.pop_back(); }
+  RunningFetch(const RunningFetch&) = delete;
+  RunningFetch& operator=(const RunningFetch&) = delete;
+  bool Overtaken() const { return number_ != latestFetch; }
+
+ private:
+  unsigned number_;
+};
 
 void FetchLastPage(ControlId addressBox) {
-  const unsigned thisFetch = ++latestFetch;
+  const RunningFetch thisFetch;
   Window().ListDeleteAllRows(ControlId::超级列表框1);
   const Text address = Window().ReadControlText(addressBox);
   const Text page = WebRequest(address);
   // Overtaken by a fetch started while this one waited: that one owns the list now.
-  if (thisFetch != latestFetch) return;
+  if (thisFetch.Overtaken()) return;
   ShowPosts(page);
 }
 
@@ -26,5 +44,7 @@ void FetchLastPage(ControlId addressBox) {
 
 void OnFetchButton1Click() { FetchLastPage(ControlId::编辑框4); }
 void OnFetchButton2Click() { FetchLastPage(ControlId::编辑框6); }
+
+bool RunningFetchOvertaken() { return !runningFetches.empty() && runningFetches.back() != latestFetch; }
 
 }  // namespace velthorn

@@ -14,6 +14,10 @@ void OnMainWindowCreated();
 void OnFetchButton1Click();
 void OnFetchButton2Click();
 
+// True while the innermost fetch running on this thread has been overtaken by a later click:
+// nothing it still waits for will be shown, so its wait may be given up.
+bool RunningFetchOvertaken();
+
 // Every second: the local date and time into 标签2.
 void OnClockTick();
 

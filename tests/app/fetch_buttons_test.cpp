@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,33 @@ TEST_F(FetchButtons, ASecondClickOnTheSameButtonInsideTheFirstShowsTheRowsOnce) 
   OnFetchButton1Click();
   EXPECT_TRUE(clicked);
   EXPECT_EQ(window_.Rows, Thread1LastPage());
+}
+
+TEST_F(FetchButtons, TheRunningFetchKnowsWhenALaterClickHasOvertakenIt) {
+  EXPECT_FALSE(RunningFetchOvertaken());  // no fetch running
+  std::vector<bool> overtaken;            // at each pump of the outer fetch
+  bool insideInner = true;
+  window_.OnPendingMessages = [&] {
+    overtaken.push_back(RunningFetchOvertaken());
+    if (overtaken.size() == 1) {
+      // The inner fetch's own pumps: it is the latest. Then this hook is in force again.
+      window_.OnPendingMessages = [&] { insideInner = insideInner && !RunningFetchOvertaken(); };
+      OnFetchButton2Click();
+      window_.OnPendingMessages = nullptr;
+      overtaken.push_back(RunningFetchOvertaken());
+    }
+  };
+  OnFetchButton1Click();
+  ASSERT_GE(overtaken.size(), 2u);
+  EXPECT_FALSE(overtaken[0]);
+  EXPECT_TRUE(insideInner);
+  // From the inner click on, every pump of the outer fetch finds it overtaken.
+  EXPECT_EQ(std::count(overtaken.begin() + 1, overtaken.end(), true), overtaken.size() - 1);
+  EXPECT_EQ(window_.Rows, Thread2LastPage());
+  EXPECT_FALSE(RunningFetchOvertaken());
+  window_.OnPendingMessages = nullptr;
+  OnFetchButton1Click();
+  EXPECT_FALSE(RunningFetchOvertaken());
 }
 
 TEST_F(FetchButtons, ANewFetchAfterAnOvertakenOneFillsTheListAgain) {
