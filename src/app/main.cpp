@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "app/qt/qt_chinese_texts.h"
+#include "app/qt/qt_network_wait.h"
 #include "app/qt/qt_screenshot.h"
 #include "app/qt/qt_window_operations.h"
 #include "app/startup.h"
@@ -13,11 +15,16 @@
 int main(int argc, char** argv) {
   using namespace velthorn;
   const StartOptions options = ParseStartOptions(argc, argv);
+  if (options.Help) {
+    std::fputs(kVelthornUsage, stdout);
+    return 0;
+  }
   if (!options.Error.empty()) {
     std::fprintf(stderr, "%s\n%s", options.Error.c_str(), kVelthornUsage);
     return 2;
   }
-  if (const std::string reason = WindowCannotBeCreatedReason(options); !reason.empty()) {
+  for (const std::string& reason : {WindowCannotBeCreatedReason(options), ScreenshotCannotBeSavedReason(options)}) {
+    if (reason.empty()) continue;
     std::fprintf(stderr, "%s\n", reason.c_str());
     return 1;
   }
@@ -27,12 +34,14 @@ int main(int argc, char** argv) {
   ComApartment com;
   EnterProgramDirectory();
   QApplication application(argc, argv);
+  const ChineseStandardTexts chineseStandardTexts;
 
   // 3. The window and its controls, hidden; the timer counts from here.
   MainWindow window;
   QtWindowOperations operations(window, options.ScreenshotFile ? PrintMessageBox : ShowModalMessageBox);
   ScopedWindowOperations current(operations);
   window.SetHandlers({OnClockTick, OnFetchButton1Click, OnFetchButton2Click});
+  const WindowAliveDuringNetworkWaits alive(window, RunningFetchOvertaken);
 
   // 4. The created handler, 5. the window shown centred.
   OnMainWindowCreated();
@@ -41,7 +50,9 @@ int main(int argc, char** argv) {
   if (options.ScreenshotFile) {
     OnClockTick();
     options.ScreenshotButton == 2 ? OnFetchButton2Click() : OnFetchButton1Click();
-    return SaveWindowPicture(window, QString::fromLocal8Bit(options.ScreenshotFile->c_str())) ? 0 : 1;
+    if (SaveWindowPicture(window, QString::fromLocal8Bit(options.ScreenshotFile->c_str()))) return 0;
+    std::fprintf(stderr, "velthorn: could not save the picture as %s\n", options.ScreenshotFile->c_str());
+    return 1;
   }
   // 6. The message loop; closing the window ends it and the program.
   return application.exec();

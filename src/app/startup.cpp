@@ -24,23 +24,44 @@ void EnterProgramDirectory() {
 
 StartOptions ParseStartOptions(int argc, char** argv) {
   StartOptions options;
+  bool buttonGiven = false;
+  const auto fail = [&options](std::string error) {
+    options.Error = "velthorn: " + std::move(error);
+    return options;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (argument == "--screenshot" && hasValue) {
+    if (argument == "--help" || argument == "-h") {
+      options.Help = true;
+      return options;
+    }
+    if (argument == "--screenshot") {
+      if (!hasValue) return fail("--screenshot needs the name of the picture to save (FILE.png)");
       // Made absolute now: the working directory becomes the program's directory later.
       std::error_code ignored;
       options.ScreenshotFile = std::filesystem::absolute(argv[++i], ignored).string();
-    } else if (argument == "--button" && hasValue && (std::string_view(argv[i + 1]) == "1" ||
-                                                      std::string_view(argv[i + 1]) == "2")) {
-      options.ScreenshotButton = argv[++i][0] - '0';
+    } else if (argument == "--button") {
+      if (!hasValue) return fail("--button needs the button to press: 1 or 2");
+      const std::string_view value = argv[++i];
+      if (value != "1" && value != "2") return fail("--button takes 1 or 2, not '" + std::string(value) + "'");
+      options.ScreenshotButton = value[0] - '0';
+      buttonGiven = true;
     } else {
-      options.Error = "velthorn: unexpected argument '" + std::string(argument) + "'";
-      return options;
+      return fail("unexpected argument '" + std::string(argument) + "'");
     }
   }
-  if (options.ScreenshotButton != 1 && !options.ScreenshotFile) options.Error = "velthorn: --button needs --screenshot";
+  if (buttonGiven && !options.ScreenshotFile) return fail("--button needs --screenshot");
   return options;
+}
+
+std::string ScreenshotCannotBeSavedReason(const StartOptions& options) {
+  if (!options.ScreenshotFile) return {};
+  const std::filesystem::path folder = std::filesystem::path(*options.ScreenshotFile).parent_path();
+  std::error_code error;
+  if (std::filesystem::is_directory(folder, error)) return {};
+  return "velthorn: cannot save the picture as " + *options.ScreenshotFile + ": there is no folder " +
+         folder.string();
 }
 
 std::string WindowCannotBeCreatedReason(const StartOptions& options) {

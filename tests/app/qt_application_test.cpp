@@ -1,7 +1,9 @@
 // The window end to end, offscreen, against the local demo forum: discovery at start, the
 // two buttons, the no-post message through an injected box, the clock, a close during a
-// fetch, the rendered picture, and the program's own --screenshot run.
+// fetch, a slow fetch that the window outlives, the rendered picture, and the program's own
+// --screenshot run and arguments.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 
 #include "app/main_window.h"
 #include "app/qt/qt_main_window.h"
+#include "app/qt/qt_network_wait.h"
 #include "app/qt/qt_screenshot.h"
 #include "app/qt/qt_window_operations.h"
 #include "support/test_server.h"
@@ -65,6 +68,15 @@ class QtApplication : public ::testing::Test {
   QString Edit(ControlId id) const { return qobject_cast<QLineEdit*>(window_.Control(id))->text(); }
   void Click(ControlId button) { QTest::mouseClick(window_.Control(button), Qt::LeftButton); }
 
+  void SetEdit(ControlId id, const std::string& text) {
+    qobject_cast<QLineEdit*>(window_.Control(id))->setText(QString::fromStdString(text));
+  }
+  QPushButton* Button(ControlId id) const { return qobject_cast<QPushButton*>(window_.Control(id)); }
+  static int OverrideCursor() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor == nullptr ? -1 : int(cursor->shape());
+  }
+
   velthorn::testing::TestServer& server_ = velthorn::testing::TestServer::Shared();
   QTemporaryDir directory_;
   MainWindow window_;
@@ -72,7 +84,13 @@ class QtApplication : public ::testing::Test {
   TestDirectoryOperations operations_{window_, [this](const MessageBoxRequest& box) { boxes_.push_back(box); },
                                       TextFromUtf8(directory_.path().toStdString())};
   std::optional<ScopedWindowOperations> current_;
+  // As the program wires it: the window goes on while a fetch waits on the network.
+  WindowAliveDuringNetworkWaits alive_{window_, RunningFetchOvertaken};
 };
+
+// The server answers this page only after 30 s: anything that ends sooner did not wait for it.
+constexpr int kSlowPageSeconds = 30;
+const std::string kSlowPage = "/fault/stall?gap=" + std::to_string(kSlowPageSeconds);
 
 TEST_F(QtApplication, StartUpWorksOutBothLastPages) {
   EXPECT_EQ(Edit(ControlId::编辑框3), "-3");
@@ -140,6 +158,65 @@ TEST_F(QtApplication, ClosingDuringAFetchTouchesNoWindowAndEndsTheProgram) {
   EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(QtApplication, DuringASlowFetchTheClockGoesOnAndEscEndsTheProgramAtOnce) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  SetEdit(ControlId::编辑框4, server_.HttpUrl(kSlowPage));
+  auto* clock = qobject_cast<QLabel*>(window_.Control(ControlId::标签2));
+  bool fetching = false;
+  bool busyDuringTheFetch = false;
+  bool clockTickedDuringTheFetch = false;
+  QString clockAtTheClick;
+  // Runs only while events are handled: during the fetch, that is inside its waits.
+  QTimer watch;
+  watch.setInterval(50);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!fetching || clockTickedDuringTheFetch) return;
+    busyDuringTheFetch = OverrideCursor() == Qt::WaitCursor;
+    if (clock->text() == clockAtTheClick) return;
+    clockTickedDuringTheFetch = true;
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window_, Qt::Key_Escape);
+  });
+  QTimer::singleShot(0, &window_, [&] {
+    clockAtTheClick = clock->text();
+    fetching = true;
+    watch.start();
+    Button(ControlId::按钮1)->click();
+    fetching = false;
+  });
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  giveUp.start(60000);
+  QElapsedTimer elapsed;
+  elapsed.start();
+
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_LT(elapsed.elapsed(), kSlowPageSeconds * 1000) << "the program waited for the server";
+  EXPECT_TRUE(clockTickedDuringTheFetch);
+  EXPECT_TRUE(busyDuringTheFetch);
+  EXPECT_TRUE(window_.IsClosed());
+  EXPECT_EQ(OverrideCursor(), -1);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(QtApplication, AClickDuringASlowFetchShowsTheNewerFetchAndTheOvertakenOneStopsWaiting) {
+  SetEdit(ControlId::编辑框4, server_.HttpUrl(kSlowPage));
+  bool clickedInsideTheFetch = false;
+  QTimer::singleShot(300, &window_, [&] {
+    clickedInsideTheFetch = true;
+    Button(ControlId::按钮2)->click();
+  });
+  QElapsedTimer elapsed;
+  elapsed.start();
+  Button(ControlId::按钮1)->click();
+  EXPECT_LT(elapsed.elapsed(), kSlowPageSeconds * 1000) << "the overtaken fetch waited for the server";
+  EXPECT_TRUE(clickedInsideTheFetch);
+  ASSERT_EQ(window_.List()->rowCount(), 5);
+  EXPECT_EQ(Cell(0, 0), QString::fromUtf8("足少阴肾经"));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(OverrideCursor(), -1);
+}
+
 TEST_F(QtApplication, ThePictureShowsTheChineseText) {
   EXPECT_TRUE(QFontMetrics(window_.font()).inFont(QChar(0x83B7)));  // 获
   Click(ControlId::按钮1);
@@ -190,10 +267,33 @@ TEST(VelthornProgram, RendersItselfToAPictureAndEnds) {
   EXPECT_EQ(noDisplay.exitCode(), 1);
   EXPECT_TRUE(noDisplay.readAllStandardError().contains("no display"));
 
-  QProcess wrongArguments;
-  wrongArguments.start(VELTHORN_PROGRAM, {"--bogus"});
-  ASSERT_TRUE(wrongArguments.waitForFinished(60000));
-  EXPECT_EQ(wrongArguments.exitCode(), 2);
+}
+
+TEST(VelthornProgram, SaysWhatIsWrongWithItsArguments) {
+  struct Case {
+    QStringList Arguments;
+    int ExitCode;
+    const char* Says;  // on stdout for --help, on stderr otherwise
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "usage: velthorn"},
+      {{"-h"}, 0, "usage: velthorn"},
+      {{"--bogus"}, 2, "unexpected argument '--bogus'"},
+      {{"--screenshot", "x.png", "--button", "3"}, 2, "--button takes 1 or 2, not '3'"},
+      {{"--screenshot", "x.png", "--button"}, 2, "--button needs"},
+      {{"--screenshot"}, 2, "--screenshot needs"},
+      {{"--button", "2"}, 2, "--button needs --screenshot"},
+      {{"--screenshot", "/missing/dir/x.png"}, 1, "cannot save the picture as /missing/dir/x.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+    QProcess program;
+    program.start(VELTHORN_PROGRAM, c.Arguments);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), c.ExitCode);
+    const QByteArray said = c.ExitCode == 0 ? program.readAllStandardOutput() : program.readAllStandardError();
+    EXPECT_TRUE(said.contains(c.Says)) << said.toStdString();
+  }
 }
 
 }  // namespace

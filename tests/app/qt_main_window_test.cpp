@@ -1,5 +1,6 @@
-// The Qt window offscreen: its settings, the thirteen controls, keys, and the window
-// operations over it (texts, list, message box, message pump, a closed window).
+// The Qt window offscreen: its settings, the thirteen controls, texts that fit them, keys,
+// the busy cursor, and the window operations over it (texts, list, message box, message
+// pump, a closed window).
 #include "app/qt/qt_main_window.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +19,8 @@
 
 #include <vector>
 
+#include "app/qt/qt_chinese_texts.h"
+#include "app/qt/qt_override_cursor.h"
 #include "app/qt/qt_text.h"
 #include "app/qt/qt_window_operations.h"
 
@@ -124,6 +129,67 @@ TEST(QtMainWindow, ListHasTheFourColumns) {
   EXPECT_FALSE(list->isSortingEnabled());
   EXPECT_FALSE(list->horizontalHeader()->sectionsMovable());
   EXPECT_TRUE(list->horizontalHeader()->sectionsClickable());
+}
+
+TEST(QtMainWindow, EveryTextFitsItsControlInTheWindowsOwnFont) {
+  MainWindow window;
+  const auto fits = [](QWidget* control, const QString& text, int room) {
+    const int width = control->fontMetrics().horizontalAdvance(text);
+    EXPECT_LE(width, room) << text.toStdString() << " in " << control->objectName().toStdString();
+  };
+  // The widest clock text: two-digit month, day, hour, minute and second, in the widest digit.
+  QChar digit('0');
+  for (char c = '1'; c <= '9'; ++c) {
+    if (window.fontMetrics().horizontalAdvance(QChar(c)) > window.fontMetrics().horizontalAdvance(digit)) digit = QChar(c);
+  }
+  const QString two(2, digit);
+  const QString widestClock = QString(4, digit) + QString::fromUtf8("年") + two + QString::fromUtf8("月") + two +
+                              QString::fromUtf8("日") + two + QString::fromUtf8("时") + two + QString::fromUtf8("分") + two +
+                              QString::fromUtf8("秒");
+  QWidget* clock = window.Control(ControlId::标签2);
+  fits(clock, widestClock, clock->contentsRect().width());
+  for (ControlId label : {ControlId::标签1, ControlId::标签3}) {
+    auto* widget = qobject_cast<QLabel*>(window.Control(label));
+    fits(widget, widget->text(), widget->contentsRect().width());
+  }
+  for (ControlId button : {ControlId::按钮1, ControlId::按钮2}) {
+    auto* widget = qobject_cast<QPushButton*>(window.Control(button));
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    option.text = widget->text();
+    fits(widget, widget->text(), widget->style()->subElementRect(QStyle::SE_PushButtonContents, &option, widget).width());
+  }
+  QHeaderView* header = window.List()->horizontalHeader();
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  for (int column = 0; column < window.List()->columnCount(); ++column) {
+    fits(header, window.List()->horizontalHeaderItem(column)->text(), header->sectionSize(column) - 2 * margin);
+  }
+}
+
+TEST(QtMainWindow, AFetchShowsTheBusyCursorUntilItEndsWhicheverWayItEnds) {
+  MainWindow window;
+  const auto cursor = [] {
+    const QCursor* override = QGuiApplication::overrideCursor();
+    return override == nullptr ? -1 : int(override->shape());
+  };
+  auto* button1 = qobject_cast<QPushButton*>(window.Control(ControlId::按钮1));
+  auto* button2 = qobject_cast<QPushButton*>(window.Control(ControlId::按钮2));
+  std::vector<int> seen;
+  window.SetHandlers({nullptr,
+                      [&] {
+                        seen.push_back(cursor());
+                        button2->click();  // a nested click's fetch
+                        seen.push_back(cursor());
+                        window.close();
+                      },
+                      [&] { seen.push_back(cursor()); }});
+  window.ShowCentred();
+  button1->click();
+  EXPECT_EQ(seen, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor, Qt::WaitCursor}));
+  EXPECT_EQ(cursor(), -1);
+  button2->click();
+  EXPECT_EQ(seen.back(), Qt::WaitCursor);
+  EXPECT_EQ(cursor(), -1);
 }
 
 TEST(QtMainWindow, OpensCentredOnTheFullScreen) {
@@ -269,10 +335,13 @@ TEST(QtWindowOperations, MessageBoxGoesToThePresenterWithCaptionAndIcon) {
   EXPECT_EQ(MessageBoxRequestFor("", 0x34).Buttons, QMessageBox::Yes | QMessageBox::No);
 }
 
-TEST(QtWindowOperations, TheRealBoxIsModalWithTheCaptionTextAndIcon) {
-  QString caption, text;
+TEST(QtWindowOperations, TheRealBoxIsModalWithTheCaptionTextAndIconAndChineseButtons) {
+  const ChineseStandardTexts chinese;
+  EXPECT_TRUE(chinese.Loaded());
+  QString caption, text, button;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   bool modal = false;
+  int cursor = -1;
   // Read and closed from inside the box's own modal loop.
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -281,13 +350,22 @@ TEST(QtWindowOperations, TheRealBoxIsModalWithTheCaptionTextAndIcon) {
     text = box->text();
     icon = box->icon();
     modal = box->windowModality() == Qt::ApplicationModal && box->parentWidget() == nullptr;
+    if (box->button(QMessageBox::Ok) != nullptr) button = box->button(QMessageBox::Ok)->text();
+    if (QGuiApplication::overrideCursor() != nullptr) cursor = QGuiApplication::overrideCursor()->shape();
     box->accept();
   });
-  ShowModalMessageBox(MessageBoxRequestFor("\xCA\xFD\xC1\xBF", kMessageBoxErrorStyle));  // 数量
+  {
+    // Shown at the end of a fetch: the box waits for the user, so the ordinary pointer.
+    const ScopedOverrideCursor busy(Qt::WaitCursor);
+    ShowModalMessageBox(MessageBoxRequestFor("\xCA\xFD\xC1\xBF", kMessageBoxErrorStyle));  // 数量
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  }
   EXPECT_EQ(caption, QString::fromUtf8("信息："));
   EXPECT_EQ(text, QString::fromUtf8("数量"));
   EXPECT_EQ(icon, QMessageBox::Critical);
   EXPECT_TRUE(modal);
+  EXPECT_EQ(button.remove('&').toStdString(), "确定");
+  EXPECT_EQ(cursor, Qt::ArrowCursor);
 }
 
 TEST(QtWindowOperations, PendingMessagesRunAndThePumpNeverWaits) {

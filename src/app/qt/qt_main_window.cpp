@@ -18,6 +18,7 @@
 #include <iterator>
 #include <limits>
 
+#include "app/qt/qt_override_cursor.h"
 #include "app/qt/qt_text.h"
 #include "seams/window_operations.h"
 
@@ -110,13 +111,24 @@ QTableWidget* MakeList(QWidget* parent) {
   return list;
 }
 
-// The system's default GUI font; where it lacks Chinese glyphs, a CJK family takes over.
+// The controls were laid out for the system's default GUI font, 11 pixels high (the 8-point
+// dialog font at 96 dots per inch); Qt's own default is larger and would cut off the clock
+// and the captions. The CJK font that setup installs, at that size.
+constexpr int kLayoutFontPixels = 11;
+
 QFont GuiFont() {
   QFont font = QApplication::font();
-  if (!QFontMetrics(font).inFont(QChar(0x83B7))) {  // 获
-    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), font.family()});
-  }
+  font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), font.family()});
+  font.setPixelSize(kLayoutFontPixels);
   return font;
+}
+
+// The busy cursor while a fetch runs, put back on every way out of it: the end, a nested
+// click's fetch (which stacks its own) and a close.
+void RunFetch(const std::function<void()>& handler) {
+  if (!handler) return;
+  const ScopedOverrideCursor busy(Qt::WaitCursor);
+  handler();
 }
 
 }  // namespace
@@ -187,12 +199,10 @@ MainWindow::MainWindow() : QWidget(nullptr) {
   connect(clock_, &QTimer::timeout, this, [this] {
     if (handlers_.ClockTick) handlers_.ClockTick();
   });
-  connect(static_cast<QPushButton*>(controls_[ControlId::按钮1]), &QPushButton::clicked, this, [this] {
-    if (handlers_.FetchButton1Click) handlers_.FetchButton1Click();
-  });
-  connect(static_cast<QPushButton*>(controls_[ControlId::按钮2]), &QPushButton::clicked, this, [this] {
-    if (handlers_.FetchButton2Click) handlers_.FetchButton2Click();
-  });
+  connect(static_cast<QPushButton*>(controls_[ControlId::按钮1]), &QPushButton::clicked, this,
+          [this] { RunFetch(handlers_.FetchButton1Click); });
+  connect(static_cast<QPushButton*>(controls_[ControlId::按钮2]), &QPushButton::clicked, this,
+          [this] { RunFetch(handlers_.FetchButton2Click); });
   // Esc closes the window from any control, as the close button does.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);

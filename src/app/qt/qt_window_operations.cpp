@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+#include "app/qt/qt_override_cursor.h"
 #include "app/qt/qt_text.h"
 
 namespace velthorn {
@@ -57,6 +58,9 @@ void ShowModalMessageBox(const MessageBoxRequest& request) {
   QMessageBox box(request.Icon, request.Caption, request.Text, request.Buttons, nullptr);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
+  // The box waits for the user, not for the network: the ordinary pointer over it, even
+  // when a fetch's busy cursor is in force.
+  const ScopedOverrideCursor pointer(Qt::ArrowCursor);
   box.exec();
 }
 
