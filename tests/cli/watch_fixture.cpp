@@ -1,16 +1,22 @@
-// The watched threads are shaped through the server's /watch/set page.
+// The watched threads are shaped through the server's /watch/set page, asked for with the
+// tool's own WebRequest on both platforms.
 #include "cli/watch_fixture.h"
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "app/runtime/http_get.h"
+#include "http/web_request.h"
 
 void WatchFixture::SetThread(int id, const std::string& settings) {
-  const std::string answer = velthorn::HttpGet(server_.HttpUrl("/watch/set/" + std::to_string(id) + "?" + settings));
+  const std::string answer = velthorn::WebRequest(server_.HttpUrl("/watch/set/" + std::to_string(id) + "?" + settings));
   ASSERT_EQ(answer, "ok") << settings;
 }
 
@@ -21,7 +27,8 @@ std::string WatchFixture::PageUrl(int id, int page) const {
 }
 
 std::string WatchFixture::FreshPath(const std::string& name) const {
-  const std::string path = ::testing::TempDir() + "velthorn_watch_" + std::to_string(::getpid()) + "_" + name;
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("velthorn_watch_" + std::to_string(getpid()) + "_" + name)).string();
   std::error_code ignored;
   std::filesystem::remove_all(path, ignored);
   return path;
