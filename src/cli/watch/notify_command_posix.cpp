@@ -109,7 +109,9 @@ std::string RunNotifyCommand(const std::string& command, const std::string& inpu
   while (::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return std::string("cannot wait for it: ") + std::strerror(errno);
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status) == 0 ? "" : "exited with status " + std::to_string(WEXITSTATUS(status));
+  if (WIFEXITED(status)) {
+    return WEXITSTATUS(status) == 0 ? "" : "exited with status " + std::to_string(WEXITSTATUS(status));
+  }
   if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
   return "ended abnormally";
 }

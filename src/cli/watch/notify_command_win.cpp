@@ -30,7 +30,9 @@ class OwnedHandle {
   HANDLE handle_ = nullptr;
 };
 
-std::string SystemErrorText(const char* what) { return std::string(what) + " (error " + std::to_string(GetLastError()) + ")"; }
+std::string SystemErrorText(const char* what) {
+  return std::string(what) + " (error " + std::to_string(GetLastError()) + ")";
+}
 
 }  // namespace
 

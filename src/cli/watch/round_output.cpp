@@ -85,14 +85,15 @@ std::string Tables(const std::vector<ThreadReport>& reports) {
 
 }  // namespace
 
-nlohmann::json RoundDocument(const std::vector<ThreadReport>& reports) {
-  nlohmann::json threads = nlohmann::json::array();
+nlohmann::ordered_json RoundDocument(const std::vector<ThreadReport>& reports) {
+  using Json = nlohmann::ordered_json;
+  Json threads = Json::array();
   for (const ThreadReport& report : reports) {
     threads.push_back({{"thread", report.Number},
                        {"address", report.Address},
                        {"lastPageAddress", report.LastPageAddress},
                        {"posts", report.Posts},
-                       {"error", report.Error.empty() ? nlohmann::json(nullptr) : nlohmann::json(report.Error)}});
+                       {"error", report.Error.empty() ? Json(nullptr) : Json(report.Error)}});
   }
   return {{"columns", kColumnCaptions}, {"threads", threads}};
 }
@@ -101,7 +102,7 @@ std::string FormatRound(OutputFormat format, const std::vector<ThreadReport>& re
   switch (format) {
     case OutputFormat::Tsv: return TabSeparated(reports);
     case OutputFormat::Json:
-      return RoundDocument(reports).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+      return RoundDocument(reports).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     case OutputFormat::Table: break;
   }
   return Tables(reports);

@@ -19,8 +19,9 @@ struct ThreadReport {
   std::string Error;  // empty when the thread worked
 };
 
-// {"columns": [...], "threads": [{"thread", "address", "lastPageAddress", "posts", "error"}]}
-nlohmann::json RoundDocument(const std::vector<ThreadReport>& reports);
+// {"columns": [...], "threads": [{"thread", "address", "lastPageAddress", "posts", "error"}]}, in
+// this order.
+nlohmann::ordered_json RoundDocument(const std::vector<ThreadReport>& reports);
 
 // The round's posts in the format, UTF-8: a table per thread with posts, under the line
 // "thread N: ADDRESS"; one line "N<TAB>cell<TAB>cell<TAB>cell<TAB>cell" per post; or the

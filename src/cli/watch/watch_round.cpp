@@ -68,7 +68,7 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   }
   if (session.Options.NotifyCommand && result.NewPosts > 0) {
     const std::string document =
-        RoundDocument(reports).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        RoundDocument(reports).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     problem = RunNotifyCommand(*session.Options.NotifyCommand, document, result.NewPosts);
     if (!problem.empty()) Print(stderr, "velthorn-cli watch: the --notify command " + problem + "\n");
   }

@@ -94,8 +94,8 @@ bool SaveWatchState(const std::string& file, const WatchState& state, std::strin
   for (const auto& [address, entry] : state) threads[address] = EntryToJson(entry);
   const nlohmann::ordered_json document = {{kFormatKey, kFormatVersion}, {"threads", threads}};
   std::string reason;
-  if (!ReplaceWholeFile(PathFromUtf8(file), document.dump(1, '\t', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
-                        reason)) {
+  const std::string text = document.dump(1, '\t', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  if (!ReplaceWholeFile(PathFromUtf8(file), text, reason)) {
     problem = "cannot save the state file " + file + ": " + reason;
     return false;
   }
