@@ -86,9 +86,9 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   std::vector<Text> addresses;
   if (previousLastPage && fetch.LastPage && *previousLastPage < *fetch.LastPage) {
     const auto pageAddress = [&](long long number) {
-      Text marker = "-";
-      marker += std::to_string(number);
-      return LastPageAddress(thread.Address, marker);
+      Text pageMarker = "-";
+      pageMarker += std::to_string(number);
+      return LastPageAddress(thread.Address, pageMarker);
     };
     // An address without a page number in it names the same page whatever the number.
     if (pageAddress(*previousLastPage) != lastPageAddress) {
