@@ -115,6 +115,27 @@ TEST_F(WatchRounds, AFailingThreadIsNamedWithItsCauseKeepsItsStateAndCatchesUpLa
   EXPECT_EQ(caughtUp.Out, PostLine(2, 204, 1, 2) + PostLine(2, 204, 1, 3) + PostLine(2, 204, 2, 0));
 }
 
+TEST_F(WatchRounds, EachFailureNamesTheStacksCauseAndEachThreadHasItsOwnTimeLimit) {
+  SetThread(207, "pages=2&posts=1&fail=pages");
+  SetThread(208, "pages=1&posts=1");
+  // Nothing listens on port 1; the stall answers only after 30 seconds.
+  const std::string refused = "http://127.0.0.1:1/thread-9-1.html";
+  const std::string stalled = server_.HttpUrl("/fault/stall?gap=30&page-1");
+  const CliResult result = RunCli({"watch", "--json", "--max-time", "2", "--url", refused, "--url", ThreadUrl(207),
+                                   "--url", stalled, "--url", ThreadUrl(208)});
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 1: first page " + refused + ": connection refused\n"));
+  EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 2: last page " + PageUrl(207, 2) +
+                                    ": 712 服务器未响应! (no response: the server closed the connection)\n"));
+  EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 3: first page " + stalled +
+                                    ": total time limit reached while waiting for the headers\n"));
+  const nlohmann::json report = nlohmann::json::parse(result.Out);
+  EXPECT_EQ(report["threads"][0]["error"], "first page " + refused + ": connection refused");
+  // The thread beside the slow one is not held up by it.
+  EXPECT_TRUE(report["threads"][3]["error"].is_null());
+  EXPECT_EQ(report["threads"][3]["posts"].size(), 1u);
+}
+
 TEST_F(WatchRounds, AStateFileThatIsNotOursIsRefusedAndLeftAsItIs) {
   const std::string state = FreshPath("foreign.json");
   for (const std::string content : {"", "{\"threads\": {", "[1, 2]", "{\"name\": \"somebody else's\"}",

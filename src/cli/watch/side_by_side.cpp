@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "http/request_limits.h"
+
 namespace velthorn::cli::watch {
 
 namespace {
@@ -25,7 +27,12 @@ struct Round {
 
 void TakeJobs(const std::shared_ptr<Round>& round) {
   for (std::size_t job = round->NextJob++; job < round->Jobs.size(); job = round->NextJob++) {
-    ThreadFetch fetch = FetchThread(round->Jobs[job].Thread, round->Jobs[job].PreviousLastPage);
+    ThreadFetch fetch;
+    {
+      // All of the thread's downloads, the first page's included, share its time limit.
+      const ScopedRequestDeadline deadline(round->MaxTime);
+      fetch = FetchThread(round->Jobs[job].Thread, round->Jobs[job].PreviousLastPage);
+    }
     const std::lock_guard<std::mutex> lock(round->Mutex);
     round->Fetches[job] = std::move(fetch);
     ++round->JobsDone;

@@ -8,6 +8,7 @@
 
 #include "app/last_page.h"
 #include "cli/watch/fetch_window.h"
+#include "http/request_limits.h"
 #include "http/web_request.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"
@@ -42,7 +43,11 @@ std::string ReadPage(FetchWindow& window, const Text& address, PageRead& read) {
   Text status;
   const Text page = WebRequest(address, 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0,
                                nullptr, &status);
-  if (RequestFailed(status)) return status.empty() ? std::string("no response") : TextToUtf8(status);
+  if (RequestFailed(status)) {
+    const std::string cause = LastRequestErrorCause();
+    const std::string said = status.empty() ? std::string("no response") : TextToUtf8(status);
+    return cause.empty() ? said : said + " (" + cause + ")";
+  }
   window.Rows.clear();
   window.Messages.clear();
   ShowPosts(page);
@@ -73,7 +78,8 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   ScopedWindowOperations installed(window);
   const Text firstPage = BytesToText(Window().HttpGet(thread.Address));
   if (firstPage.empty()) {
-    fetch.Error = "first page " + fetch.Address + ": nothing arrived";
+    const std::string cause = LastRequestErrorCause();
+    fetch.Error = "first page " + fetch.Address + ": " + (cause.empty() ? std::string("nothing arrived") : cause);
     return fetch;
   }
   const Text marker = PageMarker(firstPage);
