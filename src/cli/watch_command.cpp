@@ -2,6 +2,7 @@
 // once or every so many seconds. The parts live in cli/watch/, one job each.
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
