@@ -12,7 +12,7 @@ constexpr const char* kUsage =
     "  posts FILE|-                 list the posts of a saved thread page\n"
     "  match PATTERN FILE|- [...]   run a regular expression, print JSON\n"
     "  request URL [...]            perform one request, print JSON\n"
-    "  watch [--config FILE] [1|2] [--json]  discover and fetch the configured threads\n"
+    "  watch [--state FILE] [...]   fetch the threads' last pages, print what is new\n"
     "Run velthorn-cli COMMAND --help for the options of a command.\n";
 
 }  // namespace

@@ -1,176 +1,88 @@
-// velthorn-cli watch: the window's start-up discovery and one fetch per thread, printed as
-// a table aligned for Chinese text or as JSON, with the window's own no-post messages.
+// velthorn-cli watch: the threads' last pages fetched side by side, what is new printed,
+// once or every so many seconds. The parts live in cli/watch/, one job each.
 #include "cli/commands.h"
 
-
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <nlohmann/json.hpp>
-#include <optional>
-#include <string>
-#include <vector>
+#include <cstdlib>
+#include <ctime>
 
-#include "app/main_window.h"
-#include "cli/console/console_window.h"
-#include "text/utf8.h"
-#include "winapi/profile/private_profile.h"
+#include "cli/watch/interruption.h"
+#include "cli/watch/watch_options.h"
+#include "cli/watch/watch_round.h"
+#include "cli/watch/watched_threads.h"
 
 namespace velthorn::cli {
 
 namespace {
 
-constexpr const char* kWatchUsage =
-    "usage: velthorn-cli watch [--config FILE] [1|2] [--json]\n"
-    "  Reads the two thread addresses from FILE (default: 配置.ini beside velthorn-cli),\n"
-    "  works out each thread's last page as the window does at start, fetches it (both\n"
-    "  threads, or only the one given) and prints its posts. Exit status 1 when a page\n"
-    "  yields no posts (the window's message goes to stderr), 2 for bad arguments.\n";
+using namespace watch;
 
-const char* const kColumnCaptions[] = {"经脉", "Kestal", "Vombri", "发 帖 时 间"};
-
-// The console window, except that the configuration comes from the file --config names
-// instead of the name the handler builds beside the program.
-class ConfigFileWindow final : public WindowOperations {
- public:
-  ConfigFileWindow(WindowOperations& window, std::string configFile)
-      : window_(window), configFile_(std::move(configFile)) {}
-
-  Text ReadIniValue(const Text&, const Text& section, const Text& key) override {
-    // The name arrives in UTF-8 on every platform; a path from a plain string would be
-    // read in the machine's ANSI code page on Windows.
-    const std::u8string name(configFile_.begin(), configFile_.end());
-    return profile::ReadProfileValue(std::filesystem::path(name), section, key);
-  }
-  Text ReadControlText(ControlId control) override { return window_.ReadControlText(control); }
-  void WriteControlText(ControlId control, const Text& text) override { window_.WriteControlText(control, text); }
-  void ListDeleteAllRows(ControlId list) override { window_.ListDeleteAllRows(list); }
-  int ListInsertRow(ControlId list) override { return window_.ListInsertRow(list); }
-  void ListSetCellText(ControlId list, int row, int column, const Text& text) override {
-    window_.ListSetCellText(list, row, column, text);
-  }
-  void ShowMessageBox(const Text& text, int style) override { window_.ShowMessageBox(text, style); }
-  Text ProgramDirectory() override { return window_.ProgramDirectory(); }
-  DateTime CurrentDateTime() override { return window_.CurrentDateTime(); }
-  ByteBuffer HttpGet(const Text& address) override { return window_.HttpGet(address); }
-  void ProcessPendingMessages() override { window_.ProcessPendingMessages(); }
-
- private:
-  WindowOperations& window_;
-  std::string configFile_;
-};
-
-struct ThreadReport {
-  int Thread = 0;
-  std::string Address;          // UTF-8
-  std::string LastPageAddress;  // UTF-8
-  std::vector<std::vector<std::string>> Rows;
-};
-
-// Terminal columns of a cell: in code page 936 a two-byte character is a wide one, so the
-// width is the length of the text there.
-int DisplayWidth(const std::string& utf8) { return static_cast<int>(TextFromUtf8(utf8).size()); }
-
-void PrintRows(const ThreadReport& report) {
-  if (report.Rows.empty()) return;
-  std::vector<std::vector<std::string>> lines = {{std::begin(kColumnCaptions), std::end(kColumnCaptions)}};
-  lines.insert(lines.end(), report.Rows.begin(), report.Rows.end());
-  std::vector<int> widths(std::size(kColumnCaptions), 0);
-  for (const auto& line : lines) {
-    for (std::size_t column = 0; column < widths.size(); ++column) {
-      widths[column] = std::max(widths[column], DisplayWidth(line[column]));
-    }
-  }
-  for (std::size_t index = 0; index < lines.size(); ++index) {
-    std::string out = "  ";
-    for (std::size_t column = 0; column < widths.size(); ++column) {
-      const std::string& cell = lines[index][column];
-      out += cell;
-      if (column + 1 < widths.size()) out += std::string(static_cast<std::size_t>(widths[column] - DisplayWidth(cell) + 2), ' ');
-    }
-    std::printf("%s\n", out.c_str());
-    if (index == 0) {
-      std::string rule = "  ";
-      for (std::size_t column = 0; column < widths.size(); ++column) {
-        rule += std::string(static_cast<std::size_t>(widths[column]), '-');
-        if (column + 1 < widths.size()) rule += "  ";
-      }
-      std::printf("%s\n", rule.c_str());
-    }
-  }
+std::string LocalTimeText() {
+  const std::time_t now = std::time(nullptr);
+  char text[32] = "";
+  // Only this thread asks for the local time: the fetching threads have ended by now.
+  if (const std::tm* local = std::localtime(&now)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local);
+  return text;
 }
 
-nlohmann::json ToJson(const std::vector<ThreadReport>& reports) {
-  nlohmann::json threads = nlohmann::json::array();
-  for (const ThreadReport& report : reports) {
-    threads.push_back({{"thread", report.Thread},
-                       {"address", report.Address},
-                       {"lastPageAddress", report.LastPageAddress},
-                       {"posts", report.Rows}});
+// Rounds until Ctrl+C or SIGTERM. Every finished round has been saved, so an interruption
+// during a round drops only that round, whose posts the next run reports.
+int WatchEvery(WatchSession& session) {
+  CatchInterruptions();
+  const auto period = std::chrono::seconds(*session.Options.EverySeconds);
+  for (long long round = 1;; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    const RoundResult result = RunRound(session, Interrupted);
+    if (result.Abandoned) {
+      std::fprintf(stderr, "velthorn-cli watch: %s: interrupted during round %lld, which is dropped\n",
+                   LocalTimeText().c_str(), round);
+      std::fflush(nullptr);
+      // Threads still wait on the network: end without running the destructors they use.
+      std::_Exit(0);
+    }
+    std::string line = LocalTimeText() + ": round " + std::to_string(round) + ": " + std::to_string(result.NewPosts) +
+                       (result.NewPosts == 1 ? " new post" : " new posts");
+    if (result.FailedThreads > 0) {
+      line += ", " + std::to_string(result.FailedThreads) + (result.FailedThreads == 1 ? " thread" : " threads") +
+              " failed";
+    }
+    std::fprintf(stderr, "velthorn-cli watch: %s\n", line.c_str());
+    std::fflush(stderr);
+    const auto next = start + period;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+    if (Interrupted() || WaitUnlessInterrupted(std::max(wait, std::chrono::milliseconds(0)))) return 0;
   }
-  return {{"columns", kColumnCaptions}, {"threads", threads}};
 }
 
 }  // namespace
 
 int RunWatchCommand(const Arguments& arguments) {
-  std::optional<std::string> configFile;
-  std::vector<int> threads;
-  bool json = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
-      std::fputs(kWatchUsage, stdout);
-      return 0;
-    }
-    if (argument == "--config" && i + 1 < arguments.size()) {
-      configFile = arguments[++i];
-    } else if (argument == "--json") {
-      json = true;
-    } else if ((argument == "1" || argument == "2") && threads.empty()) {
-      threads.push_back(argument[0] - '0');
-    } else {
-      std::fprintf(stderr, "velthorn-cli watch: unexpected argument '%s'\n%s", argument.c_str(), kWatchUsage);
+  WatchSession session;
+  std::string problem;
+  switch (ParseWatchOptions(arguments, session.Options, problem)) {
+    case ParseOutcome::Help: std::fputs(kWatchUsage, stdout); return 0;
+    case ParseOutcome::UsageError:
+      std::fprintf(stderr, "velthorn-cli watch: %s\n%s", problem.c_str(), kWatchUsage);
       return 2;
-    }
+    case ParseOutcome::Run: break;
   }
-  if (threads.empty()) threads = {1, 2};
-
-  ConsoleWindow console;
-  std::optional<ConfigFileWindow> configured;
-  if (configFile) configured.emplace(console, *configFile);
-  ScopedWindowOperations current(configured ? static_cast<WindowOperations&>(*configured) : console);
-  OnMainWindowCreated();
-
-  std::vector<ThreadReport> reports;
-  bool anyPageWithoutPosts = false;
-  for (int thread : threads) {
-    ThreadReport report;
-    report.Thread = thread;
-    report.Address = TextToUtf8(console.ReadControlText(thread == 1 ? ControlId::编辑框1 : ControlId::编辑框2));
-    report.LastPageAddress = TextToUtf8(console.ReadControlText(thread == 1 ? ControlId::编辑框4 : ControlId::编辑框6));
-    if (!json) {
-      // Before the fetch, so that the window's message (on stderr) follows its thread.
-      std::printf("%sthread %d: %s\n", reports.empty() ? "" : "\n", thread, report.LastPageAddress.c_str());
-      std::fflush(stdout);
-    }
-    // The console prints the window's message on stderr when the page yields no posts.
-    thread == 1 ? OnFetchButton1Click() : OnFetchButton2Click();
-    for (const auto& row : console.Rows) {
-      std::vector<std::string> cells;
-      for (std::size_t column = 0; column < std::size(kColumnCaptions); ++column) {
-        cells.push_back(column < row.size() ? TextToUtf8(row[column]) : std::string());
-      }
-      report.Rows.push_back(std::move(cells));
-    }
-    anyPageWithoutPosts = anyPageWithoutPosts || report.Rows.empty();
-    if (!json) PrintRows(report);
-    reports.push_back(std::move(report));
+  std::optional<std::vector<WatchedThread>> threads = ThreadsToWatch(session.Options, problem);
+  if (!threads) {
+    std::fprintf(stderr, "velthorn-cli watch: %s\n", problem.c_str());
+    return 2;
   }
-
-  if (json) std::printf("%s\n", ToJson(reports).dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
-  return anyPageWithoutPosts ? 1 : 0;
+  session.Threads = std::move(*threads);
+  if (session.Options.StateFile &&
+      LoadWatchState(*session.Options.StateFile, session.State, problem) == StateLoad::Refused) {
+    std::fprintf(stderr, "velthorn-cli watch: %s\n", problem.c_str());
+    return 2;
+  }
+  session.Remembering = session.Options.StateFile || session.Options.EverySeconds;
+  session.Repeating = session.Options.EverySeconds.has_value();
+  if (session.Repeating) return WatchEvery(session);
+  return RunRound(session).ExitStatus;
 }
 
 }  // namespace velthorn::cli
-

@@ -1,18 +1,23 @@
-// The stages of WebRequest in their fixed order, its two exits, and the reading of the
-// response. Handles close in reverse order on every way out (RequestHandles), and the
-// routine's RegexObject, made first, is destroyed last.
+// The stages of WebRequest in their fixed order, its two exits, the redirects it follows
+// and the reading of the response. Handles close in reverse order on every way out
+// (RequestHandles), and the routine's RegexObject, made first, is destroyed last.
 #include "http/web_request.h"
 
+#include <algorithm>
 #include <climits>
 
-#include "seams/window_operations.h"
 #include "http/body_buffer.h"
 #include "http/charset_step.h"
+#include "http/redirect_rules.h"
+#include "http/request_failure_cause.h"
 #include "http/request_header_block.h"
+#include "http/request_limits.h"
 #include "http/request_messages.h"
+#include "http/response_body_reader.h"
 #include "http/response_header_lines.h"
-#include "seams/system_bindings.h"
 #include "regex/regex_object.h"
+#include "seams/system_bindings.h"
+#include "seams/window_operations.h"
 #include "text/charset.h"
 #include "text/cookies.h"
 #include "text/text_operations.h"
@@ -37,6 +42,14 @@ struct RequestHandles {
     bound::WinHttpCloseHandle(Request);
     bound::WinHttpCloseHandle(Connection);
     bound::WinHttpCloseHandle(Session);
+  }
+  // Before the next hop: its request is a new one, on a new connection when the host changes.
+  void CloseForNextHop(bool newHost) {
+    bound::WinHttpCloseHandle(Request);
+    Request = nullptr;
+    if (!newHost) return;
+    bound::WinHttpCloseHandle(Connection);
+    Connection = nullptr;
   }
 };
 
@@ -83,163 +96,225 @@ ByteBuffer ObjectNameOf(const URL_COMPONENTS& parts) {
   return name;
 }
 
+// The parts of one hop's address, as WinHttpCrackUrl splits it.
+struct Address {
+  Text Url;
+  Text HostName;
+  ByteBuffer ObjectName;  // UTF-16, terminated
+  INTERNET_PORT Port = 0;
+  bool Secure = false;
+};
+
+bool CrackAddress(const Text& url, Address& address) {
+  if (url.empty()) return false;
+  const WideString wideUrl(url);
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength =
+      static_cast<DWORD>(-1);
+  if (!bound::WinHttpCrackUrl(wideUrl.get(), wideUrl.Length(), 0, &parts)) return false;
+  address.Url = url;
+  address.HostName = Utf16ToText(UnitsAsBytes(parts.lpszHostName, parts.dwHostNameLength));
+  address.ObjectName = ObjectNameOf(parts);
+  address.Port = parts.nPort;
+  address.Secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+  return true;
+}
+
+// The raw header block of the response (measuring call, then the fetch); false when the
+// stack gives none.
+bool QueryRawHeaders(HINTERNET request, Text& headerText) {
+  DWORD headerSize = 0;
+  DWORD headerIndex = 0;
+  bound::WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, nullptr, nullptr, &headerSize, &headerIndex);
+  ByteBuffer rawHeaders(headerSize, '\0');
+  headerIndex = 0;
+  if (!bound::WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, nullptr,
+                                  rawHeaders.empty() ? nullptr : rawHeaders.data(), &headerSize, &headerIndex)) {
+    return false;
+  }
+  headerText = Utf16ToText(rawHeaders);
+  return true;
+}
+
+int MillisecondsLeft(RequestClock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RequestClock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
+bool Passed(const std::optional<RequestClock::time_point>& deadline) {
+  return deadline && RequestClock::now() >= *deadline;
+}
+
 }  // namespace
 
 Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData, Text* RequestCookies,
                 Text* ResponseCookies, const Text& ExtraHeaders, Text* ResponseHeaders, bool NoRedirect,
                 const Text& SiteUser, const Text& SitePassword, const Text& ProxyAddress, const Text& ProxyUser,
                 const Text& ProxyPassword, std::int32_t TimeoutSeconds, Text* RedirectLocation, Text* StatusText,
-                ByteBuffer* ResponseBody) {
+                ByteBuffer* ResponseBody, ResponseBodySink* BodySink) {
   namespace messages = request_messages;
   RegexObject charsetRegex;  // stage 1: initialises COM for this call
   RequestHandles handles;
   int stagesEntered = 0;  // from the address stage on, each one lets messages run on the way out
+  const std::optional<RequestClock::time_point> deadline = CurrentRequestDeadline();
 
-  const auto generalExit = [&](const char* message) {
+  const auto generalExit = [&](const char* message, std::string cause) {
     if (message != nullptr && StatusText != nullptr) *StatusText = message;
+    SetLastRequestErrorCause(std::move(cause));
     for (int stage = 0; stage < stagesEntered; ++stage) Window().ProcessPendingMessages();
     return Text();
   };
-  const auto earlyExit = [&](const char* message) {
+  const auto earlyExit = [&](const char* message, std::string cause) {
     if (StatusText != nullptr) *StatusText = message;
+    SetLastRequestErrorCause(std::move(cause));
     return Text();
+  };
+  const auto setupRefused = [](const char* what) {
+    return std::string("the HTTP stack refused ") + what + " (error " + std::to_string(LastSystemError().Code) + ")";
   };
 
   // Stage 2: platform.
-  if (!bound::WinHttpCheckPlatform()) return generalExit(messages::kNoWinHttp);
+  if (!bound::WinHttpCheckPlatform()) return generalExit(messages::kNoWinHttp, "WinHTTP is not supported here");
 
   // Stage 3: address.
   stagesEntered = 1;
-  if (Url.empty()) return generalExit(messages::kBadUrl);
-  const WideString wideUrl(Url);
-  URL_COMPONENTS parts{};
-  parts.dwStructSize = sizeof parts;
-  parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength =
-      static_cast<DWORD>(-1);
-  if (!bound::WinHttpCrackUrl(wideUrl.get(), wideUrl.Length(), 0, &parts)) return generalExit(messages::kBadUrl);
-  const Text hostName = Utf16ToText(UnitsAsBytes(parts.lpszHostName, parts.dwHostNameLength));
-  const ByteBuffer objectName = ObjectNameOf(parts);
-  const INTERNET_PORT port = parts.nPort;
-  const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+  Address address;
+  if (!CrackAddress(Url, address)) return generalExit(messages::kBadUrl, "address not understood");
 
-  // Stage 4: session.
+  // Stage 4: session, one for every hop, so that the stack's cookies carry from hop to hop.
   stagesEntered = 2;
   const DWORD accessType = ProxyAddress.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY;
-  const WideString proxyList(ProxyAddress.empty() ? Text() : secure ? ProxyAddress : TextConcat("http=", ProxyAddress));
+  const WideString proxyList(ProxyAddress.empty() ? Text()
+                             : address.Secure     ? ProxyAddress
+                                                  : TextConcat("http=", ProxyAddress));
   // Without a proxy the platform takes no proxy name at all (WINHTTP_NO_PROXY_NAME).
   handles.Session =
       bound::WinHttpOpen(nullptr, accessType, ProxyAddress.empty() ? nullptr : proxyList.get(), nullptr, 0);
-  if (handles.Session == nullptr) return generalExit(messages::kNoSession);
+  if (handles.Session == nullptr) return generalExit(messages::kNoSession, setupRefused("the session"));
 
-  // Stage 5: connection.
-  stagesEntered = 3;
-  handles.Connection = bound::WinHttpConnect(handles.Session, WideString(hostName).get(), port, 0);
-  if (handles.Connection == nullptr) return generalExit(messages::kNoConnection);
-
-  // Stage 6: request.
-  stagesEntered = 4;
-  handles.Request = bound::WinHttpOpenRequest(handles.Connection, WideString(VerbFor(MethodIndex)).get(),
-                                              reinterpret_cast<LPCWSTR>(objectName.data()), nullptr, nullptr,
-                                              nullptr, secure ? WINHTTP_FLAG_SECURE : 0);
-  if (handles.Request == nullptr) return generalExit(messages::kNoRequest);
-
-  // Stage 7: time-outs, the same for all four phases.
-  stagesEntered = 5;
+  const Text headerBlock = BuildRequestHeaderBlock(ExtraHeaders, RequestCookies);
+  const Text origin = OriginOf(address.Url);
+  Text verb = VerbFor(MethodIndex);
+  Text body = PostData;  // the stack takes a writable pointer; the caller's text is only read
   const long long requestedMs = static_cast<long long>(TimeoutSeconds) * 1000;
   const int timeoutMs = TimeoutSeconds > 0 ? static_cast<int>(std::min<long long>(requestedMs, INT_MAX))
                                            : kDefaultTimeoutMs;
-  if (!bound::WinHttpSetTimeouts(handles.Request, timeoutMs, timeoutMs, timeoutMs, timeoutMs)) {
-    return generalExit(messages::kTimeouts);
-  }
+  int phaseMs = timeoutMs;
+  Text connectedOrigin;
 
-  // Stage 8: credentials, each pair only when both of its texts are given.
-  if (!SiteUser.empty() && !SitePassword.empty() &&
-      !bound::WinHttpSetCredentials(handles.Request, WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC,
-                                    WideString(SiteUser).get(), WideString(SitePassword).get(), nullptr)) {
-    return earlyExit(messages::kCredentials);
-  }
-  if (!ProxyUser.empty() && !ProxyPassword.empty() &&
-      !bound::WinHttpSetCredentials(handles.Request, WINHTTP_AUTH_TARGET_PROXY, WINHTTP_AUTH_SCHEME_BASIC,
-                                    WideString(ProxyUser).get(), WideString(ProxyPassword).get(), nullptr)) {
-    return earlyExit(messages::kCredentials);
-  }
+  for (int hops = 0;; ++hops) {
+    const bool toAddressedHost = OriginOf(address.Url) == origin;
 
-  // Stage 9: the stack keeps no cookies of its own unless the caller carries cookies.
-  if (RequestCookies == nullptr) {
-    DWORD feature = WINHTTP_DISABLE_COOKIES;
-    if (!bound::WinHttpSetOption(handles.Request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof feature)) {
-      return earlyExit(messages::kCookieOption);
+    // Stage 5: connection.
+    stagesEntered = 3;
+    if (handles.Connection == nullptr) {
+      handles.Connection = bound::WinHttpConnect(handles.Session, WideString(address.HostName).get(), address.Port, 0);
+      if (handles.Connection == nullptr) return generalExit(messages::kNoConnection, setupRefused("the connection"));
+      connectedOrigin = OriginOf(address.Url);
     }
-  }
 
-  // Stage 10: redirects.
-  if (NoRedirect) {
+    // Stage 6: request.
+    stagesEntered = 4;
+    handles.Request = bound::WinHttpOpenRequest(handles.Connection, WideString(verb).get(),
+                                                reinterpret_cast<LPCWSTR>(address.ObjectName.data()), nullptr,
+                                                nullptr, nullptr, address.Secure ? WINHTTP_FLAG_SECURE : 0);
+    if (handles.Request == nullptr) return generalExit(messages::kNoRequest, setupRefused("the request"));
+
+    // Stage 7: time-outs, the same for all four phases; none outlasts the thread's deadline.
+    stagesEntered = 5;
+    phaseMs = deadline ? std::max(1, std::min(timeoutMs, MillisecondsLeft(*deadline))) : timeoutMs;
+    if (!bound::WinHttpSetTimeouts(handles.Request, phaseMs, phaseMs, phaseMs, phaseMs)) {
+      return generalExit(messages::kTimeouts, setupRefused("the time-outs"));
+    }
+
+    // Stage 8: credentials, each pair only when both of its texts are given; the server's
+    // only for the host the caller addressed.
+    if (toAddressedHost && !SiteUser.empty() && !SitePassword.empty() &&
+        !bound::WinHttpSetCredentials(handles.Request, WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC,
+                                      WideString(SiteUser).get(), WideString(SitePassword).get(), nullptr)) {
+      return earlyExit(messages::kCredentials, setupRefused("the credentials"));
+    }
+    if (!ProxyUser.empty() && !ProxyPassword.empty() &&
+        !bound::WinHttpSetCredentials(handles.Request, WINHTTP_AUTH_TARGET_PROXY, WINHTTP_AUTH_SCHEME_BASIC,
+                                      WideString(ProxyUser).get(), WideString(ProxyPassword).get(), nullptr)) {
+      return earlyExit(messages::kCredentials, setupRefused("the proxy credentials"));
+    }
+
+    // Stage 9: the stack keeps no cookies of its own unless the caller carries cookies.
+    if (RequestCookies == nullptr) {
+      DWORD feature = WINHTTP_DISABLE_COOKIES;
+      if (!bound::WinHttpSetOption(handles.Request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof feature)) {
+        return earlyExit(messages::kCookieOption, setupRefused("to switch off its cookies"));
+      }
+    }
+
+    // Stage 10: the stack follows no redirect itself; WebRequest does below (unless told not
+    // to), so that its rules are the same on every platform.
     DWORD feature = WINHTTP_DISABLE_REDIRECTS;
     if (!bound::WinHttpSetOption(handles.Request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof feature)) {
-      return earlyExit(messages::kRedirectOption);
+      return earlyExit(messages::kRedirectOption, setupRefused("to switch off its redirects"));
     }
-  }
 
-  // Stage 11: header block.
-  stagesEntered = 6;
-  const WideString headerBlock(BuildRequestHeaderBlock(ExtraHeaders, RequestCookies));
-  if (!bound::WinHttpAddRequestHeaders(handles.Request, headerBlock.get(), headerBlock.Length(),
-                                       WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
-    return generalExit(messages::kHeaders);
-  }
-
-  // Stage 12: body and sending.
-  stagesEntered = 7;
-  Text body = PostData;  // the stack takes a writable pointer; the caller's text is only read
-  const DWORD bodyLength = static_cast<DWORD>(body.size());
-  if (!bound::WinHttpSendRequest(handles.Request, nullptr, 0, body.empty() ? nullptr : body.data(), bodyLength,
-                                 bodyLength, 0)) {
-    return generalExit(messages::kSend);
-  }
-
-  // Stage 13: response.
-  stagesEntered = 8;
-  if (!bound::WinHttpReceiveResponse(handles.Request, nullptr)) return generalExit(messages::kReceive);
-
-  // Reading the body, each read straight into the body's free room; the room doubles as
-  // needed, so a large body costs linear time.
-  ByteBuffer bodyBytes;
-  bool readBrokeOff = false;
-  while (true) {
-    DWORD available = 0;
-    if (!bound::WinHttpQueryDataAvailable(handles.Request, &available) || available < 1) break;
-    const std::size_t start = bodyBytes.size();
-    // More than the longest body we read: reading ends as a broken read does, with what came.
-    const bool beyondLimit = start >= kMaxResponseBodyBytes;
-    available = static_cast<DWORD>(std::min<std::size_t>(available, kMaxResponseBodyBytes - start));
-    ReserveBodyRoom(bodyBytes, start + available);
-    bodyBytes.resize(start + available);  // zero-filled, as the read buffer is
-    DWORD read = 0;
-    const bool readOk =
-        !beyondLimit && bound::WinHttpReadData(handles.Request, bodyBytes.data() + start, available, &read);
-    bodyBytes.resize(start + (readOk ? std::min(read, available) : 0));
-    if (!readOk) {
-      if (StatusText != nullptr) *StatusText = messages::kRead;
-      readBrokeOff = true;
-      break;
+    // Stage 11: header block; another host gets no Cookie line and no Authorization.
+    stagesEntered = 6;
+    const WideString hopBlock(toAddressedHost ? headerBlock : WithoutHostBoundLines(headerBlock));
+    if (!bound::WinHttpAddRequestHeaders(handles.Request, hopBlock.get(), hopBlock.Length(),
+                                         WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
+      return generalExit(messages::kHeaders, setupRefused("the header lines"));
     }
+
+    // Stage 12: body and sending.
+    stagesEntered = 7;
+    if (Passed(deadline)) return generalExit(messages::kSend, DeadlineCause(RequestPhase::Connecting));
+    const DWORD bodyLength = static_cast<DWORD>(body.size());
+    if (!bound::WinHttpSendRequest(handles.Request, nullptr, 0, body.empty() ? nullptr : body.data(), bodyLength,
+                                   bodyLength, 0)) {
+      return generalExit(messages::kSend,
+                         FailedCallCause(LastSystemError(), RequestPhase::Connecting, address.HostName, deadline));
+    }
+
+    // Stage 13: response, its whole header block within what is left of the deadline.
+    stagesEntered = 8;
+    if (deadline) {
+      DWORD headersWithinMs = static_cast<DWORD>(std::max(1, MillisecondsLeft(*deadline)));
+      bound::WinHttpSetOption(handles.Request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersWithinMs,
+                              sizeof headersWithinMs);  // a stack without it keeps its receive time-out
+    }
+    if (!bound::WinHttpReceiveResponse(handles.Request, nullptr)) {
+      return generalExit(messages::kReceive, FailedCallCause(LastSystemError(), RequestPhase::WaitingForHeaders,
+                                                             address.HostName, deadline));
+    }
+    if (NoRedirect) break;
+    Text hopHeaders;
+    if (!QueryRawHeaders(handles.Request, hopHeaders)) break;  // the header query below reports it
+    const std::optional<RedirectHop> next = NextRedirectHop(hopHeaders, address.Url, verb);
+    Address target;
+    if (!next || !CrackAddress(next->Url, target)) break;  // this response is the answer
+    if (hops == kMaxRedirectHops) {
+      return generalExit(messages::kReceive,
+                         "more than " + std::to_string(kMaxRedirectHops) + " redirects");
+    }
+    // The hop's own body is never read: its request is closed and the next one opened.
+    handles.CloseForNextHop(OriginOf(target.Url) != connectedOrigin);
+    address = std::move(target);
+    verb = next->Verb;
+    if (!next->KeepsBody) body.clear();
   }
+
+  // Reading the body; a read that breaks off keeps what had arrived.
+  BodyRead received = ReadResponseBody(handles.Request, BodySink, {deadline, phaseMs, address.HostName},
+                                       kCharsetSearchBytes);
+  if (received.BrokeOff && StatusText != nullptr) *StatusText = messages::kRead;
 
   // Header query: measure, then fetch; a failure leaves without a message.
   stagesEntered = 9;
-  DWORD headerSize = 0;
-  DWORD headerIndex = 0;
-  bound::WinHttpQueryHeaders(handles.Request, WINHTTP_QUERY_RAW_HEADERS_CRLF, nullptr, nullptr, &headerSize,
-                             &headerIndex);
-  ByteBuffer rawHeaders(headerSize, '\0');
-  headerIndex = 0;
-  if (!bound::WinHttpQueryHeaders(handles.Request, WINHTTP_QUERY_RAW_HEADERS_CRLF, nullptr,
-                                  rawHeaders.empty() ? nullptr : rawHeaders.data(), &headerSize, &headerIndex)) {
-    return generalExit(nullptr);
+  Text headerText;
+  if (!QueryRawHeaders(handles.Request, headerText)) {
+    return generalExit(nullptr, received.BrokeOff ? received.Cause : "the response headers could not be read");
   }
-  Text headerText = Utf16ToText(rawHeaders);
   // A read that broke off keeps its 713 message: the status line would report success.
-  if (StatusText != nullptr && !readBrokeOff) *StatusText = StatusTextOf(headerText);
+  if (StatusText != nullptr && !received.BrokeOff) *StatusText = StatusTextOf(headerText);
   headerText = WithSetCookieSpelledOut(headerText);
   if (ResponseHeaders != nullptr) *ResponseHeaders = headerText;
 
@@ -262,32 +337,36 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData,
 
   // The page text is the body up to its first zero byte, unconverted unless the page declares
   // a foreign charset in its first 1024 bytes.
-  const std::size_t textEnd = std::min(bodyBytes.find('\0'), bodyBytes.size());
-  const Text pageHead = bodyBytes.substr(0, std::min(textEnd, kCharsetSearchBytes));
+  const std::size_t textEnd = std::min(received.FirstZero, received.Size);
+  const ByteBuffer& start = BodySink != nullptr ? received.Head : received.Bytes;
+  const Text pageHead = start.substr(0, std::min(textEnd, kCharsetSearchBytes));
   // Undone only when it succeeded (S_OK or S_FALSE): a failed initialisation must not undo
   // somebody else's.
   const HRESULT comInitialization = bound::CoInitialize(nullptr);
   Text charset;
   const bool searched = FindDeclaredCharset(charsetRegex, pageHead, charset);
   std::optional<Text> recoded;
-  if (searched && NeedsRecoding(charset)) {
+  if (searched && BodySink == nullptr && NeedsRecoding(charset)) {
     // The stream decodes every byte, zero bytes included; the body stays for a refusal.
-    recoded = RecodeThroughStream(bodyBytes, charset);
+    recoded = RecodeThroughStream(received.Bytes, charset);
   }
   if (searched) Window().ProcessPendingMessages();
   if (comInitialization == S_OK || comInitialization == S_FALSE) bound::CoUninitialize();
 
   Text pageText;
-  if (recoded) {
+  if (BodySink != nullptr) {
+    // The body went to the sink: nothing of it is kept here.
+  } else if (recoded) {
     pageText = std::move(*recoded);
-    if (ResponseBody != nullptr) *ResponseBody = std::move(bodyBytes);
+    if (ResponseBody != nullptr) *ResponseBody = std::move(received.Bytes);
   } else if (ResponseBody != nullptr) {
-    pageText = CopyOfBodyPrefix(bodyBytes, textEnd);
-    *ResponseBody = std::move(bodyBytes);
+    pageText = CopyOfBodyPrefix(received.Bytes, textEnd);
+    *ResponseBody = std::move(received.Bytes);
   } else {
-    pageText = std::move(bodyBytes);
+    pageText = std::move(received.Bytes);
     pageText.resize(textEnd);
   }
+  SetLastRequestErrorCause(received.BrokeOff ? received.Cause : std::string());
 
   for (int stage = 0; stage < stagesEntered; ++stage) Window().ProcessPendingMessages();
   return pageText;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "seams/text_types.h"
 
@@ -14,14 +15,30 @@ namespace velthorn {
 // does: StatusText "713 读取数据失败!" and the first kMaxResponseBodyBytes bytes as the body.
 inline constexpr std::size_t kMaxResponseBodyBytes = std::size_t{256} << 20;
 
+// Takes the response body as it arrives, in place of WebRequest collecting it (a body too
+// large to hold, written to a file as it comes).
+class ResponseBodySink {
+ public:
+  virtual ~ResponseBodySink() = default;
+  // False when the bytes could not be taken: reading ends as a broken read does.
+  virtual bool Take(std::string_view bytes) = 0;
+};
+
 // The seventeen parameters in order. An output (a pointer) that is null is omitted and
 // receives nothing; RequestCookies passed (even empty) keeps the stack's own cookie handling
 // on and is brought up to date from the response. Every text is code page 936.
+// Redirects are followed by WebRequest itself (at most kMaxRedirectHops, never from https to
+// http); the Cookie line and the server credentials go only to the host addressed.
+// A total time limit set on the thread (ScopedRequestDeadline) ends the call with the status
+// of the phase it was in; LastRequestErrorCause tells why a call failed.
+// BodySink given: the body goes there as it arrives and is not kept: ResponseBody receives
+// nothing, no recoding takes place and the result is the empty text.
 Text WebRequest(const Text& Url, std::int32_t MethodIndex = 0, const Text& PostData = {},
                 Text* RequestCookies = nullptr, Text* ResponseCookies = nullptr, const Text& ExtraHeaders = {},
                 Text* ResponseHeaders = nullptr, bool NoRedirect = false, const Text& SiteUser = {},
                 const Text& SitePassword = {}, const Text& ProxyAddress = {}, const Text& ProxyUser = {},
                 const Text& ProxyPassword = {}, std::int32_t TimeoutSeconds = 0, Text* RedirectLocation = nullptr,
-                Text* StatusText = nullptr, ByteBuffer* ResponseBody = nullptr);
+                Text* StatusText = nullptr, ByteBuffer* ResponseBody = nullptr,
+                ResponseBodySink* BodySink = nullptr);
 
 }  // namespace velthorn

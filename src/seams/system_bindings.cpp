@@ -1,9 +1,11 @@
 // Binds each entry of WinHttpBindings on first use through the platform's library loader.
 #include "seams/system_bindings.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -44,8 +46,10 @@ namespace {
 constexpr const char* kStandardLibraries[] = {"Kernel32.dll", "Gdi32.dll",  "User32.dll",
                                               "Advapi32.dll", "Mpr.dll",    "Shell32.dll"};
 
-// Bound addresses, one slot per entry; only the window thread binds, so no lock is needed.
-FARPROC boundAddresses[kBindingCount] = {};
+// Bound addresses, one slot per entry. Requests run on several threads at once (the command
+// line's watch): an entry is bound under a lock, once, and read without one afterwards.
+std::atomic<FARPROC> boundAddresses[kBindingCount] = {};
+std::mutex bindingMutex;
 
 [[noreturn]] void FailBinding(const BindingEntry& entry) {
   if (entry.LibraryFile[0] != '\0') {
@@ -95,9 +99,11 @@ Function Entry(int entry) {
 
 FARPROC BoundFunction(int entry) {
   if (entry < 0 || entry >= kBindingCount) std::abort();
-  FARPROC& slot = boundAddresses[entry];
-  if (slot == nullptr) slot = BindEntry(WinHttpBindings[entry]);
-  return slot;
+  std::atomic<FARPROC>& slot = boundAddresses[entry];
+  if (FARPROC address = slot.load(std::memory_order_acquire)) return address;
+  const std::lock_guard<std::mutex> lock(bindingMutex);
+  if (slot.load(std::memory_order_relaxed) == nullptr) slot.store(BindEntry(WinHttpBindings[entry]), std::memory_order_release);
+  return slot.load(std::memory_order_relaxed);
 }
 
 namespace bound {

@@ -1,4 +1,4 @@
-// The process-wide current operations and the platform-independent operations.
+// The current operations of each thread and the platform-independent operations.
 #include "seams/window_operations.h"
 
 #include <cstdio>
@@ -24,7 +24,8 @@ class QuietOperations final : public WindowOperations {
 };
 
 QuietOperations quietOperations;
-WindowOperations* currentOperations = &quietOperations;
+// Each thread has its own, so that threads fetching side by side each fill their own list.
+thread_local WindowOperations* currentOperations = &quietOperations;
 
 }  // namespace
 

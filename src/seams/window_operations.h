@@ -72,11 +72,12 @@ class WindowOperations {
   virtual void ProcessPendingMessages() = 0;
 };
 
-// The operations in force for this process; a quiet stand-in (no window, no list, no
-// network) until a platform installs its own.
+// The operations in force on the calling thread; a quiet stand-in (no window, no list, no
+// network) until operations are installed on it. Every thread starts with the stand-in.
 WindowOperations& Window();
 
-// Installs operations for the lifetime of this object and restores the previous ones.
+// Installs operations on the calling thread for the lifetime of this object and restores
+// the previous ones; other threads are not affected.
 class ScopedWindowOperations {
  public:
   explicit ScopedWindowOperations(WindowOperations& operations);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/scripted_http_server.h"
+#include "http/request_limits.h"
 #include "support/test_server.h"
 
 namespace velthorn {
@@ -131,6 +132,37 @@ TEST(HttpGetTls, VerifiesTheServerAndNeverRedirectsFromHttpsToHttp) {
   ::unsetenv("VELTHORN_CA_BUNDLE");
   EXPECT_EQ(HttpGet(server.HttpsUrl("/echo")), "");
   ::setenv("VELTHORN_CA_BUNDLE", bundle.c_str(), 1);
+}
+
+// However the server drips, the download ends at the thread's limit (and at 120 s without one).
+TEST(HttpGetLimits, ATotalTimeLimitEndsADrippingDownloadWithWhatHadArrived) {
+  velthorn::testing::TestServer& server = velthorn::testing::TestServer::Shared();
+  ASSERT_TRUE(server.Ready());
+  {
+    const ScopedRequestDeadline deadline(std::chrono::milliseconds(1000));
+    const ByteBuffer body = HttpGet(server.HttpUrl("/broken/drip-body?count=40&gap=0.2"));
+    EXPECT_THAT(body, ::testing::StartsWith("x"));
+    EXPECT_LT(body.size(), 40u);
+    EXPECT_EQ(LastRequestErrorCause(), "total time limit reached while reading the body");
+  }
+  {
+    const ScopedRequestDeadline deadline(std::chrono::milliseconds(1000));
+    EXPECT_EQ(HttpGet(server.HttpUrl("/broken/drip-continue?count=40&gap=0.2")), "");
+    EXPECT_EQ(LastRequestErrorCause(), "total time limit reached while waiting for the headers");
+  }
+  EXPECT_EQ(HttpGet(server.HttpUrl("/broken/drip-body?count=3&gap=0.1")), "xxx");
+  EXPECT_EQ(LastRequestErrorCause(), "");
+}
+
+TEST(HttpGetLimits, TheCauseOfAFailureIsTold) {
+  velthorn::testing::TestServer& server = velthorn::testing::TestServer::Shared();
+  ASSERT_TRUE(server.Ready());
+  EXPECT_EQ(HttpGet("http://127.0.0.1:1/"), "");
+  EXPECT_EQ(LastRequestErrorCause(), "connection refused");
+  EXPECT_EQ(HttpGet(server.HttpUrl("/broken/short-body")), "0123456789");
+  EXPECT_EQ(LastRequestErrorCause(), "body broke off: transfer closed with 990 bytes remaining to read");
+  EXPECT_EQ(HttpGet(server.HttpUrl("/status/404")), "page for status 404");
+  EXPECT_EQ(LastRequestErrorCause(), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// velthorn-cli watch as a whole process against the local demo forum: the aligned table,
-// JSON, one thread only, the window's message with exit status 1, usage errors.
+// velthorn-cli watch as a whole process against the local forum: the aligned table, TSV and
+// JSON, one thread or any number of them side by side, what the configuration lacks, and
+// usage errors.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 #include <string>
 
 #include "cli/cli_process.h"
-#include "support/test_server.h"
+#include "cli/watch_fixture.h"
 #include "text/utf8.h"
 
 namespace {
@@ -15,10 +16,8 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class WatchCommand : public ::testing::Test {
+class WatchCommand : public WatchFixture {
  protected:
-  void SetUp() override { ASSERT_TRUE(server_.Ready()); }
-
   // A 配置.ini in code page 936 with the threads given (empty: that key is left out).
   std::string Config(const std::string& name, const std::string& thread1Path, const std::string& thread2Path) {
     std::string text;
@@ -26,8 +25,6 @@ class WatchCommand : public ::testing::Test {
     if (!thread2Path.empty()) text += "[帖子2]\r\n网址2=" + server_.HttpUrl(thread2Path) + "\r\n";
     return WriteTemporaryFile(name, velthorn::TextFromUtf8(text));
   }
-
-  velthorn::testing::TestServer& server_ = velthorn::testing::TestServer::Shared();
 };
 
 TEST_F(WatchCommand, PrintsBothThreadsAsTablesAlignedForChineseText) {
@@ -60,31 +57,86 @@ TEST_F(WatchCommand, PrintsOneThreadAsJson) {
   EXPECT_EQ(thread["posts"][0], nlohmann::json({"足少阴肾经", "唐文博", "小有所成 95%", "2024-03-07 09:08:35"}));
 }
 
-TEST_F(WatchCommand, AThreadWithoutPostsGivesTheWindowsMessageAndStatus1) {
+TEST_F(WatchCommand, AThreadTheConfigurationLacksIsNamedWithWhatIsMissing) {
   const std::string config = Config("watch_one.ini", "/forum/thread-202-1.html", "");
   const CliResult result = RunCli({"watch", "--config", config});
   EXPECT_EQ(result.ExitStatus, 1);
-  EXPECT_EQ(result.Err, "获取失败，请检查网址是否有误！数量：0\n");
+  EXPECT_EQ(result.Err, "velthorn-cli watch: thread 2: the configuration " + config +
+                            " has no 网址2 in section [帖子2]\n");
   EXPECT_THAT(result.Out, HasSubstr("手阳明大肠经"));
-  EXPECT_THAT(result.Out, HasSubstr("thread 2: \n"));
+  EXPECT_THAT(result.Out, Not(HasSubstr("thread 2")));
 
   const CliResult onlyFirst = RunCli({"watch", "1", "--config", config});
   EXPECT_EQ(onlyFirst.ExitStatus, 0);
   EXPECT_THAT(onlyFirst.Out, Not(HasSubstr("thread 2")));
 
-  const CliResult missingFile = RunCli({"watch", "--json", "--config", config + ".missing"});
-  EXPECT_EQ(missingFile.ExitStatus, 1);
-  const nlohmann::json report = nlohmann::json::parse(missingFile.Out);
-  EXPECT_EQ(report["threads"][0]["lastPageAddress"], "");
+  const CliResult asJson = RunCli({"watch", "--json", "--config", config});
+  const nlohmann::json report = nlohmann::json::parse(asJson.Out);
+  EXPECT_EQ(report["threads"][1]["lastPageAddress"], "");
   EXPECT_TRUE(report["threads"][1]["posts"].empty());
+  EXPECT_THAT(report["threads"][1]["error"].get<std::string>(), HasSubstr("has no 网址2 in section [帖子2]"));
+}
+
+TEST_F(WatchCommand, AConfigurationThatCannotBeReadIsAnInputError) {
+  const std::string big = WriteTemporaryFile("watch_big.ini", std::string((1 << 20) + 1, ';'));
+  const std::string directory = ::testing::TempDir();
+  const std::string missing = ::testing::TempDir() + "velthorn_no_such_config.ini";
+  for (const auto& [file, reason] : std::vector<std::pair<std::string, std::string>>{
+           {missing, "No such file or directory"}, {directory, "it is a directory"}, {big, "larger than 1 MiB"}}) {
+    const CliResult result = RunCli({"watch", "--config", file});
+    EXPECT_EQ(result.ExitStatus, 2) << file;
+    EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: cannot read " + file + ": ")) << file;
+    EXPECT_THAT(result.Err, HasSubstr(reason)) << file;
+    EXPECT_EQ(result.Out, "");
+  }
+}
+
+TEST_F(WatchCommand, TsvIsOneEscapedLinePerPostAfterItsThreadNumber) {
+  SetThread(401, "pages=1&posts=2&odd=1");
+  const CliResult result = RunCli({"watch", "--format", "tsv", "--url", server_.HttpUrl("/forum/thread-305-1.html"),
+                                   "--url", ThreadUrl(401), "2"});
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Out,
+            "2\t第1页第1楼\t陈子墨\t进度\\t1\\\\0\t2024-05-02 10:00:41\n"
+            "2\t第1页第2楼\t王思源\t进度\\t1\\\\1\t2024-05-02 10:01:41\n");
+}
+
+TEST_F(WatchCommand, ThreadsAreFetchedSideBySide) {
+  // Each first page is held back until all three are asked for at the same time.
+  for (int id : {402, 403, 404}) SetThread(id, "pages=1&posts=1&meet=3");
+  const CliResult result = RunCli({"watch", "--json", "--url", ThreadUrl(402), "--url", ThreadUrl(403), "--url",
+                                   ThreadUrl(404)});
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  const nlohmann::json report = nlohmann::json::parse(result.Out);
+  ASSERT_EQ(report["threads"].size(), 3u);
+  for (int index = 0; index < 3; ++index) {
+    EXPECT_EQ(report["threads"][index]["thread"], index + 1);
+    EXPECT_EQ(report["threads"][index]["posts"].size(), 1u);
+    EXPECT_TRUE(report["threads"][index]["error"].is_null());
+  }
 }
 
 TEST_F(WatchCommand, BadArgumentsAreUsageErrors) {
   for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {"watch", "3"}, {"watch", "--config"}, {"watch", "--bogus"}, {"watch", "1", "2"}}) {
+           {"watch", "3"},
+           {"watch", "0"},
+           {"watch", "--config"},
+           {"watch", "--bogus"},
+           {"watch", "1", "2"},
+           {"watch", "--url", "http://127.0.0.1/t-1.html", "2"},
+           {"watch", "--url", ""},
+           {"watch", "--config", "a.ini", "--url", "http://127.0.0.1/t-1.html"},
+           {"watch", "--every", "9"},
+           {"watch", "--every", "ten"},
+           {"watch", "--max-time", "0"},
+           {"watch", "--format", "xml"},
+           {"watch", "--json", "--format", "tsv"},
+           {"watch", "--state", ""},
+           {"watch", "--notify", ""}}) {
     const CliResult result = RunCli(arguments);
     EXPECT_EQ(result.ExitStatus, 2) << arguments.back();
-    EXPECT_THAT(result.Err, HasSubstr("usage: velthorn-cli watch"));
+    EXPECT_THAT(result.Err, HasSubstr("usage: velthorn-cli watch")) << arguments.back();
+    EXPECT_EQ(result.Out, "");
   }
   const CliResult help = RunCli({"watch", "--help"});
   EXPECT_EQ(help.ExitStatus, 0);

@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/recording/recording_window.h"
+#include "http/request_limits.h"
 #include "support/test_server.h"
 #include "text/text_operations.h"
 #include "text/utf8.h"
@@ -175,7 +178,9 @@ TEST_F(WebRequestTest, PlainCallPassesTheDefaultsToWinHttp) {
               ElementsAre("WinHttpOpenRequest|h|GET|/echo|null|null|null|0"));
   EXPECT_THAT(recorder_.CallsOf("WinHttpSetTimeouts"), ElementsAre("WinHttpSetTimeouts|h|30000|30000|30000|30000"));
   EXPECT_TRUE(recorder_.CallsOf("WinHttpSetCredentials").empty());
-  EXPECT_THAT(recorder_.CallsOf("WinHttpSetOption"), ElementsAre("WinHttpSetOption|h|63|1|4"));
+  // No cookies of the stack's own; no redirects of its own either: WebRequest follows them.
+  EXPECT_THAT(recorder_.CallsOf("WinHttpSetOption"),
+              ElementsAre("WinHttpSetOption|h|63|1|4", "WinHttpSetOption|h|63|2|4"));
   const std::string block =
       "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n"
       "Accept: text/html, application/xhtml+xml, */*\r\nAccept-Encoding: gbk, GB2312\r\n"
@@ -248,13 +253,15 @@ TEST_F(WebRequestTest, CallersHeaderLinesAndCookies) {
   recorder_.Calls.clear();
   const Outcome withCookies = Fetch({.Url = Http("/echo"), .RequestCookies = Text("a=1; b=2")});
   EXPECT_THAT(withCookies.Result, HasSubstr("\r\nCookie: a=1; b=2\r\n"));
-  EXPECT_TRUE(recorder_.CallsOf("WinHttpSetOption").empty()) << "the stack's cookies stay on";
+  EXPECT_THAT(recorder_.CallsOf("WinHttpSetOption"), ElementsAre("WinHttpSetOption|h|63|2|4"))
+      << "the stack's cookies stay on";
   EXPECT_THAT(recorder_.CallsOf("WinHttpAddRequestHeaders").front(), HasSubstr("Cache-Control: no-cache\r\nCookie: a=1; b=2\r\n|"));
 
   // Passed but empty: no Cookie line, and the stack's own cookies carry sid across the hop.
   recorder_.Calls.clear();
   const Outcome engine = Fetch({.Url = Http("/set-cookie-redirect"), .RequestCookies = Text("")});
-  EXPECT_TRUE(recorder_.CallsOf("WinHttpSetOption").empty());
+  EXPECT_THAT(recorder_.CallsOf("WinHttpSetOption"), ElementsAre("WinHttpSetOption|h|63|2|4", "WinHttpSetOption|h|63|2|4"))
+      << "one request for each hop";
   EXPECT_THAT(recorder_.CallsOf("WinHttpAddRequestHeaders").front(), Not(HasSubstr("Cookie:")));
   EXPECT_THAT(engine.Result, HasSubstr("\r\nCookie: sid=abc\r\n"));
   const Outcome omitted = Fetch({.Url = Http("/set-cookie-redirect")});
@@ -447,10 +454,12 @@ TEST_F(WebRequestTest, FailedReadAndFailedAvailabilityQuery) {
   EXPECT_EQ(broken.Result, "");
   EXPECT_EQ(broken.ResponseBody, "");
   EXPECT_THAT(broken.ResponseHeaders, StartsWith("HTTP/1.1 200 OK"));
+  // A failed availability query leaves the body unfinished as well: not reported as complete.
   recorder_.FailingFunction = "WinHttpQueryDataAvailable";
   const Outcome ended = Fetch({.Url = Http("/echo")});
-  EXPECT_EQ(ended.StatusText, "200 OK");
+  EXPECT_EQ(ended.StatusText, TextFromUtf8("713 读取数据失败!"));
   EXPECT_EQ(ended.Result, "");
+  EXPECT_THAT(ended.ResponseHeaders, StartsWith("HTTP/1.1 200 OK"));
   recorder_.FailingFunction.clear();
 }
 
@@ -468,6 +477,7 @@ TEST_F(WebRequestTest, BodyBeyondTheLimitEndsReadingWithWhatArrived) {
   EXPECT_EQ(status, TextFromUtf8("713 读取数据失败!"));
   EXPECT_EQ(page.size(), kMaxResponseBodyBytes);
   EXPECT_EQ(page.substr(0, 10), "0123456789");
+  EXPECT_EQ(LastRequestErrorCause(), "body limit (256 MiB) reached");
 }
 
 TEST_F(WebRequestTest, NestedRequestFromAMessageLeavesTheOuterOneIntact) {
@@ -480,6 +490,175 @@ TEST_F(WebRequestTest, NestedRequestFromAMessageLeavesTheOuterOneIntact) {
   EXPECT_EQ(inner, "first second third");
   EXPECT_EQ(out.Result, "cookies");
   EXPECT_EQ(out.StatusText, "200 OK");
+}
+
+// The number of lines of the echoed request that name the header.
+int LinesNamed(const Text& echoed, const std::string& name) {
+  int count = 0;
+  for (std::size_t at = echoed.find("\r\n" + name); at != Text::npos; at = echoed.find("\r\n" + name, at + 2)) ++count;
+  return count;
+}
+
+TEST_F(WebRequestTest, TheStacksCookiesAndTheCallersTravelInOneCookieLine) {
+  const Outcome out = Fetch({.Url = Http("/set-cookie-redirect"), .RequestCookies = Text("k=v")});
+  ASSERT_EQ(out.StatusText, "200 OK");
+  EXPECT_EQ(LinesNamed(out.Result, "Cookie:"), 1) << out.Result;
+  const std::size_t line = out.Result.find("\r\nCookie: ");
+  const Text cookies = out.Result.substr(line, out.Result.find("\r\n", line + 2) - line);
+  EXPECT_THAT(cookies, HasSubstr("sid=abc"));
+  EXPECT_THAT(cookies, HasSubstr("k=v"));
+}
+
+TEST_F(WebRequestTest, RedirectsFollowOneSetOfRules) {
+  struct Case {
+    std::string Path;
+    std::int32_t Method;
+    const char* Status;    // in UTF-8
+    std::string ResultStart;
+    std::string Cause;
+  };
+  const Case cases[] = {
+      {"/redirect/303?to=/echo", 1, "200 OK", "GET /echo HTTP/1.1\r\n", ""},
+      {"/redirect/302?to=/echo", 1, "200 OK", "GET /echo HTTP/1.1\r\n", ""},
+      {"/redirect/307?to=/echo", 1, "200 OK", "POST /echo HTTP/1.1\r\n", ""},
+      {"/redirect/308?to=/echo", 3, "200 OK", "PUT /echo HTTP/1.1\r\n", ""},
+      {"/redirect/303?to=/echo", 2, "200 OK", "", ""},  // a HEAD stays a HEAD
+      {"/redirect/301?to=../echo?x=1", 0, "200 OK", "GET /echo?x=1 HTTP/1.1\r\n", ""},
+      {"/chain/10", 0, "200 OK", "end of chain", ""},
+      {"/chain/11", 0, "712 服务器未响应!", "", "more than 10 redirects"},
+      {"/redirect/302?to=ftp://127.0.0.1/", 0, "302 Found", "moved", ""},  // not followed
+  };
+  for (const Case& c : cases) {
+    const bool sendsBody = c.Method == 1 || c.Method == 3;
+    const Outcome out = Fetch({.Url = Http(c.Path), .MethodIndex = c.Method, .PostData = sendsBody ? "posted" : ""});
+    EXPECT_EQ(out.StatusText, TextFromUtf8(c.Status)) << c.Path << " " << c.Method;
+    EXPECT_THAT(out.Result, StartsWith(c.ResultStart)) << c.Path << " " << c.Method;
+    EXPECT_EQ(LastRequestErrorCause(), c.Cause) << c.Path;
+    const bool bodyKept = c.ResultStart.starts_with("POST") || c.ResultStart.starts_with("PUT");
+    EXPECT_EQ(out.Result.ends_with("\r\n\r\nposted"), bodyKept) << c.Path << " " << c.Method;
+  }
+}
+
+TEST_F(WebRequestTest, OnlyAResponsesFirstLineIsItsStatusLine) {
+  const Outcome bogus = Fetch({.Url = Http("/broken/status-like-header")});
+  EXPECT_EQ(bogus.StatusText, "200 OK");
+  EXPECT_EQ(bogus.Result, "real body");
+  const Outcome lookalike = Fetch({.Url = Http("/broken/redirect-like-header")});
+  EXPECT_EQ(lookalike.StatusText, "200 OK");
+  EXPECT_EQ(lookalike.Result, "real body") << "a header line is no redirect";
+  EXPECT_EQ(lookalike.RedirectLocation, "/echo");
+  const Outcome flood = Fetch({.Url = Http("/broken/status-like-flood")});
+  EXPECT_EQ(flood.StatusText, TextFromUtf8("712 服务器未响应!"));
+  EXPECT_EQ(LastRequestErrorCause(), "header block beyond 64 KiB");
+}
+
+TEST_F(WebRequestTest, ATotalTimeLimitEndsTheCallWithThePhasesStatus) {
+  struct Case {
+    std::string Path;
+    const char* Status;  // in UTF-8
+    std::string Cause;
+  };
+  // Every piece comes well within the five-second time-out of each phase.
+  const Case cases[] = {
+      {"/broken/drip-body?count=40&gap=0.2", "713 读取数据失败!", "total time limit reached while reading the body"},
+      {"/broken/drip-continue?count=40&gap=0.2", "712 服务器未响应!",
+       "total time limit reached while waiting for the headers"},
+      {"/broken/drip-headers?count=40&gap=0.2", "712 服务器未响应!",
+       "total time limit reached while waiting for the headers"},
+  };
+  for (const Case& c : cases) {
+    const ScopedRequestDeadline deadline(std::chrono::milliseconds(1000));
+    const Outcome out = Fetch({.Url = Http(c.Path), .TimeoutSeconds = 5});
+    EXPECT_EQ(out.StatusText, TextFromUtf8(c.Status)) << c.Path;
+    EXPECT_EQ(LastRequestErrorCause(), c.Cause) << c.Path;
+    if (c.Path.find("drip-body") != std::string::npos) {
+      EXPECT_THAT(out.ResponseBody, StartsWith("x")) << "what had arrived is kept";
+      EXPECT_LT(out.ResponseBody.size(), 40u);
+      EXPECT_EQ(out.Result, out.ResponseBody);
+    }
+  }
+  {
+    // The limit is shared by every call of the thread: one that starts after it sends nothing.
+    const ScopedRequestDeadline spent(std::chrono::milliseconds(0));
+    recorder_.Calls.clear();
+    EXPECT_EQ(Fetch({.Url = Http("/echo")}).StatusText, TextFromUtf8("711 发送请求失败!"));
+    EXPECT_EQ(LastRequestErrorCause(), "total time limit reached while connecting");
+    EXPECT_TRUE(recorder_.CallsOf("WinHttpSendRequest").empty());
+  }
+  EXPECT_EQ(Fetch({.Url = Http("/echo")}).StatusText, "200 OK") << "no limit once the scope is gone";
+  EXPECT_EQ(LastRequestErrorCause(), "");
+}
+
+TEST_F(WebRequestTest, LastRequestErrorCauseSaysWhyACallFailed) {
+  struct Case {
+    Text Url;
+    const char* Status;  // in UTF-8
+    std::string Cause;   // its start
+  };
+  const Case cases[] = {
+      {Http("/echo"), "200 OK", ""},
+      {Http("/status/404"), "404 Not Found", ""},
+      {"", "701 解析URL地址失败!", "address not understood"},
+      {"http://127.0.0.1:1/", "711 发送请求失败!", "connection refused"},
+      {"http://nosuch.invalid/", "711 发送请求失败!", "host not found: nosuch.invalid"},
+      {Http("/fault/stall?gap=1.5"), "712 服务器未响应!", "time-out while waiting for the headers"},
+      {Http("/fault/garbage"), "712 服务器未响应!", "malformed response"},
+      {Http("/broken/short-body"), "713 读取数据失败!",
+       "body broke off: transfer closed with 990 bytes remaining to read"},
+      {Http("/broken/bad-chunk"), "713 读取数据失败!", "bad chunked encoding"},
+      {Http("/fault/drip?gap=1.5"), "713 读取数据失败!", "time-out while reading the body"},
+  };
+  for (const Case& c : cases) {
+    SetLastRequestErrorCause("left from before");
+    const Outcome out = Fetch({.Url = c.Url, .TimeoutSeconds = 1});
+    EXPECT_EQ(out.StatusText, TextFromUtf8(c.Status)) << c.Url;
+    EXPECT_THAT(LastRequestErrorCause(), StartsWith(c.Cause)) << c.Url;
+    if (c.Cause.empty()) {
+      EXPECT_EQ(LastRequestErrorCause(), "") << c.Url;
+    }
+  }
+  const std::string bundle = Server().CaBundle();
+  ::setenv("VELTHORN_CA_BUNDLE", "/nonexistent/ca.pem", 1);
+  EXPECT_EQ(Fetch({.Url = Https("/echo")}).StatusText, TextFromUtf8("711 发送请求失败!"));
+  EXPECT_EQ(LastRequestErrorCause(), "CA bundle file missing: /nonexistent/ca.pem");
+  ::unsetenv("VELTHORN_CA_BUNDLE");
+  Fetch({.Url = Https("/echo")});
+  EXPECT_THAT(LastRequestErrorCause(), StartsWith("certificate not trusted: "));
+  ::setenv("VELTHORN_CA_BUNDLE", bundle.c_str(), 1);
+}
+
+// Collects what the sink is given; refuses once it holds `refuseBeyond` bytes.
+class CollectingSink : public ResponseBodySink {
+ public:
+  explicit CollectingSink(std::size_t refuseBeyond = ByteBuffer::npos) : refuseBeyond_(refuseBeyond) {}
+  bool Take(std::string_view bytes) override {
+    if (Bytes.size() >= refuseBeyond_) return false;
+    Bytes.append(bytes);
+    return true;
+  }
+  ByteBuffer Bytes;
+
+ private:
+  std::size_t refuseBeyond_;
+};
+
+TEST_F(WebRequestTest, ABodySinkTakesTheBodyAsItArrivesAndNothingIsKept) {
+  CollectingSink sink;
+  Text status = kUntouched;
+  ByteBuffer body = kUntouched;
+  const Text result = WebRequest(Http("/bytes/3000000"), 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {},
+                                 {}, 0, nullptr, &status, &body, &sink);
+  EXPECT_EQ(status, "200 OK");
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(body, kUntouched);
+  ASSERT_EQ(sink.Bytes.size(), 3000000u);
+  EXPECT_EQ(sink.Bytes.substr(0, 12), "0123456789ab");
+
+  CollectingSink refusing(1);
+  WebRequest(Http("/bytes/3000000"), 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0, nullptr,
+             &status, nullptr, &refusing);
+  EXPECT_EQ(status, TextFromUtf8("713 读取数据失败!"));
+  EXPECT_EQ(LastRequestErrorCause(), "the body could not be stored");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Mirrors the order in which the request routine drives WinHTTP, closing every handle it opened.
 #include "winhttp_exchange.h"
 
+#include "winapi/last_error.h"
+
 namespace velthorn::testing {
 
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
@@ -22,9 +24,8 @@ struct Handles {
   }
 };
 
-}  // namespace
-
-Exchange RunExchange(const std::u16string& url, const ExchangeOptions& options) {
+// Every stage in order; the stage reached when one fails.
+Exchange RunExchangeStages(const std::u16string& url, const ExchangeOptions& options) {
   Exchange result;
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
@@ -65,6 +66,11 @@ Exchange RunExchange(const std::u16string& url, const ExchangeOptions& options) 
       !standin::WinHttpSetOption(handles.Request, WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features)) {
     return result;
   }
+  DWORD headersWithin = options.ReceiveResponseTimeoutMs;
+  if (headersWithin != 0 && !standin::WinHttpSetOption(handles.Request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT,
+                                                       &headersWithin, sizeof headersWithin)) {
+    return result;
+  }
   if (!options.Headers.empty() &&
       !standin::WinHttpAddRequestHeaders(handles.Request, options.Headers.c_str(), DWORD(options.Headers.size()),
                                          WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
@@ -88,6 +94,9 @@ Exchange RunExchange(const std::u16string& url, const ExchangeOptions& options) 
     DWORD read = 0;
     if (!standin::WinHttpReadData(handles.Request, chunk.data(), available, &read)) {
       readFailed = true;
+      const SystemError error = LastSystemError();  // before the header query sets its own
+      result.LastError = error.Code;
+      result.LastErrorDetail = error.Detail;
       break;
     }
     result.Body.append(chunk, 0, read);
@@ -101,6 +110,18 @@ Exchange RunExchange(const std::u16string& url, const ExchangeOptions& options) 
     result.RawHeaders = Narrow(headers);
   }
   result.StoppedAt = readFailed ? Stage::Read : Stage::Done;
+  return result;
+}
+
+}  // namespace
+
+Exchange RunExchange(const std::u16string& url, const ExchangeOptions& options) {
+  Exchange result = RunExchangeStages(url, options);
+  if (result.StoppedAt != Stage::Done && result.StoppedAt != Stage::Read) {
+    const SystemError error = LastSystemError();
+    result.LastError = error.Code;
+    result.LastErrorDetail = error.Detail;
+  }
   return result;
 }
 

@@ -19,6 +19,7 @@ struct ExchangeOptions {
   int TimeoutMs = 5000;
   bool DisableCookies = false;
   bool DisableRedirects = false;
+  DWORD ReceiveResponseTimeoutMs = 0;  // 0: not set (WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT)
 };
 
 enum class Stage { Crack, Open, Connect, OpenRequest, Options, Send, Receive, Read, Headers, Done };
@@ -28,6 +29,9 @@ struct Exchange {
   std::string Body;
   std::string RawHeaders;  // narrowed from UTF-16 (the server sends ASCII)
   std::size_t LargestAvailable = 0;
+  // The stack's error where it stopped short of Done: code and the stand-in's account of it.
+  DWORD LastError = 0;
+  std::string LastErrorDetail;
 };
 
 Exchange RunExchange(const std::u16string& url, const ExchangeOptions& options = {});

@@ -7,6 +7,7 @@
 
 #include "support/test_server.h"
 #include "winhttp_exchange.h"
+#include "winapi/last_error.h"
 #include "winapi/winhttp/winhttp_standin.h"
 
 namespace velthorn::testing {
@@ -337,7 +338,15 @@ TEST_F(WinHttpStandIn, TlsIsVerifiedAgainstTheConfiguredBundle) {
   EXPECT_EQ(RunExchange(Https("/echo")).StoppedAt, Stage::Done);
   const std::string bundle = Server().CaBundle();
   setenv("VELTHORN_CA_BUNDLE", "/nonexistent/ca.pem", 1);
-  EXPECT_EQ(RunExchange(Https("/echo")).StoppedAt, Stage::Send);
+  const Exchange missing = RunExchange(Https("/echo"));
+  EXPECT_EQ(missing.StoppedAt, Stage::Send);
+  EXPECT_EQ(missing.LastError, ERROR_WINHTTP_SECURE_FAILURE);
+  EXPECT_EQ(missing.LastErrorDetail, "CA bundle file missing: /nonexistent/ca.pem");
+  unsetenv("VELTHORN_CA_BUNDLE");  // the system's authorities do not know the test CA
+  const Exchange untrusted = RunExchange(Https("/echo"));
+  EXPECT_EQ(untrusted.StoppedAt, Stage::Send);
+  EXPECT_EQ(untrusted.LastError, ERROR_WINHTTP_SECURE_FAILURE);
+  EXPECT_THAT(untrusted.LastErrorDetail, StartsWith("certificate not trusted: "));
   setenv("VELTHORN_CA_BUNDLE", bundle.c_str(), 1);
   // Talking TLS to a plain-HTTP port fails at send too.
   EXPECT_EQ(RunExchange(u"https://127.0.0.1:" + Wide(std::to_string(Server().HttpPort())) + u"/echo").StoppedAt,
@@ -374,6 +383,117 @@ TEST_F(WinHttpStandIn, FailuresSurfaceAtTheirStages) {
       EXPECT_THAT(exchange.RawHeaders, StartsWith("HTTP/1.1 200")) << Narrow(c.Url);
     }
   }
+}
+
+TEST_F(WinHttpStandIn, FailuresLeaveTheirErrorCodeAndAnAccountOfThem) {
+  struct Case {
+    std::u16string Url;
+    Stage Expected;
+    DWORD Code;
+    std::string Detail;  // the start of the stand-in's account
+  };
+  const Case cases[] = {
+      {u"http://127.0.0.1:1/echo", Stage::Send, ERROR_WINHTTP_CANNOT_CONNECT, "connection refused"},
+      {u"http://nosuch.invalid/echo", Stage::Send, ERROR_WINHTTP_NAME_NOT_RESOLVED, "host not found: nosuch.invalid"},
+      {Http("/fault/close"), Stage::Receive, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, "no response"},
+      {Http("/fault/garbage"), Stage::Receive, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, "malformed response"},
+      {Http("/fault/big-headers"), Stage::Receive, ERROR_WINHTTP_HEADER_SIZE_OVERFLOW, "header block beyond 64 KiB"},
+      {Http("/fault/stall?gap=1.5"), Stage::Receive, ERROR_WINHTTP_TIMEOUT, ""},
+      {Http("/loop"), Stage::Receive, ERROR_WINHTTP_REDIRECT_FAILED, "more than 10 redirects"},
+      {Http("/broken/short-body"), Stage::Read, ERROR_WINHTTP_CONNECTION_ERROR,
+       "body broke off: transfer closed with 990 bytes remaining to read"},
+      {Http("/broken/bad-chunk"), Stage::Read, ERROR_WINHTTP_CONNECTION_ERROR, "bad chunked encoding"},
+      {Http("/fault/reset"), Stage::Read, ERROR_WINHTTP_CONNECTION_ERROR, "body broke off"},
+  };
+  for (const Case& c : cases) {
+    ExchangeOptions options;
+    options.TimeoutMs = 1000;
+    const Exchange exchange = RunExchange(c.Url, options);
+    EXPECT_EQ(exchange.StoppedAt, c.Expected) << Narrow(c.Url);
+    EXPECT_EQ(exchange.LastError, c.Code) << Narrow(c.Url);
+    EXPECT_THAT(exchange.LastErrorDetail, StartsWith(c.Detail)) << Narrow(c.Url);
+    if (c.Detail.empty()) {
+      EXPECT_EQ(exchange.LastErrorDetail, "") << Narrow(c.Url);
+    }
+  }
+}
+
+TEST_F(WinHttpStandIn, OnlyAResponsesFirstLineIsItsStatusLine) {
+  const Exchange bogus = RunExchange(Http("/broken/status-like-header"));
+  ASSERT_EQ(bogus.StoppedAt, Stage::Done);
+  EXPECT_EQ(bogus.Body, "real body");
+  EXPECT_THAT(bogus.RawHeaders, AllOf(StartsWith("HTTP/1.1 200 OK\r\n"), HasSubstr("\r\nHTTP/2: bogus\r\n")));
+  const Exchange lookalike = RunExchange(Http("/broken/redirect-like-header"));
+  ASSERT_EQ(lookalike.StoppedAt, Stage::Done);
+  EXPECT_EQ(lookalike.Body, "real body") << "a header line is no redirect";
+  EXPECT_THAT(lookalike.RawHeaders, StartsWith("HTTP/1.1 200 OK\r\n"));
+  // Status-like lines do not start the count again: the block is beyond the limit.
+  const Exchange flood = RunExchange(Http("/broken/status-like-flood"));
+  EXPECT_EQ(flood.StoppedAt, Stage::Receive);
+  EXPECT_EQ(flood.LastError, ERROR_WINHTTP_HEADER_SIZE_OVERFLOW) << flood.LastErrorDetail;
+  // After an interim response the next line is a status line again.
+  const Exchange interim = RunExchange(Http("/broken/drip-continue?count=2&gap=0"));
+  ASSERT_EQ(interim.StoppedAt, Stage::Done);
+  EXPECT_THAT(interim.RawHeaders, StartsWith("HTTP/1.1 200 OK\r\n"));
+  EXPECT_EQ(interim.Body, "ok");
+}
+
+TEST_F(WinHttpStandIn, TheCallersCookieLineAndTheStacksCookiesTravelAsOneLine) {
+  ExchangeOptions options;
+  options.Headers = u"Cookie: k=v";
+  const Exchange exchange = RunExchange(Http("/set-cookie-redirect"), options);
+  ASSERT_EQ(exchange.StoppedAt, Stage::Done);
+  EXPECT_THAT(exchange.Body, HasSubstr("\r\nCookie: sid=abc; k=v\r\n"));
+  EXPECT_EQ(exchange.Body.find("Cookie:"), exchange.Body.rfind("Cookie:")) << exchange.Body;
+}
+
+TEST_F(WinHttpStandIn, CookiesLiveInTheSessionAcrossItsRequests) {
+  HINTERNET session = standin::WinHttpOpen(nullptr, 1, u"", nullptr, 0);
+  HINTERNET connection = standin::WinHttpConnect(session, u"127.0.0.1", INTERNET_PORT(Server().HttpPort()), 0);
+  std::string echoed;
+  for (const char16_t* path : {u"/cookies", u"/echo"}) {
+    HINTERNET request = standin::WinHttpOpenRequest(connection, u"GET", path, nullptr, nullptr, nullptr, 0);
+    ASSERT_TRUE(standin::WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, 0));
+    ASSERT_TRUE(standin::WinHttpReceiveResponse(request, nullptr));
+    char buffer[4096];
+    DWORD read = 0;
+    while (standin::WinHttpReadData(request, buffer, sizeof buffer, &read) && read > 0) echoed.append(buffer, read);
+    standin::WinHttpCloseHandle(request);
+  }
+  for (HINTERNET handle : {connection, session}) standin::WinHttpCloseHandle(handle);
+  const std::size_t line = echoed.find("\r\nCookie: ");
+  ASSERT_NE(line, std::string::npos) << echoed;
+  const std::string cookies = echoed.substr(line, echoed.find("\r\n", line + 2) - line);
+  EXPECT_THAT(cookies, AllOf(HasSubstr("a=1"), HasSubstr("b=2"), HasSubstr("c=3")));
+}
+
+TEST_F(WinHttpStandIn, ReceiveResponseTimeoutBoundsTheWholeWaitForTheHeaders) {
+  ExchangeOptions options;
+  options.ReceiveResponseTimeoutMs = 1000;  // each piece comes within the receive time-out
+  for (const char* path : {"/broken/drip-continue?count=40&gap=0.2", "/broken/drip-headers?count=40&gap=0.2"}) {
+    const Exchange exchange = RunExchange(Http(path), options);
+    EXPECT_EQ(exchange.StoppedAt, Stage::Receive) << path;
+    EXPECT_EQ(exchange.LastError, ERROR_WINHTTP_TIMEOUT) << path;
+  }
+}
+
+TEST_F(WinHttpStandIn, AShorterReceiveTimeoutAppliesToTheReadsThatFollow) {
+  HINTERNET session = standin::WinHttpOpen(nullptr, 1, u"", nullptr, 0);
+  HINTERNET connection = standin::WinHttpConnect(session, u"127.0.0.1", INTERNET_PORT(Server().HttpPort()), 0);
+  HINTERNET request =
+      standin::WinHttpOpenRequest(connection, u"GET", u"/fault/drip?gap=3", nullptr, nullptr, nullptr, 0);
+  ASSERT_TRUE(standin::WinHttpSetTimeouts(request, 10000, 10000, 10000, 10000));
+  ASSERT_TRUE(standin::WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, 0));
+  ASSERT_TRUE(standin::WinHttpReceiveResponse(request, nullptr));
+  DWORD receiveMs = 500;
+  EXPECT_TRUE(standin::WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs));
+  char buffer[16];
+  DWORD read = 0;
+  ASSERT_TRUE(standin::WinHttpReadData(request, buffer, sizeof buffer, &read));
+  EXPECT_EQ(read, 1u);
+  EXPECT_FALSE(standin::WinHttpReadData(request, buffer, sizeof buffer, &read)) << "the next byte is 3 s away";
+  EXPECT_EQ(LastSystemError().Code, ERROR_WINHTTP_TIMEOUT);
+  for (HINTERNET handle : {request, connection, session}) standin::WinHttpCloseHandle(handle);
 }
 
 }  // namespace

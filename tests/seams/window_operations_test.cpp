@@ -1,8 +1,11 @@
-// The platform-independent operations: the clock text and bytes to text, and the
-// process-wide current operations.
+// The platform-independent operations: the clock text and bytes to text, and the current
+// operations of each thread.
 #include "seams/window_operations.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
 
 #include "app/recording/recording_window.h"
 
@@ -68,6 +71,32 @@ TEST(CurrentWindowOperations, ScopedOperationsAreInstalledAndRestored) {
   }
   EXPECT_EQ(outer.ControlTexts[ControlId::标签2], "outer");
   EXPECT_EQ(Window().ReadControlText(ControlId::标签2), "");
+}
+
+TEST(CurrentWindowOperations, EachThreadHasItsOwn) {
+  RecordingWindow mine;
+  ScopedWindowOperations installMine(mine);
+  std::promise<void> installed;
+  std::promise<void> checked;
+  RecordingWindow theirs;
+  std::thread other([&] {
+    // A thread starts with the quiet stand-in, whatever the thread that started it installed.
+    EXPECT_EQ(Window().ListInsertRow(ControlId::超级列表框1), -1);
+    ScopedWindowOperations installTheirs(theirs);
+    Window().WriteControlText(ControlId::标签2, "theirs");
+    installed.set_value();
+    checked.get_future().wait();
+    Window().WriteControlText(ControlId::标签3, "theirs");
+  });
+  installed.get_future().wait();
+  // While the other thread has its own installed, this one still reaches its own.
+  Window().WriteControlText(ControlId::标签2, "mine");
+  checked.set_value();
+  other.join();
+  EXPECT_EQ(mine.ControlTexts[ControlId::标签2], "mine");
+  EXPECT_EQ(mine.ControlTexts.count(ControlId::标签3), 0u);
+  EXPECT_EQ(theirs.ControlTexts[ControlId::标签2], "theirs");
+  EXPECT_EQ(theirs.ControlTexts[ControlId::标签3], "theirs");
 }
 
 TEST(ControlNames, NameEveryControl) {

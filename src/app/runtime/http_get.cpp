@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "http/request_failure_cause.h"
+#include "http/request_limits.h"
 #include "text/utf8.h"
+#include "winapi/winhttp/curl_failure.h"
 
 namespace velthorn {
 
@@ -44,9 +48,39 @@ struct Hop {
   bool Failed = false;  // nothing usable: no connection, no response
   ByteBuffer Body;
   std::string RedirectTo;  // the next address when the response is a redirect
+  std::string Cause;       // why it failed or ended early; empty when it came whole
 };
 
-Hop FetchOnce(const std::string& url, curl_slist* headers) {
+long MillisecondsLeft(RequestClock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RequestClock::now()).count();
+  return static_cast<long>(std::clamp<long long>(left, 0, 1L << 30));
+}
+
+// The cause of a transfer that did not end well, in the words WebRequest uses.
+std::string CauseOf(CURL* handle, CURLcode result, const char* errorBuffer, long status, const std::string& url,
+                    RequestClock::time_point deadline) {
+  curl_off_t connectTime = 0;
+  curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectTime);
+  const RequestPhase phase = status >= 200      ? RequestPhase::ReadingBody
+                             : connectTime == 0 ? RequestPhase::Connecting
+                                                : RequestPhase::WaitingForHeaders;
+  char* host = nullptr;
+  CURLU* parsed = curl_url();
+  std::string hostName;
+  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+    hostName = host;
+    curl_free(host);
+  }
+  curl_url_cleanup(parsed);
+  standin::winhttp::FailureContext context;
+  context.Host = hostName;
+  context.BodyStarted = status >= 200;
+  return FailedCallCause(standin::winhttp::FailureOfTransfer(handle, result, errorBuffer, context), phase, hostName,
+                         deadline);
+}
+
+Hop FetchOnce(const std::string& url, curl_slist* headers, RequestClock::time_point deadline) {
   Hop hop;
   std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
   if (!curl) {
@@ -74,15 +108,24 @@ Hop FetchOnce(const std::string& url, curl_slist* headers) {
   // The receive limit: give up when no byte at all has come for that long.
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kHttpGetReceiveSeconds);
+  // The total limit: however the server drips its bytes, the transfer ends at the deadline.
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, std::max(1L, MillisecondsLeft(deadline)));
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &hop.Body);
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
 
   const CURLcode result = curl_easy_perform(handle);
   long status = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-  if (status == 0) {
-    // No response at all: the connection or the request failed.
+  if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && hop.Body.size() >= kHttpGetMaxBodyBytes)) {
+    hop.Cause = CauseOf(handle, result, errorBuffer, status, url, deadline);
+  } else if (result != CURLE_OK) {
+    hop.Cause = "body limit (" + std::to_string(kHttpGetMaxBodyBytes >> 20) + " MiB) reached";
+  }
+  if (status < 200) {
+    // No response at all (an interim one at most): the connection or the request failed.
     hop.Failed = result != CURLE_OK;
     return hop;
   }
@@ -97,7 +140,10 @@ Hop FetchOnce(const std::string& url, curl_slist* headers) {
 }  // namespace
 
 ByteBuffer HttpGet(const Text& address) {
-  if (address.empty()) return {};
+  if (address.empty()) {
+    SetLastRequestErrorCause("no address");
+    return {};
+  }
   InitialiseCurlOnce();
 
   curl_slist* list = nullptr;
@@ -106,12 +152,24 @@ ByteBuffer HttpGet(const Text& address) {
   }
   std::unique_ptr<curl_slist, CurlListDeleter> headers(list);
 
+  RequestClock::time_point deadline = RequestClock::now() + std::chrono::seconds(kHttpGetTotalSeconds);
+  if (const std::optional<RequestClock::time_point> threadDeadline = CurrentRequestDeadline()) {
+    deadline = std::min(deadline, *threadDeadline);
+  }
   std::string url = TextToUtf8(address);
   for (int hops = 0;; ++hops) {
-    Hop hop = FetchOnce(url, headers.get());
+    if (RequestClock::now() >= deadline) {
+      SetLastRequestErrorCause(DeadlineCause(RequestPhase::Connecting));
+      return {};
+    }
+    Hop hop = FetchOnce(url, headers.get(), deadline);
+    SetLastRequestErrorCause(hop.Cause);
     if (hop.Failed) return {};
     if (hop.RedirectTo.empty() || (IsHttps(url) && !IsHttps(hop.RedirectTo))) return std::move(hop.Body);
-    if (hops == kHttpGetMaxRedirects) return {};
+    if (hops == kHttpGetMaxRedirects) {
+      SetLastRequestErrorCause("more than " + std::to_string(kHttpGetMaxRedirects) + " redirects");
+      return {};
+    }
     url = std::move(hop.RedirectTo);
   }
 }

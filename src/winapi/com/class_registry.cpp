@@ -2,6 +2,7 @@
 #include "winapi/com/class_registry.h"
 
 #include <array>
+#include <atomic>
 
 #include "winapi/com/member_name.h"
 #include "winapi/com/regexp_class.h"
@@ -16,10 +17,11 @@ namespace {
 
 struct RegisteredClass {
   std::string_view ProgramId;
-  ClassFactory Factory;
+  std::atomic<ClassFactory> Factory;
 };
 
-// Only the window thread creates objects, so the table needs no lock.
+// Objects are made on several threads at once (requests side by side): a factory that a
+// scoped registration replaces is read and written atomically.
 std::array<RegisteredClass, 2> registeredClasses = {{
     {"VBScript.RegExp", &CreateRegExpObject},
 #ifdef _WIN32
@@ -40,19 +42,18 @@ std::size_t SlotOf(std::string_view programId) {
 
 ClassFactory FindClassFactory(std::string_view programId) {
   std::size_t slot = SlotOf(programId);
-  return slot < registeredClasses.size() ? registeredClasses[slot].Factory : nullptr;
+  return slot < registeredClasses.size() ? registeredClasses[slot].Factory.load() : nullptr;
 }
 
 ScopedClassRegistration::ScopedClassRegistration(std::string_view programId, ClassFactory factory)
     : slot_(SlotOf(programId)), previous_(nullptr) {
   if (slot_ < registeredClasses.size()) {
-    previous_ = registeredClasses[slot_].Factory;
-    registeredClasses[slot_].Factory = factory;
+    previous_ = registeredClasses[slot_].Factory.exchange(factory);
   }
 }
 
 ScopedClassRegistration::~ScopedClassRegistration() {
-  if (slot_ < registeredClasses.size()) registeredClasses[slot_].Factory = previous_;
+  if (slot_ < registeredClasses.size()) registeredClasses[slot_].Factory.store(previous_);
 }
 
 }  // namespace com

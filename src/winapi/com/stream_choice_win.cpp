@@ -5,7 +5,6 @@
 
 #include <objbase.h>
 
-#include <optional>
 #include <string>
 
 #include "winapi/com/stream_class.h"
@@ -36,13 +35,10 @@ bool DecodesSample(const char16_t* charset, const char* bytes, const std::u16str
 }  // namespace
 
 bool SystemStreamDecodes() {
-  // Decided once: the window thread is the only one that makes streams.
-  static std::optional<bool> decodes;
-  if (!decodes) {
-    decodes = DecodesSample(u"utf-8", "\xE4\xB8\xAD\xE6\x96\x87", u"\u4E2D\u6587") &&  // 中文
-              DecodesSample(u"big5", "\xA4\xA4\xA4\xE5", u"\u4E2D\u6587");
-  }
-  return *decodes;
+  // Decided once for the process, by the first thread that asks; the others wait for it.
+  static const bool decodes = DecodesSample(u"utf-8", "\xE4\xB8\xAD\xE6\x96\x87", u"\u4E2D\u6587") &&  // 中文
+                              DecodesSample(u"big5", "\xA4\xA4\xA4\xE5", u"\u4E2D\u6587");
+  return decodes;
 }
 
 bool ComInitializedOnThisThread() {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "winapi/winhttp/curl_failure.h"
 #include "winapi/winhttp/header_names.h"
 #include "winapi/winhttp/network_wait.h"
 #include "winapi/winhttp/proxy_list.h"
@@ -27,6 +28,7 @@ bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
 
 struct UrlParts {
   std::string Scheme;
+  std::string Host;
   std::string HostAndPort;
 };
 
@@ -50,19 +52,37 @@ UrlParts PartsOf(const std::string& url) {
   if (curl_url_set(parsed.handle, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
   std::string host = parsed.Get(CURLUPART_HOST);
   for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return {parsed.Get(CURLUPART_SCHEME), host + ":" + parsed.Get(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
+  return {parsed.Get(CURLUPART_SCHEME), host, host + ":" + parsed.Get(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
 }
 
-// libcurl's global state, set up once per process before the first transfer.
+// libcurl's global state, set up once per process before the first transfer (the static
+// that holds it is initialised once even when threads start transfers at the same time).
 struct CurlLibrary {
   CurlLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
   ~CurlLibrary() { curl_global_cleanup(); }
 };
 
+void StartCurl() { static CurlLibrary library; }
+
+int MillisecondsUntil(Clock::time_point moment) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(moment - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
+}
+
 }  // namespace
 
+CookieJar::CookieJar() {
+  StartCurl();
+  share_ = curl_share_init();
+  if (share_ != nullptr) curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+}
+
+CookieJar::~CookieJar() {
+  if (share_ != nullptr) curl_share_cleanup(share_);
+}
+
 HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(settings)) {
-  static CurlLibrary library;
+  StartCurl();
   easy_ = curl_easy_init();
   multi_ = curl_multi_init();
   originHost_ = PartsOf(settings_.Url).HostAndPort;
@@ -86,6 +106,7 @@ HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(sett
   curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::OnProgress);
   curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
   if (const char* bundle = std::getenv(kCaBundleVariable); bundle != nullptr && *bundle != '\0') {
     curl_easy_setopt(easy_, CURLOPT_CAINFO, bundle);
   }
@@ -97,11 +118,20 @@ HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(sett
   else if (limits.ConnectMs > 0) connectMs = limits.ConnectMs;
   if (connectMs > 0) curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
 
-  if (settings_.CookiesEnabled) curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
+  UseCookieJar();
   if (settings_.Proxy.Given) {
     curl_easy_setopt(easy_, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
     curl_easy_setopt(easy_, CURLOPT_PROXYUSERNAME, settings_.Proxy.User.c_str());
     curl_easy_setopt(easy_, CURLOPT_PROXYPASSWORD, settings_.Proxy.Password.c_str());
+  }
+}
+
+// The engine is switched on by an empty cookie file; its cookies live in the session's jar.
+void HttpTransfer::UseCookieJar() {
+  if (!settings_.CookiesEnabled) return;
+  curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
+  if (settings_.Cookies && settings_.Cookies->Handle() != nullptr) {
+    curl_easy_setopt(easy_, CURLOPT_SHARE, settings_.Cookies->Handle());
   }
 }
 
@@ -117,7 +147,9 @@ std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
   const std::size_t total = size * count;
   transfer.Touch();
   std::string_view line(data, total);
-  if (StartsWithIgnoringCase(line, "HTTP/")) {
+  // Only the first line of a response is its status line; a header line that merely starts
+  // like one ("HTTP/2: x") is a header line.
+  if (transfer.expectingStatusLine_ && StartsWithIgnoringCase(line, "HTTP/")) {
     // A new response (after an interim 1xx one): only the last response's block is kept.
     transfer.headerBlock_.clear();
     transfer.headerBytes_ = 0;
@@ -126,8 +158,12 @@ std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
     transfer.status_ = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
   }
   transfer.headerBytes_ += total;
-  if (transfer.headerBytes_ > kMaxResponseHeaderBytes) return 0;  // fails the transfer
+  if (transfer.headerBytes_ > kMaxResponseHeaderBytes) {
+    transfer.headerOverflow_ = true;
+    return 0;  // fails the transfer
+  }
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  transfer.expectingStatusLine_ = line.empty();  // a block ends: an interim one, or a proxy's
   transfer.headerBlock_.append(line).append("\r\n");
   // Before the connection is ready, a block is a proxy's answer to CONNECT: kept in case
   // the proxy refuses the tunnel, replaced by the server's response otherwise.
@@ -181,15 +217,22 @@ void HttpTransfer::ConfigureHop(const std::string& url) {
   curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());  // "" also keeps the environment's proxy out
 
   // The caller's lines as they stand; the cookie line and credentials stay with their host.
+  // The caller's cookies travel in libcurl's own Cookie line, so that the cookie engine's
+  // items join them in one line instead of a second one.
   curl_slist_free_all(headerList_);
   headerList_ = nullptr;
   std::vector<std::string> lines;
+  cookieLine_.clear();
   for (const std::string& line : settings_.HeaderLines) {
     const std::string_view name = HeaderNameOf(line);
     if (!sameHost && (SameHeaderName(name, "Cookie") || SameHeaderName(name, "Authorization"))) continue;
     const std::size_t colon = line.find(':');
     std::string_view value = std::string_view(line).substr(colon + 1);
     while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    if (SameHeaderName(name, "Cookie") && !value.empty()) {
+      cookieLine_ = value;
+      continue;
+    }
     // libcurl drops a header given as "Name:" with nothing after it; "Name;" sends it empty.
     lines.push_back(value.empty() ? std::string(name) + ";" : line);
   }
@@ -199,6 +242,7 @@ void HttpTransfer::ConfigureHop(const std::string& url) {
   }
   for (const std::string& line : lines) headerList_ = curl_slist_append(headerList_, line.c_str());
   curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+  curl_easy_setopt(easy_, CURLOPT_COOKIE, cookieLine_.empty() ? nullptr : cookieLine_.c_str());
 
   if (settings_.Server.Given && sameHost) {
     curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
@@ -227,26 +271,23 @@ void HttpTransfer::ConfigureHop(const std::string& url) {
 
 // libcurl 7.88 keeps a pointer to the previous response's last header line in the handle, so
 // a folded line opening the next response's headers would reach freed memory: each hop
-// after the first runs on a fresh handle with the same options and the cookies so far.
+// after the first runs on a fresh handle with the same options, on the same cookie jar.
 void HttpTransfer::FreshHandleForNextHop() {
   CURL* fresh = curl_easy_duphandle(easy_);
   if (fresh == nullptr) return;
-  curl_slist* cookies = nullptr;
-  if (settings_.CookiesEnabled && curl_easy_getinfo(easy_, CURLINFO_COOKIELIST, &cookies) == CURLE_OK) {
-    for (const curl_slist* cookie = cookies; cookie != nullptr; cookie = cookie->next) {
-      curl_easy_setopt(fresh, CURLOPT_COOKIELIST, cookie->data);
-    }
-  }
-  curl_slist_free_all(cookies);
   curl_easy_cleanup(easy_);
   easy_ = fresh;
+  curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+  UseCookieJar();
 }
 
 bool HttpTransfer::StartHop(const std::string& url) {
   if (inMulti_) curl_multi_remove_handle(multi_, easy_);
   inMulti_ = false;
   if (redirects_ > 0) FreshHandleForNextHop();
-  connected_ = finished_ = headersComplete_ = discardBody_ = paused_ = false;
+  connected_ = finished_ = headersComplete_ = discardBody_ = paused_ = headerOverflow_ = false;
+  expectingStatusLine_ = true;
+  errorBuffer_[0] = '\0';
   skipped_ = 0;
   result_ = CURLE_OK;
   status_ = 0;
@@ -280,7 +321,11 @@ void HttpTransfer::Drive(Done done, int idleLimitMs) {
       if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) Finish(message->data.result);
     }
     if (done() || finished_) return;
-    int waitMs = 100;
+    if (waitLimit_ && Clock::now() >= *waitLimit_) {
+      Finish(CURLE_OPERATION_TIMEDOUT);
+      return;
+    }
+    int waitMs = waitLimit_ ? std::min(100, MillisecondsUntil(*waitLimit_) + 1) : 100;
     if (idleLimitMs > 0) {
       const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastActivity_).count();
       if (idle >= idleLimitMs) {
@@ -353,6 +398,13 @@ bool HttpTransfer::NextRedirect(std::string& next) {
 
 bool HttpTransfer::Receive() {
   if (!sent_ || !connected_ || responseReady_) return false;
+  if (settings_.ReceiveResponseMs > 0) waitLimit_ = Clock::now() + std::chrono::milliseconds(settings_.ReceiveResponseMs);
+  const bool received = ReceiveFinalHeaders();
+  waitLimit_.reset();  // the body's reads have their receive time-out only
+  return received;
+}
+
+bool HttpTransfer::ReceiveFinalHeaders() {
   while (true) {
     Drive([this] { return headersComplete_; }, settings_.Limits.ReceiveMs);
     if (!headersComplete_) return false;
@@ -399,6 +451,18 @@ bool HttpTransfer::Read(char* buffer, DWORD size, DWORD& read) {
   read = static_cast<DWORD>(taken);
   if (Unread() < kBodyBufferLimit) Resume();
   return true;
+}
+
+}  // namespace standin::winhttp
+
+namespace standin::winhttp {
+
+SystemError HttpTransfer::Failure() const {
+  FailureContext context;
+  context.Host = PartsOf(currentUrl_).Host;
+  context.BodyStarted = responseReady_;
+  context.HeaderOverflow = headerOverflow_;
+  return FailureOfTransfer(easy_, finished_ ? result_ : CURLE_OK, errorBuffer_, context);
 }
 
 }  // namespace standin::winhttp

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "winapi/last_error.h"
 
 #include "winapi/win_types.h"
 #include "winapi/winhttp/winhttp_handles.h"
@@ -13,9 +17,24 @@
 #ifndef _WIN32
 typedef void CURL;
 typedef void CURLM;
+typedef void CURLSH;
 struct curl_slist;
 
 namespace standin::winhttp {
+
+// The cookie store of one session: every request of the session that keeps cookies on
+// stores and sends them here, as the system stack keeps them per session.
+class CookieJar {
+ public:
+  CookieJar();
+  ~CookieJar();
+  CookieJar(const CookieJar&) = delete;
+  CookieJar& operator=(const CookieJar&) = delete;
+  CURLSH* Handle() const { return share_; }
+
+ private:
+  CURLSH* share_ = nullptr;
+};
 
 struct Credentials {
   bool Given = false;
@@ -32,6 +51,8 @@ struct TransferSettings {
   Credentials Server;
   Credentials Proxy;
   Timeouts Limits;
+  int ReceiveResponseMs = 0;  // the whole wait for the final headers; 0: no such limit
+  std::shared_ptr<CookieJar> Cookies;  // the session's; used while cookies are enabled
   bool CookiesEnabled = true;
   bool RedirectsEnabled = true;
 };
@@ -64,7 +85,14 @@ class HttpTransfer {
   // Takes up to size bytes; fails when the body broke off before its end.
   bool Read(char* buffer, DWORD size, DWORD& read);
 
+  // Later waits (the body's reads) use the new receive time-out.
+  void SetReceiveTimeout(int milliseconds) { settings_.Limits.ReceiveMs = milliseconds; }
+  // The whole wait for the final response's headers (0: no limit), for a Receive to come.
+  void SetReceiveResponseTimeout(int milliseconds) { settings_.ReceiveResponseMs = milliseconds; }
+
   bool HasResponse() const { return responseReady_; }
+  // Why the last Send, Receive or Read failed, as the system stack would report it.
+  SystemError Failure() const;
   // Status line and header lines of the final response, each ended by CR LF, then CR LF.
   const std::string& RawHeaders() const { return headerBlock_; }
 
@@ -79,9 +107,11 @@ class HttpTransfer {
   void FreshHandleForNextHop();
   template <typename Done>
   void Drive(Done done, int idleLimitMs);
+  void UseCookieJar();
   void Finish(int result);
   void Resume();
   bool NextRedirect(std::string& next);
+  bool ReceiveFinalHeaders();
   std::size_t Unread() const { return body_.size() - bodyRead_; }
   void Touch() { lastActivity_ = std::chrono::steady_clock::now(); }
 
@@ -89,12 +119,15 @@ class HttpTransfer {
   CURL* easy_ = nullptr;
   CURLM* multi_ = nullptr;
   curl_slist* headerList_ = nullptr;
+  std::string cookieLine_;  // the caller's cookies, sent in libcurl's Cookie line
   std::string originHost_;
   std::string currentUrl_;
   std::string currentVerb_;
   bool sendBody_ = true;
   int redirects_ = 0;
   bool inMulti_ = false;
+  char errorBuffer_[256] = {};  // CURL_ERROR_SIZE
+  std::optional<std::chrono::steady_clock::time_point> waitLimit_;  // no wait goes beyond it
 
   bool sent_ = false;
   bool connected_ = false;
@@ -104,6 +137,8 @@ class HttpTransfer {
 
   long status_ = 0;
   bool headersComplete_ = false;
+  bool expectingStatusLine_ = true;  // the next header line opens a response
+  bool headerOverflow_ = false;
   std::size_t headerBytes_ = 0;
   std::string headerBlock_;
 

@@ -1,10 +1,11 @@
-// One recorder at a time, installed for its lifetime; callers are on the window thread.
+// One recorder per thread, installed for its lifetime: it sees the calls of its own thread only,
+// so requests on other threads neither reach its log nor race with it.
 #include "winapi/winhttp/winhttp_call_log.h"
 
 namespace standin {
 
 namespace {
-WinHttpCallRecorder* activeRecorder = nullptr;
+thread_local WinHttpCallRecorder* activeRecorder = nullptr;
 }
 
 WinHttpCallRecorder::WinHttpCallRecorder() { activeRecorder = this; }

@@ -1,5 +1,5 @@
 // A test hook of the WinHTTP stand-in: while a recorder lives, every call of the fifteen
-// functions is logged in order with its arguments, and one function can be made to fail
+// functions on its thread is logged in order with its arguments, and one function can be made to fail
 // (as the system stack fails it), so that every exit of a caller can be reached.
 #pragma once
 

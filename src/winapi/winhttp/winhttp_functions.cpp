@@ -6,6 +6,7 @@
 #include "winapi/winhttp/http_transfer.h"
 #include "winapi/winhttp/winhttp_call_log.h"
 #include "winapi/winhttp/winhttp_handles.h"
+#include "winapi/winhttp/winhttp_last_error.h"
 #include "winapi/winhttp/winhttp_standin.h"
 #include "winapi/winhttp/wire_text.h"
 
@@ -25,6 +26,7 @@ struct Request : HandleObject {
   Credentials Proxy;
   bool CookiesEnabled = true;
   bool RedirectsEnabled = true;
+  int ReceiveResponseMs = 0;
   std::vector<std::string> HeaderLines;
   std::unique_ptr<HttpTransfer> Transfer;
 };
@@ -58,6 +60,25 @@ bool AddHeaderLines(Request& request, std::u16string_view block, DWORD modifiers
 
 bool ValidTimeout(int value) { return value >= -1; }
 
+// A failed call leaves its reason for GetLastError, as the system's functions do.
+BOOL Fail(DWORD code) {
+  winhttp::SetLastError(code);
+  return FALSE;
+}
+HINTERNET FailHandle(DWORD code) {
+  winhttp::SetLastError(code);
+  return nullptr;
+}
+
+// A call that the call recorder made to fail.
+constexpr DWORD kMadeToFail = ERROR_WINHTTP_INTERNAL_ERROR;
+
+BOOL TransferFailed(const HttpTransfer& transfer) {
+  const SystemError failure = transfer.Failure();
+  winhttp::SetLastError(failure.Code, failure.Detail);
+  return FALSE;
+}
+
 // Argument texts for the call log.
 std::string Arg(LPCWSTR text) { return text == nullptr ? "null" : Utf8(text); }
 std::string Arg(HINTERNET handle) { return handle == nullptr ? "0" : "h"; }
@@ -72,18 +93,19 @@ std::string Args(const Values&... values) {
 }  // namespace
 
 BOOL WinHttpCheckPlatform() {
-  if (RecordWinHttpCall("WinHttpCheckPlatform", nullptr)) return FALSE;
+  if (RecordWinHttpCall("WinHttpCheckPlatform", nullptr)) return Fail(kMadeToFail);
   return TRUE;
 }
 
 HINTERNET WinHttpOpen(LPCWSTR agent, DWORD accessType, LPCWSTR proxyName, LPCWSTR proxyBypass, DWORD flags) {
   if (RecordWinHttpCall("WinHttpOpen", [&] { return Args(agent, accessType, proxyName, proxyBypass, flags); })) {
-    return nullptr;
+    return FailHandle(kMadeToFail);
   }
   if (flags != 0) return nullptr;  // only synchronous sessions are offered
   if (accessType != WINHTTP_ACCESS_TYPE_NO_PROXY && accessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY) return nullptr;
   auto session = std::make_shared<Session>();
   session->AccessType = accessType;
+  session->Cookies = std::make_shared<CookieJar>();
   if (accessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY) {
     if (View(proxyName).empty()) return nullptr;
     session->ProxyList = View(proxyName);
@@ -93,7 +115,7 @@ HINTERNET WinHttpOpen(LPCWSTR agent, DWORD accessType, LPCWSTR proxyName, LPCWST
 
 HINTERNET WinHttpConnect(HINTERNET sessionHandle, LPCWSTR serverName, INTERNET_PORT port, DWORD reserved) {
   if (RecordWinHttpCall("WinHttpConnect", [&] { return Args(sessionHandle, serverName, port, reserved); })) {
-    return nullptr;
+    return FailHandle(kMadeToFail);
   }
   auto session = FindHandle<Session>(sessionHandle);
   if (!session || View(serverName).empty()) return nullptr;
@@ -110,7 +132,7 @@ HINTERNET WinHttpOpenRequest(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR o
         return Args(connectionHandle, verb, objectName, version, referrer) + (acceptTypes ? "|types" : "|null") +
                "|" + Arg(flags);
       })) {
-    return nullptr;
+    return FailHandle(kMadeToFail);
   }
   auto connection = FindHandle<Connection>(connectionHandle);
   if (!connection) return nullptr;
@@ -129,7 +151,7 @@ BOOL WinHttpSetTimeouts(HINTERNET handle, int resolveTimeout, int connectTimeout
         return Args(handle) + "|" + std::to_string(resolveTimeout) + "|" + std::to_string(connectTimeout) + "|" +
                std::to_string(sendTimeout) + "|" + std::to_string(receiveTimeout);
       })) {
-    return FALSE;
+    return Fail(kMadeToFail);
   }
   if (!ValidTimeout(resolveTimeout) || !ValidTimeout(connectTimeout) || !ValidTimeout(sendTimeout) ||
       !ValidTimeout(receiveTimeout)) {
@@ -138,6 +160,7 @@ BOOL WinHttpSetTimeouts(HINTERNET handle, int resolveTimeout, int connectTimeout
   const Timeouts limits{resolveTimeout, connectTimeout, sendTimeout, receiveTimeout};
   if (auto request = FindHandle<Request>(handle)) {
     request->Limits = limits;
+    if (request->Transfer) request->Transfer->SetReceiveTimeout(receiveTimeout);  // for the reads to come
     return TRUE;
   }
   if (auto session = FindHandle<Session>(handle)) {
@@ -152,7 +175,7 @@ BOOL WinHttpSetCredentials(HINTERNET requestHandle, DWORD authTargets, DWORD aut
   if (RecordWinHttpCall("WinHttpSetCredentials", [&] {
         return Args(requestHandle, authTargets, authScheme, userName, password) + (authParams ? "|params" : "|null");
       })) {
-    return FALSE;
+    return Fail(kMadeToFail);
   }
   auto request = FindHandle<Request>(requestHandle);
   if (!request || authScheme != WINHTTP_AUTH_SCHEME_BASIC || userName == nullptr || password == nullptr) return FALSE;
@@ -168,7 +191,7 @@ BOOL WinHttpSetCredentials(HINTERNET requestHandle, DWORD authTargets, DWORD aut
 }
 
 BOOL WinHttpCloseHandle(HINTERNET handle) {
-  if (RecordWinHttpCall("WinHttpCloseHandle", [&] { return Args(handle); })) return FALSE;
+  if (RecordWinHttpCall("WinHttpCloseHandle", [&] { return Args(handle); })) return Fail(kMadeToFail);
   if (handle == nullptr) return FALSE;
   return winhttp::CloseHandle(handle) ? TRUE : FALSE;
 }
@@ -178,15 +201,27 @@ BOOL WinHttpSetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buffe
         const std::uint64_t value = buffer != nullptr && bufferLength == 4 ? *static_cast<const DWORD*>(buffer) : 0;
         return Args(handle, option, value, bufferLength);
       })) {
-    return FALSE;
+    return Fail(kMadeToFail);
   }
   auto request = FindHandle<Request>(handle);
-  if (!request || buffer == nullptr || option != WINHTTP_OPTION_DISABLE_FEATURE || bufferLength != sizeof(DWORD)) {
-    return FALSE;
+  if (!request) return Fail(ERROR_INVALID_HANDLE);
+  if (buffer == nullptr || bufferLength != sizeof(DWORD)) return Fail(ERROR_INVALID_PARAMETER);
+  const DWORD value = *static_cast<const DWORD*>(buffer);
+  if (option == WINHTTP_OPTION_RECEIVE_TIMEOUT) {
+    request->Limits.ReceiveMs = static_cast<int>(std::min<DWORD>(value, 0x7FFFFFFF));
+    if (request->Transfer) request->Transfer->SetReceiveTimeout(request->Limits.ReceiveMs);
+    return TRUE;
   }
-  if (request->Transfer) return FALSE;  // features are fixed once the request is sent
-  const DWORD features = *static_cast<const DWORD*>(buffer);
-  if ((features & ~(WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_REDIRECTS)) != 0) return FALSE;
+  if (option == WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT) {
+    if (request->Transfer && request->Transfer->HasResponse()) return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
+    request->ReceiveResponseMs = static_cast<int>(std::min<DWORD>(value, 0x7FFFFFFF));
+    if (request->Transfer) request->Transfer->SetReceiveResponseTimeout(request->ReceiveResponseMs);
+    return TRUE;
+  }
+  if (option != WINHTTP_OPTION_DISABLE_FEATURE) return Fail(ERROR_WINHTTP_INVALID_OPTION);
+  if (request->Transfer) return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);  // features are fixed once sent
+  const DWORD features = value;
+  if ((features & ~(WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_REDIRECTS)) != 0) return Fail(ERROR_INVALID_PARAMETER);
   if (features & WINHTTP_DISABLE_COOKIES) request->CookiesEnabled = false;
   if (features & WINHTTP_DISABLE_REDIRECTS) request->RedirectsEnabled = false;
   return TRUE;
@@ -197,7 +232,7 @@ BOOL WinHttpAddRequestHeaders(HINTERNET requestHandle, LPCWSTR headers, DWORD he
         const std::u16string_view block = headers == nullptr ? std::u16string_view() : std::u16string_view(headers);
         return Args(requestHandle) + "|" + Utf8(block) + "|" + Arg(headersLength) + "|" + Arg(modifiers);
       })) {
-    return FALSE;
+    return Fail(kMadeToFail);
   }
   auto request = FindHandle<Request>(requestHandle);
   if (!request || headers == nullptr || request->Transfer) return FALSE;
@@ -213,7 +248,7 @@ BOOL WinHttpSendRequest(HINTERNET requestHandle, LPCWSTR headers, DWORD headersL
                (optional == nullptr ? std::string("null") : std::string(static_cast<const char*>(optional), optionalLength)) +
                "|" + Arg(optionalLength) + "|" + Arg(totalLength) + "|" + Arg(context);
       })) {
-    return FALSE;
+    return Fail(kMadeToFail);
   }
   auto request = FindHandle<Request>(requestHandle);
   if (!request || request->Transfer) return FALSE;
@@ -242,38 +277,42 @@ BOOL WinHttpSendRequest(HINTERNET requestHandle, LPCWSTR headers, DWORD headersL
   settings.Server = request->Server;
   settings.Proxy = request->Proxy;
   settings.Limits = request->Limits;
+  settings.ReceiveResponseMs = request->ReceiveResponseMs;
+  settings.Cookies = connection.Owner->Cookies;
   settings.CookiesEnabled = request->CookiesEnabled;
   settings.RedirectsEnabled = request->RedirectsEnabled;
   request->Transfer = std::make_unique<HttpTransfer>(std::move(settings));
-  return request->Transfer->Send() ? TRUE : FALSE;
+  return request->Transfer->Send() ? TRUE : TransferFailed(*request->Transfer);
 }
 
 BOOL WinHttpReceiveResponse(HINTERNET requestHandle, LPVOID reserved) {
   if (RecordWinHttpCall("WinHttpReceiveResponse", [&] { return Args(requestHandle) + (reserved ? "|ptr" : "|null"); })) {
-    return FALSE;
+    return Fail(kMadeToFail);
   }
   auto request = FindHandle<Request>(requestHandle);
-  if (!request || !request->Transfer) return FALSE;
-  return request->Transfer->Receive() ? TRUE : FALSE;
+  if (!request) return Fail(ERROR_INVALID_HANDLE);
+  if (!request->Transfer) return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
+  return request->Transfer->Receive() ? TRUE : TransferFailed(*request->Transfer);
 }
 
 BOOL WinHttpQueryDataAvailable(HINTERNET requestHandle, LPDWORD bytesAvailable) {
-  if (RecordWinHttpCall("WinHttpQueryDataAvailable", [&] { return Args(requestHandle); })) return FALSE;
+  if (RecordWinHttpCall("WinHttpQueryDataAvailable", [&] { return Args(requestHandle); })) return Fail(kMadeToFail);
   auto request = FindHandle<Request>(requestHandle);
   if (!request || !request->Transfer) return FALSE;
   DWORD count = 0;
-  if (!request->Transfer->QueryDataAvailable(count)) return FALSE;
+  if (!request->Transfer->QueryDataAvailable(count)) return TransferFailed(*request->Transfer);
   if (bytesAvailable != nullptr) *bytesAvailable = count;
   return TRUE;
 }
 
 BOOL WinHttpReadData(HINTERNET requestHandle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead) {
-  if (RecordWinHttpCall("WinHttpReadData", [&] { return Args(requestHandle, bytesToRead); })) return FALSE;
+  if (RecordWinHttpCall("WinHttpReadData", [&] { return Args(requestHandle, bytesToRead); })) return Fail(kMadeToFail);
   auto request = FindHandle<Request>(requestHandle);
   if (!request || !request->Transfer || bytesRead == nullptr || (buffer == nullptr && bytesToRead != 0)) {
     return FALSE;
   }
-  return request->Transfer->Read(static_cast<char*>(buffer), bytesToRead, *bytesRead) ? TRUE : FALSE;
+  return request->Transfer->Read(static_cast<char*>(buffer), bytesToRead, *bytesRead) ? TRUE
+                                                                                     : TransferFailed(*request->Transfer);
 }
 
 BOOL WinHttpQueryHeaders(HINTERNET requestHandle, DWORD infoLevel, LPCWSTR name, LPVOID buffer, LPDWORD bufferLength,
@@ -282,7 +321,7 @@ BOOL WinHttpQueryHeaders(HINTERNET requestHandle, DWORD infoLevel, LPCWSTR name,
         return Args(requestHandle, infoLevel, name) + (buffer ? "|buffer|" : "|null|") +
                (bufferLength ? Arg(*bufferLength) : "null") + "|" + (index ? Arg(*index) : "null");
       })) {
-    return FALSE;
+    return Fail(kMadeToFail);
   }
   auto request = FindHandle<Request>(requestHandle);
   if (!request || !request->Transfer || !request->Transfer->HasResponse() || bufferLength == nullptr) return FALSE;
@@ -291,7 +330,7 @@ BOOL WinHttpQueryHeaders(HINTERNET requestHandle, DWORD infoLevel, LPCWSTR name,
   const DWORD needed = static_cast<DWORD>((text.size() + 1) * sizeof(char16_t));
   if (buffer == nullptr || *bufferLength < needed) {
     *bufferLength = needed;  // the size to ask for, terminator included
-    return FALSE;
+    return Fail(ERROR_INSUFFICIENT_BUFFER);
   }
   auto* units = static_cast<char16_t*>(buffer);
   text.copy(units, text.size());

@@ -1,0 +1,36 @@
+// One thread's part of a round: its first page, the page number there, and the pages read
+// from the last page seen before up to the newest one, with their posts.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/watch/watched_threads.h"
+
+namespace velthorn::cli::watch {
+
+// A post is its four cells, in UTF-8, in the order of the window's columns.
+using Post = std::array<std::string, 4>;
+
+struct PageRead {
+  std::string Address;  // UTF-8
+  std::vector<Post> Posts;
+};
+
+struct ThreadFetch {
+  int Number = 0;
+  std::string Address;                // the first page's, UTF-8
+  std::string LastPageAddress;        // UTF-8; empty before it was worked out
+  std::optional<long long> LastPage;  // the last page's number, when the first page tells one
+  std::vector<PageRead> Pages;        // in page order, the last page last
+  std::string Error;                  // UTF-8, naming what failed; empty when the thread worked
+};
+
+// Works out the thread's last page and reads it through the window's own fetch. When the
+// last page seen before (`previousLastPage`) is an earlier one, every page from that one to
+// the newest is read, so that posts added to it since are not missed.
+ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage);
+
+}  // namespace velthorn::cli::watch

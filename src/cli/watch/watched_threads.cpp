@@ -1,0 +1,123 @@
+// The configuration is read by the window's own start-up step over a window of our own, so
+// that its file, sections and keys are always the window's; the step's downloads get no
+// answer here, because each thread downloads its first page on its own thread.
+#include "cli/watch/watched_threads.h"
+
+#include <map>
+#include <utility>
+
+#include "app/main_window.h"
+#include "app/runtime/platform_runtime.h"
+#include "cli/watch/whole_file.h"
+#include "text/utf8.h"
+#include "winapi/profile/private_profile.h"
+
+namespace velthorn::cli::watch {
+
+namespace {
+
+// Keeps what the start-up step writes and the names it asks the configuration for; the
+// values come from the bytes of a named file, or from the platform's own lookup.
+class ConfigurationWindow final : public PlatformRuntimeOperations {
+ public:
+  explicit ConfigurationWindow(std::optional<std::string> fileBytes) : fileBytes_(std::move(fileBytes)) {}
+
+  struct Lookup {
+    Text FileName;
+    Text Section;
+    Text Key;
+  };
+  std::vector<Lookup> Lookups;  // in the order asked: thread 1, then thread 2
+
+  Text ReadIniValue(const Text& fileName, const Text& section, const Text& key) override {
+    Lookups.push_back({fileName, section, key});
+    if (fileBytes_) return profile::FindProfileValue(*fileBytes_, section, key);
+    return PlatformRuntimeOperations::ReadIniValue(fileName, section, key);
+  }
+  ByteBuffer HttpGet(const Text&) override { return {}; }
+  Text ReadControlText(ControlId control) override {
+    const auto found = boxes_.find(control);
+    return found == boxes_.end() ? Text() : found->second;
+  }
+  void WriteControlText(ControlId control, const Text& text) override { boxes_[control] = text; }
+  void ListDeleteAllRows(ControlId) override {}
+  int ListInsertRow(ControlId) override { return -1; }
+  void ListSetCellText(ControlId, int, int, const Text&) override {}
+  void ShowMessageBox(const Text&, int) override {}
+  void ProcessPendingMessages() override {}
+
+ private:
+  std::optional<std::string> fileBytes_;
+  std::map<ControlId, Text> boxes_;
+};
+
+std::string Utf8Name(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
+
+std::optional<std::vector<WatchedThread>> ConfiguredThreads(const std::optional<std::string>& configFile,
+                                                            std::string& problem) {
+  std::optional<std::string> bytes;
+  if (configFile) {
+    std::string reason;
+    bytes = ReadWholeFile(PathFromUtf8(*configFile), kMaxConfigurationBytes, reason);
+    if (!bytes) {
+      problem = "cannot read " + *configFile + ": " + reason;
+      return std::nullopt;
+    }
+  }
+  ConfigurationWindow window(bytes);
+  {
+    ScopedWindowOperations installed(window);
+    OnMainWindowCreated();
+  }
+  const ControlId addressBoxes[] = {ControlId::编辑框1, ControlId::编辑框2};
+  if (window.Lookups.size() < std::size(addressBoxes)) window.Lookups.resize(std::size(addressBoxes));
+  const std::filesystem::path defaultFile = PlatformPathFromText(window.Lookups.front().FileName);
+  const std::string shownName = configFile ? *configFile : Utf8Name(defaultFile);
+
+  std::vector<WatchedThread> threads;
+  bool anyAddress = false;
+  for (std::size_t index = 0; index < std::size(addressBoxes); ++index) {
+    WatchedThread thread;
+    thread.Number = static_cast<int>(index) + 1;
+    thread.Address = window.ReadControlText(addressBoxes[index]);
+    if (thread.Address.empty()) {
+      const auto& lookup = window.Lookups[index];
+      thread.Problem = "the configuration " + shownName + " has no " + TextToUtf8(lookup.Key) + " in section [" +
+                       TextToUtf8(lookup.Section) + "]";
+    }
+    anyAddress = anyAddress || !thread.Address.empty();
+    threads.push_back(std::move(thread));
+  }
+  // Nothing came back from the default file: one that cannot be read is said so, as a named one is.
+  std::string reason;
+  if (!configFile && !anyAddress && !ReadWholeFile(defaultFile, kMaxConfigurationBytes, reason)) {
+    problem = "cannot read " + shownName + ": " + reason;
+    return std::nullopt;
+  }
+  return threads;
+}
+
+}  // namespace
+
+std::optional<std::vector<WatchedThread>> ThreadsToWatch(const WatchOptions& options, std::string& problem) {
+  std::vector<WatchedThread> threads;
+  if (!options.Urls.empty()) {
+    for (const std::string& url : options.Urls) {
+      threads.push_back({static_cast<int>(threads.size()) + 1, TextFromUtf8(url), {}});
+    }
+  } else {
+    std::optional<std::vector<WatchedThread>> configured = ConfiguredThreads(options.ConfigFile, problem);
+    if (!configured) return std::nullopt;
+    threads = std::move(*configured);
+  }
+  if (options.Thread) {
+    WatchedThread picked = std::move(threads[static_cast<std::size_t>(*options.Thread) - 1]);
+    threads.assign(1, std::move(picked));
+  }
+  return threads;
+}
+
+}  // namespace velthorn::cli::watch

@@ -1,0 +1,27 @@
+// The threads watch fetches: the addresses given with --url, or the two threads of the
+// configuration, read as the window reads them at start.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/watch/watch_options.h"
+#include "seams/text_types.h"
+
+namespace velthorn::cli::watch {
+
+struct WatchedThread {
+  int Number = 0;        // from 1, in the order of the configuration or of the --url options
+  Text Address;          // the first page's address, code page 936, "-1" where the page number stands
+  std::string Problem;   // why the thread has no address (UTF-8); empty when it has one
+};
+
+// The longest configuration file read: two addresses need far less.
+inline constexpr std::size_t kMaxConfigurationBytes = std::size_t{1} << 20;
+
+// The threads to fetch, only the one picked when a number was given. Null when the
+// configuration cannot be read at all, with "cannot read FILE: reason" in `problem`.
+std::optional<std::vector<WatchedThread>> ThreadsToWatch(const WatchOptions& options, std::string& problem);
+
+}  // namespace velthorn::cli::watch

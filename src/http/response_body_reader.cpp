@@ -1,0 +1,95 @@
+// Each read goes into one reusable piece of memory and is appended from there: no buffer is
+// zero-filled first, and the body's own room is touched once, by the append.
+#include "http/response_body_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "http/body_buffer.h"
+#include "http/request_failure_cause.h"
+#include "seams/system_bindings.h"
+
+namespace velthorn {
+
+namespace {
+
+constexpr std::size_t kLargestRead = std::size_t{1} << 20;
+
+int MillisecondsLeft(RequestClock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RequestClock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 0x7FFFFFFF));
+}
+
+}  // namespace
+
+BodyRead ReadResponseBody(HINTERNET request, ResponseBodySink* sink, BodyReadLimits limits,
+                              std::size_t headBytes) {
+  BodyRead body;
+  std::unique_ptr<char[]> piece;
+  std::size_t pieceSize = 0;
+  const auto brokeOff = [&](std::string cause) {
+    body.BrokeOff = true;
+    body.Cause = std::move(cause);
+  };
+  const auto stackFailure = [&] {
+    return FailedCallCause(LastSystemError(), RequestPhase::ReadingBody, limits.Host, limits.Deadline);
+  };
+  while (true) {
+    if (limits.Deadline) {
+      const int left = MillisecondsLeft(*limits.Deadline);
+      if (left == 0) {
+        brokeOff(DeadlineCause(RequestPhase::ReadingBody));
+        break;
+      }
+      // The wait for the next bytes ends with the deadline at the latest.
+      if (left < limits.ReceiveMs) {
+        limits.ReceiveMs = left;
+        DWORD receiveMs = static_cast<DWORD>(left);
+        bound::WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof receiveMs);
+      }
+    }
+    DWORD available = 0;
+    // A failed query is a read that broke off: the body is not known to be complete.
+    if (!bound::WinHttpQueryDataAvailable(request, &available)) {
+      brokeOff(stackFailure());
+      break;
+    }
+    if (available < 1) break;
+    if (body.Size >= kMaxResponseBodyBytes) {
+      brokeOff("body limit (" + std::to_string(kMaxResponseBodyBytes >> 20) + " MiB) reached");
+      break;
+    }
+    const std::size_t wanted = std::min<std::size_t>({available, kMaxResponseBodyBytes - body.Size, kLargestRead});
+    if (wanted > pieceSize) {
+      pieceSize = std::max(wanted, std::min(kLargestRead, 2 * pieceSize));
+      piece = std::make_unique_for_overwrite<char[]>(pieceSize);
+    }
+    DWORD read = 0;
+    if (!bound::WinHttpReadData(request, piece.get(), static_cast<DWORD>(wanted), &read)) {
+      brokeOff(stackFailure());
+      break;
+    }
+    const std::string_view bytes(piece.get(), std::min<std::size_t>(read, wanted));
+    if (body.FirstZero == ByteBuffer::npos) {
+      if (const void* zero = std::memchr(bytes.data(), '\0', bytes.size())) {
+        body.FirstZero = body.Size + static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data());
+      }
+    }
+    if (sink != nullptr) {
+      if (body.Head.size() < headBytes) body.Head.append(bytes.substr(0, headBytes - body.Head.size()));
+      if (!sink->Take(bytes)) {
+        body.Size += bytes.size();
+        brokeOff("the body could not be stored");
+        break;
+      }
+    } else {
+      ReserveBodyRoom(body.Bytes, body.Bytes.size() + bytes.size());
+      body.Bytes.append(bytes);
+    }
+    body.Size += bytes.size();
+  }
+  return body;
+}
+
+}  // namespace velthorn

@@ -1,0 +1,24 @@
+// What a failed libcurl transfer means in the system stack's terms: the WinHTTP error code
+// that GetLastError would report, and a short English account of the cause.
+#pragma once
+
+#include <string>
+
+#include "winapi/last_error.h"
+
+#ifndef _WIN32
+typedef void CURL;
+
+namespace standin::winhttp {
+
+struct FailureContext {
+  std::string Host;            // the host the transfer was for
+  bool BodyStarted = false;    // the response's headers had all arrived
+  bool HeaderOverflow = false; // the header block outgrew its limit
+};
+
+// curlCode is the transfer's CURLcode, errorBuffer libcurl's message for it (may be empty).
+SystemError FailureOfTransfer(CURL* easy, int curlCode, const char* errorBuffer, const FailureContext& context);
+
+}  // namespace standin::winhttp
+#endif

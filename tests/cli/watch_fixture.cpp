@@ -1,0 +1,40 @@
+// The watched threads are shaped through the server's /watch/set page, asked for with the
+// tool's own WebRequest on both platforms.
+#include "cli/watch_fixture.h"
+
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "http/web_request.h"
+
+void WatchFixture::SetThread(int id, const std::string& settings) {
+  const std::string answer = velthorn::WebRequest(server_.HttpUrl("/watch/set/" + std::to_string(id) + "?" + settings));
+  ASSERT_EQ(answer, "ok") << settings;
+}
+
+std::string WatchFixture::ThreadUrl(int id) const { return PageUrl(id, 1); }
+
+std::string WatchFixture::PageUrl(int id, int page) const {
+  return server_.HttpUrl("/watch/thread-" + std::to_string(id) + "-" + std::to_string(page) + ".html");
+}
+
+std::string WatchFixture::FreshPath(const std::string& name) const {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("velthorn_watch_" + std::to_string(getpid()) + "_" + name)).string();
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+  return path;
+}
+
+std::string FileContent(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}

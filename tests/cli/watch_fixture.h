@@ -1,0 +1,28 @@
+// What the watch tests share: the local forum server's watched threads (pages that grow and
+// roll over on request), their addresses, and temporary state files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_server.h"
+
+class WatchFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server_.Ready()); }
+
+  // Shapes watched thread `id` (no id starts with 1): "pages=2&posts=3" and the other
+  // settings of the server's /watch/set.
+  void SetThread(int id, const std::string& settings);
+  // The first page's address of watched thread `id`, with "-1" where the page number stands.
+  std::string ThreadUrl(int id) const;
+  std::string PageUrl(int id, int page) const;
+  // A fresh path in the test's temporary folder (nothing there yet).
+  std::string FreshPath(const std::string& name) const;
+
+  velthorn::testing::TestServer& server_ = velthorn::testing::TestServer::Shared();
+};
+
+// The whole content of a file; empty when there is none.
+std::string FileContent(const std::string& path);

@@ -1,0 +1,24 @@
+// A notification command for the Windows watch tests: copies its standard input, byte for
+// byte, to the file named first, and VELTHORN_NEW_COUNT to the file named second (cmd's own
+// tools under Wine page or drop what they copy).
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  _setmode(_fileno(stdin), _O_BINARY);
+  std::FILE* input = std::fopen(argv[1], "wb");
+  std::FILE* count = std::fopen(argv[2], "wb");
+  if (input == nullptr || count == nullptr) return 1;
+  char chunk[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) std::fwrite(chunk, 1, got, input);
+  const char* value = std::getenv("VELTHORN_NEW_COUNT");
+  std::fputs(value != nullptr ? value : "", count);
+  std::fclose(count);
+  std::fclose(input);
+  return 0;
+}

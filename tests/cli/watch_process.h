@@ -1,0 +1,32 @@
+// velthorn-cli watch --every as a background process: its standard error can be watched
+// while it runs, and a signal ends it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+class BackgroundCli {
+ public:
+  explicit BackgroundCli(const std::vector<std::string>& arguments);
+  ~BackgroundCli();  // kills the process if it still runs
+  BackgroundCli(const BackgroundCli&) = delete;
+  BackgroundCli& operator=(const BackgroundCli&) = delete;
+
+  bool Started() const { return child_ > 0; }
+  // True as soon as its standard error holds `text`; false when `within` passes first.
+  bool WaitForErr(const std::string& text, std::chrono::seconds within) const;
+  // Sends the signal and waits for the process to end, at most `within`: its exit status,
+  // or -1 when it was killed by a signal or did not end in time.
+  int Stop(int signal, std::chrono::seconds within);
+
+  std::string Out() const;
+  std::string Err() const;
+
+ private:
+  pid_t child_ = -1;
+  std::string outPath_;
+  std::string errPath_;
+};

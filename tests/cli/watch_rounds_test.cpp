@@ -1,0 +1,188 @@
+// velthorn-cli watch --state over runs of its own against threads that grow between runs
+// and roll over to new pages: what is new is reported exactly once, a failing thread keeps
+// what it had, a state file that is not ours is never touched, and --notify gets the news.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "cli/cli_process.h"
+#include "cli/watch_fixture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// The TSV line of post `index` (from 0) of page `page` of watched thread `id`, printed as
+// thread `number`: the cells the forum server gives that post.
+std::string PostLine(int number, int id, int page, int index) {
+  static const char* const kPosters[] = {"林清远", "苏婉晴", "陈子墨", "王思源", "赵雨桐"};
+  char time[32];
+  std::snprintf(time, sizeof time, "2024-05-%02d 10:%02d:%02d", page % 28 + 1, index % 60, id % 60);
+  return std::to_string(number) + "\t第" + std::to_string(page) + "页第" + std::to_string(index + 1) + "楼\t" +
+         kPosters[(id + page + index) % 5] + "\t进度 " + std::to_string(page) + "." + std::to_string(index) + "\t" +
+         time + "\n";
+}
+
+nlohmann::json StateEntry(const std::string& stateFile, const std::string& address) {
+  const nlohmann::json state = nlohmann::json::parse(FileContent(stateFile), nullptr, false);
+  if (!state.is_object() || !state["threads"].contains(address)) return nullptr;
+  return state["threads"][address];
+}
+
+class WatchRounds : public WatchFixture {
+ protected:
+  CliResult Watch(const std::vector<std::string>& urls, const std::string& stateFile,
+                  std::vector<std::string> more = {}) {
+    std::vector<std::string> arguments{"watch", "--format", "tsv", "--state", stateFile};
+    for (const std::string& url : urls) arguments.insert(arguments.end(), {"--url", url});
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return RunCli(arguments);
+  }
+};
+
+TEST_F(WatchRounds, TheFirstRunReportsTheLastPageAndLaterRunsOnlyWhatIsNew) {
+  SetThread(201, "pages=2&posts=2");
+  const std::string state = FreshPath("grow.json");
+  const CliResult first = Watch({ThreadUrl(201)}, state);
+  EXPECT_EQ(first.ExitStatus, 0) << first.Err;
+  EXPECT_EQ(first.Out, PostLine(1, 201, 2, 0) + PostLine(1, 201, 2, 1));
+  EXPECT_EQ(first.Err, "");
+
+  const CliResult nothingNew = Watch({ThreadUrl(201)}, state);
+  EXPECT_EQ(nothingNew.ExitStatus, 3) << nothingNew.Err;
+  EXPECT_EQ(nothingNew.Out, "");
+  EXPECT_EQ(nothingNew.Err, "");
+
+  SetThread(201, "pages=2&posts=4");
+  const CliResult grown = Watch({ThreadUrl(201)}, state);
+  EXPECT_EQ(grown.ExitStatus, 0) << grown.Err;
+  EXPECT_EQ(grown.Out, PostLine(1, 201, 2, 2) + PostLine(1, 201, 2, 3));
+  EXPECT_EQ(Watch({ThreadUrl(201)}, state).ExitStatus, 3);
+}
+
+TEST_F(WatchRounds, ARollOverReportsTheRestOfTheOldPageAndEveryNewPage) {
+  SetThread(202, "pages=2&posts=3");
+  const std::string state = FreshPath("roll.json");
+  ASSERT_EQ(Watch({ThreadUrl(202)}, state).Out, PostLine(1, 202, 2, 0) + PostLine(1, 202, 2, 1) + PostLine(1, 202, 2, 2));
+
+  // Page 2 filled up, page 3 came and went full, page 4 is the new last page.
+  SetThread(202, "pages=4&posts=1");
+  const CliResult rolled = Watch({ThreadUrl(202)}, state);
+  EXPECT_EQ(rolled.ExitStatus, 0) << rolled.Err;
+  EXPECT_EQ(rolled.Out, PostLine(1, 202, 2, 3) + PostLine(1, 202, 3, 0) + PostLine(1, 202, 3, 1) +
+                            PostLine(1, 202, 3, 2) + PostLine(1, 202, 3, 3) + PostLine(1, 202, 4, 0));
+  const nlohmann::json entry = StateEntry(state, ThreadUrl(202));
+  EXPECT_EQ(entry["lastPage"], 4);
+  EXPECT_EQ(entry["lastPageAddress"], PageUrl(202, 4));
+  EXPECT_EQ(entry["reported"].size(), 1u);
+
+  EXPECT_EQ(Watch({ThreadUrl(202)}, state).ExitStatus, 3);
+}
+
+TEST_F(WatchRounds, AFailingThreadIsNamedWithItsCauseKeepsItsStateAndCatchesUpLater) {
+  SetThread(203, "pages=1&posts=2");
+  SetThread(204, "pages=1&posts=2");
+  const std::string state = FreshPath("fail.json");
+  ASSERT_EQ(Watch({ThreadUrl(203), ThreadUrl(204)}, state).ExitStatus, 0);
+  const nlohmann::json keptEntry = StateEntry(state, ThreadUrl(204));
+  ASSERT_FALSE(keptEntry.is_null());
+
+  // Thread 2 moves on to a page that cannot be read; thread 1 grows meanwhile.
+  SetThread(203, "pages=1&posts=3");
+  SetThread(204, "pages=2&posts=1&fail=pages");
+  const CliResult failed = Watch({ThreadUrl(203), ThreadUrl(204)}, state);
+  EXPECT_EQ(failed.ExitStatus, 1);
+  EXPECT_EQ(failed.Out, PostLine(1, 203, 1, 2));
+  EXPECT_THAT(failed.Err, HasSubstr("velthorn-cli watch: thread 2: last page " + PageUrl(204, 2) + ": 712 服务器未响应!"));
+  EXPECT_EQ(StateEntry(state, ThreadUrl(204)), keptEntry);
+
+  const CliResult asJson = RunCli({"watch", "--json", "--url", ThreadUrl(203), "--url", ThreadUrl(204)});
+  EXPECT_EQ(asJson.ExitStatus, 1);
+  const nlohmann::json report = nlohmann::json::parse(asJson.Out);
+  EXPECT_TRUE(report["threads"][0]["error"].is_null());
+  EXPECT_EQ(report["threads"][0]["posts"].size(), 3u);
+  EXPECT_THAT(report["threads"][1]["error"].get<std::string>(), HasSubstr(PageUrl(204, 2) + ": 712 服务器未响应!"));
+  EXPECT_TRUE(report["threads"][1]["posts"].empty());
+
+  // Working again: nothing it missed while it failed is lost.
+  SetThread(204, "pages=2&posts=1");
+  const CliResult caughtUp = Watch({ThreadUrl(203), ThreadUrl(204)}, state);
+  EXPECT_EQ(caughtUp.ExitStatus, 0) << caughtUp.Err;
+  EXPECT_EQ(caughtUp.Out, PostLine(2, 204, 1, 2) + PostLine(2, 204, 1, 3) + PostLine(2, 204, 2, 0));
+}
+
+TEST_F(WatchRounds, EachFailureNamesTheStacksCauseAndEachThreadHasItsOwnTimeLimit) {
+  SetThread(207, "pages=2&posts=1&fail=pages");
+  SetThread(208, "pages=1&posts=1");
+  // Nothing listens on port 1; the stall answers only after 30 seconds.
+  const std::string refused = "http://127.0.0.1:1/thread-9-1.html";
+  const std::string stalled = server_.HttpUrl("/fault/stall?gap=30&page-1");
+  const CliResult result = RunCli({"watch", "--json", "--max-time", "2", "--url", refused, "--url", ThreadUrl(207),
+                                   "--url", stalled, "--url", ThreadUrl(208)});
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 1: first page " + refused + ": connection refused\n"));
+  EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 2: last page " + PageUrl(207, 2) +
+                                    ": 712 服务器未响应! (no response: the server closed the connection)\n"));
+  EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 3: first page " + stalled +
+                                    ": total time limit reached while waiting for the headers\n"));
+  const nlohmann::json report = nlohmann::json::parse(result.Out);
+  EXPECT_EQ(report["threads"][0]["error"], "first page " + refused + ": connection refused");
+  // The thread beside the slow one is not held up by it.
+  EXPECT_TRUE(report["threads"][3]["error"].is_null());
+  EXPECT_EQ(report["threads"][3]["posts"].size(), 1u);
+}
+
+TEST_F(WatchRounds, AStateFileThatIsNotOursIsRefusedAndLeftAsItIs) {
+  const std::string state = FreshPath("foreign.json");
+  for (const std::string content : {"", "{\"threads\": {", "[1, 2]", "{\"name\": \"somebody else's\"}",
+                                    "{\"velthornWatchState\": 2, \"threads\": {}}",
+                                    "{\"velthornWatchState\": 1, \"threads\": {\"http://x/t-1.html\": "
+                                    "{\"lastPage\": 2, \"lastPageAddress\": \"\", \"reported\": [[\"a\", \"b\"]]}}}"}) {
+    std::ofstream(state, std::ios::binary) << content;
+    const CliResult refused = Watch({ThreadUrl(205)}, state);
+    EXPECT_EQ(refused.ExitStatus, 2) << content;
+    EXPECT_THAT(refused.Err, HasSubstr("is refused and left as it is")) << content;
+    EXPECT_EQ(refused.Out, "");
+    EXPECT_EQ(FileContent(state), content);
+  }
+  const CliResult directory = Watch({ThreadUrl(205)}, ::testing::TempDir());
+  EXPECT_EQ(directory.ExitStatus, 2);
+  EXPECT_THAT(directory.Err, HasSubstr("cannot read the state file"));
+}
+
+TEST_F(WatchRounds, NotifyGetsExactlyTheNewPostsOnItsInputAndTheirCount) {
+  SetThread(206, "pages=1&posts=2");
+  const std::string state = FreshPath("notify.json");
+  const std::string input = FreshPath("notify_input.json");
+  const std::string count = FreshPath("notify_count.txt");
+  const std::string notify = "cat > '" + input + "'; echo \"$VELTHORN_NEW_COUNT\" > '" + count + "'";
+  ASSERT_EQ(Watch({ThreadUrl(206)}, state, {"--notify", notify}).ExitStatus, 0);
+  nlohmann::json document = nlohmann::json::parse(FileContent(input));
+  EXPECT_EQ(document["threads"][0]["posts"].size(), 2u);
+  EXPECT_EQ(FileContent(count), "2\n");
+
+  std::remove(input.c_str());
+  EXPECT_EQ(Watch({ThreadUrl(206)}, state, {"--notify", notify}).ExitStatus, 3);
+  EXPECT_EQ(FileContent(input), "") << "nothing new, no notification";
+
+  SetThread(206, "pages=1&posts=3");
+  const CliResult grown = Watch({ThreadUrl(206)}, state, {"--notify", notify});
+  EXPECT_EQ(grown.ExitStatus, 0);
+  document = nlohmann::json::parse(FileContent(input));
+  EXPECT_EQ(document["threads"][0]["address"], ThreadUrl(206));
+  EXPECT_EQ(document["threads"][0]["posts"],
+            nlohmann::json::array({{"第1页第3楼", "赵雨桐", "进度 1.2", "2024-05-02 10:02:26"}}));
+  EXPECT_EQ(FileContent(count), "1\n");
+
+  // A command that fails is reported; the posts are printed and the status is theirs.
+  const CliResult failing = RunCli({"watch", "--format", "tsv", "--url", ThreadUrl(206), "--notify", "echo told; exit 5"});
+  EXPECT_EQ(failing.ExitStatus, 0);
+  EXPECT_EQ(failing.Out, PostLine(1, 206, 1, 0) + PostLine(1, 206, 1, 1) + PostLine(1, 206, 1, 2));
+  EXPECT_EQ(failing.Err, "told\nvelthorn-cli watch: the --notify command exited with status 5\n");
+}
+
+}  // namespace
