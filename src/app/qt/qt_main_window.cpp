@@ -133,21 +133,6 @@ void RunFetch(const std::function<void()>& handler) {
 
 }  // namespace
 
-QIcon EmblemIcon() {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(QColor(128, 0, 0), 1));
-  QRadialGradient fill(QPointF(6, 5), 9);
-  fill.setColorAt(0, QColor(255, 110, 110));
-  fill.setColorAt(1, QColor(200, 0, 0));
-  painter.setBrush(fill);
-  painter.drawEllipse(QRectF(1, 1, 14, 14));
-  painter.end();
-  return QIcon(pixmap);
-}
-
 QSize MainWindow::ClientSizeFor(const QMargins& frame) {
   QMargins margins = frame;
   if (margins.isNull()) {

@@ -71,7 +71,7 @@ class MainWindow : public QWidget {
   bool closed_ = false;
 };
 
-// The window icon: a 16 x 16 red circular emblem with alpha, drawn here.
+// The window icon: a 16 x 16 red circular emblem with alpha (drawn in qt_emblem.cpp).
 QIcon EmblemIcon();
 
 }  // namespace velthorn

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/runtime/http_get.h"
+#include "app/runtime/user_configuration.h"
 #include "text/utf8.h"
 #include "winapi/profile/private_profile.h"
 
@@ -32,7 +33,9 @@ std::filesystem::path NativePathFromText(const Text& fileName) {
 Text RuntimeReadIniValue(const Text& fileName, const Text& section, const Text& key) {
   const std::string_view name = profile::WithoutLeadingProfileSpaces(fileName);
   if (name.empty()) return {};
-  return profile::ReadProfileValue(NativePathFromText(Text(name)), section, key);
+  const std::filesystem::path file =
+      ConfigurationFileToRead(NativePathFromText(Text(name)), NativePathFromText(RuntimeProgramDirectory()));
+  return profile::ReadProfileValue(file, section, key);
 }
 
 DateTime RuntimeCurrentDateTime() {

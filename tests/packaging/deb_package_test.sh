@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# The Debian package: made by CPack from this build, then unpacked into a scratch root and
+# used from there as an installed program is: its control fields, its files, its stripped
+# binaries, velthorn-cli posts and watch, and the window rendered offscreen, both reading
+# the sample configuration from the user's configuration directory.
+# usage: deb_package_test.sh BUILD_DIR SOURCE_DIR VERSION
+set -euo pipefail
+build="$1" source_dir="$2" version="$3"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/package_support.sh"
+need cpack dpkg-deb dpkg-shlibdeps objdump python3
+
+packages="$build/packages"
+rm -rf "$packages"
+cpack --config "$build/CPackConfig.cmake" -B "$packages" >"$build/cpack-deb.log" 2>&1 ||
+  { cat "$build/cpack-deb.log" >&2; fail "cpack could not make the Debian package"; }
+deb="$packages/velthorn_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || fail "no $deb (made: $(ls "$packages"))"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = velthorn ] || fail "package name $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "version $(field Version), the project's is $version"
+depends="$(field Depends)"
+for library in libqt6widgets6 libcurl4 libpcre2-16 libicu libstdc++6 fonts-wqy-microhei; do
+  grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+
+scratch="$build/package-check/deb"
+rm -rf "$scratch"
+root="$scratch/root"
+mkdir -p "$root"
+dpkg-deb -x "$deb" "$root"
+for file in usr/bin/velthorn usr/bin/velthorn-cli usr/share/applications/velthorn.desktop \
+  usr/share/icons/hicolor/16x16/apps/velthorn.png usr/share/icons/hicolor/256x256/apps/velthorn.png \
+  usr/share/doc/velthorn/配置.ini; do
+  [ -f "$root/$file" ] || fail "the package has no /$file"
+done
+for program in velthorn velthorn-cli; do
+  expect_no_debug_sections objdump "$root/usr/bin/$program"
+done
+desktop="$root/usr/share/applications/velthorn.desktop"
+for line in "Type=Application" "Exec=velthorn" "Icon=velthorn" "Terminal=false"; do
+  grep -qx "$line" "$desktop" || fail "the desktop entry has no line $line"
+done
+python3 -c 'import sys; sys.exit(open(sys.argv[1], "rb").read(8) != b"\x89PNG\r\n\x1a\n")' \
+  "$root/usr/share/icons/hicolor/48x48/apps/velthorn.png" || fail "the 48x48 icon is no PNG"
+
+cli="$root/usr/bin/velthorn-cli"
+"$cli" --help | grep -q "usage: velthorn-cli" || fail "velthorn-cli --help prints no usage"
+page="$source_dir/tests/regex/pages/thread_page_gbk.html"
+installed_rows="$("$cli" posts "$page")" || fail "velthorn-cli posts failed on $page"
+built_rows="$("$build/src/cli/velthorn-cli" posts "$page")"
+[ -n "$installed_rows" ] && [ "$installed_rows" = "$built_rows" ] ||
+  fail "the installed velthorn-cli posts printed other rows than the built one"
+
+# Nothing beside /usr/bin: the configuration comes from $XDG_CONFIG_HOME, else ~/.config.
+start_demo_forum "$source_dir"
+sample="$root/usr/share/doc/velthorn/配置.ini"
+point_sample_at_forum "$sample" "$scratch/xdg/velthorn/配置.ini"
+point_sample_at_forum "$sample" "$scratch/home/.config/velthorn/配置.ini"
+XDG_CONFIG_HOME="$scratch/xdg" "$cli" watch --json >"$scratch/watch-xdg.json" ||
+  fail "velthorn-cli watch with \$XDG_CONFIG_HOME/velthorn/配置.ini failed"
+python3 "$here/package_checks.py" watch-json "$scratch/watch-xdg.json"
+env -u XDG_CONFIG_HOME HOME="$scratch/home" "$cli" watch --json >"$scratch/watch-home.json" ||
+  fail "velthorn-cli watch with ~/.config/velthorn/配置.ini failed"
+python3 "$here/package_checks.py" watch-json "$scratch/watch-home.json"
+
+# The window: it starts from the package and its first fetch lists posts (no message box).
+picture="$scratch/window.png"
+XDG_CONFIG_HOME="$scratch/xdg" "$root/usr/bin/velthorn" --screenshot "$picture" 2>"$scratch/window.err" ||
+  { cat "$scratch/window.err" >&2; fail "the installed velthorn could not render its window"; }
+[ -s "$picture" ] || fail "the installed velthorn saved no picture"
+if grep -q "获取失败" "$scratch/window.err"; then fail "the installed window's fetch found no posts"; fi
+echo "package check: $deb installs and runs"
