@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -89,6 +92,22 @@ TEST_F(WatchCommand, AConfigurationThatCannotBeReadIsAnInputError) {
     EXPECT_THAT(result.Err, HasSubstr(reason)) << file;
     EXPECT_EQ(result.Out, "");
   }
+}
+
+// Without 配置.ini beside velthorn-cli the user's configuration directory is read, and a
+// failure names that file, not the one beside the program.
+TEST_F(WatchCommand, TheDefaultConfigurationThatCannotBeReadIsNamedWhereItIsLookedFor) {
+  const std::filesystem::path cli(VELTHORN_CLI_PATH);
+  if (std::filesystem::exists(cli.parent_path() / u8"配置.ini")) GTEST_SKIP() << "a 配置.ini lies beside velthorn-cli";
+  const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / "velthorn_watch_xdg";
+  const std::filesystem::path unreadable = home / "velthorn" / u8"配置.ini";
+  std::filesystem::create_directories(unreadable);  // a directory where the file should be
+  ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  const CliResult result = RunCli({"watch"});
+  ::unsetenv("XDG_CONFIG_HOME");
+  const std::u8string name = unreadable.u8string();
+  EXPECT_EQ(result.ExitStatus, 2) << result.Err;
+  EXPECT_THAT(result.Err, HasSubstr("cannot read " + std::string(name.begin(), name.end()) + ": it is a directory"));
 }
 
 TEST_F(WatchCommand, TsvIsOneEscapedLinePerPostAfterItsThreadNumber) {

@@ -13,9 +13,18 @@ namespace velthorn {
 using PlatformRuntimeOperations = Win32RuntimeOperations;
 inline Text PlatformProgramDirectory() { return Win32ProgramDirectory(); }
 inline std::filesystem::path PlatformPathFromText(const Text& fileName) { return Win32PathFromText(fileName); }
+// The file that ReadIniValue reads for this name: always the one named.
+inline std::filesystem::path PlatformConfigurationFileToRead(const Text& fileName) {
+  return Win32PathFromText(fileName);
+}
 #else
 using PlatformRuntimeOperations = RuntimeWindowOperations;
 inline Text PlatformProgramDirectory() { return RuntimeProgramDirectory(); }
 inline std::filesystem::path PlatformPathFromText(const Text& fileName) { return NativePathFromText(fileName); }
+// The file that ReadIniValue reads for this name: the user's configuration file in place of a
+// missing 配置.ini beside the program.
+inline std::filesystem::path PlatformConfigurationFileToRead(const Text& fileName) {
+  return RuntimeConfigurationFileToRead(fileName);
+}
 #endif
 }  // namespace velthorn

@@ -30,12 +30,14 @@ std::filesystem::path NativePathFromText(const Text& fileName) {
   return std::filesystem::path(path);
 }
 
+std::filesystem::path RuntimeConfigurationFileToRead(const Text& fileName) {
+  return ConfigurationFileToRead(NativePathFromText(fileName), NativePathFromText(RuntimeProgramDirectory()));
+}
+
 Text RuntimeReadIniValue(const Text& fileName, const Text& section, const Text& key) {
   const std::string_view name = profile::WithoutLeadingProfileSpaces(fileName);
   if (name.empty()) return {};
-  const std::filesystem::path file =
-      ConfigurationFileToRead(NativePathFromText(Text(name)), NativePathFromText(RuntimeProgramDirectory()));
-  return profile::ReadProfileValue(file, section, key);
+  return profile::ReadProfileValue(RuntimeConfigurationFileToRead(Text(name)), section, key);
 }
 
 DateTime RuntimeCurrentDateTime() {

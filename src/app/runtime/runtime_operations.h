@@ -15,6 +15,10 @@ Text RuntimeProgramDirectory();
 // example ProgramDirectory + "\配置.ini") as a path of this file system.
 std::filesystem::path NativePathFromText(const Text& fileName);
 
+// The file read for that name: the program's own 配置.ini, while there is none beside the
+// program, is the one in the user's configuration directory (user_configuration.h).
+std::filesystem::path RuntimeConfigurationFileToRead(const Text& fileName);
+
 // The value from the named INI file; the program's own 配置.ini, while there is none beside
 // the program, is read from the user's configuration directory (user_configuration.h).
 Text RuntimeReadIniValue(const Text& fileName, const Text& section, const Text& key);

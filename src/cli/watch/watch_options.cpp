@@ -13,7 +13,12 @@ const char* const kWatchUsage =
     "                          [--notify COMMAND] [--max-time S]\n"
     "  Works out each thread's last page as the window does at start and fetches it, all\n"
     "  threads side by side (or only thread N), and prints the posts.\n"
+#ifdef _WIN32
     "  --config FILE     the two thread addresses (default: 配置.ini beside velthorn-cli)\n"
+#else
+    "  --config FILE     the two thread addresses (default: 配置.ini beside velthorn-cli, else\n"
+    "                    $XDG_CONFIG_HOME/velthorn/配置.ini, by default ~/.config/velthorn/)\n"
+#endif
     "  --url ADDRESS     a thread's first-page address instead, with -1 where the page number\n"
     "                    stands; repeat it for more threads, numbered in the order given\n"
     "  --state FILE      remembers what was reported: only new posts are printed, and a\n"

@@ -74,7 +74,7 @@ std::optional<std::vector<WatchedThread>> ConfiguredThreads(const std::optional<
   }
   const ControlId addressBoxes[] = {ControlId::编辑框1, ControlId::编辑框2};
   if (window.Lookups.size() < std::size(addressBoxes)) window.Lookups.resize(std::size(addressBoxes));
-  const std::filesystem::path defaultFile = PlatformPathFromText(window.Lookups.front().FileName);
+  const std::filesystem::path defaultFile = PlatformConfigurationFileToRead(window.Lookups.front().FileName);
   const std::string shownName = configFile ? *configFile : Utf8Name(defaultFile);
 
   std::vector<WatchedThread> threads;
