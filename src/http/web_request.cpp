@@ -21,6 +21,7 @@
 #include "text/charset.h"
 #include "text/cookies.h"
 #include "text/text_operations.h"
+#include "text/utf8.h"
 
 namespace velthorn {
 
@@ -271,7 +272,7 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData,
     if (!bound::WinHttpSendRequest(handles.Request, nullptr, 0, body.empty() ? nullptr : body.data(), bodyLength,
                                    bodyLength, 0)) {
       return generalExit(messages::kSend,
-                         FailedCallCause(LastSystemError(), RequestPhase::Connecting, address.HostName, deadline));
+                         FailedCallCause(LastSystemError(), RequestPhase::Connecting, TextToUtf8(address.HostName), deadline));
     }
 
     // Stage 13: response, its whole header block within what is left of the deadline.
@@ -283,7 +284,7 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData,
     }
     if (!bound::WinHttpReceiveResponse(handles.Request, nullptr)) {
       return generalExit(messages::kReceive, FailedCallCause(LastSystemError(), RequestPhase::WaitingForHeaders,
-                                                             address.HostName, deadline));
+                                                             TextToUtf8(address.HostName), deadline));
     }
     if (NoRedirect) break;
     Text hopHeaders;
@@ -303,7 +304,7 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData,
   }
 
   // Reading the body; a read that breaks off keeps what had arrived.
-  BodyRead received = ReadResponseBody(handles.Request, BodySink, {deadline, phaseMs, address.HostName},
+  BodyRead received = ReadResponseBody(handles.Request, BodySink, {deadline, phaseMs, TextToUtf8(address.HostName)},
                                        kCharsetSearchBytes);
   if (received.BrokeOff && StatusText != nullptr) *StatusText = messages::kRead;
 

@@ -30,10 +30,11 @@ std::string Quoted(const std::string& argument) {
   return quoted + "'";
 }
 
-CliRun RunCli(const std::vector<std::string>& arguments) {
+// redirections: what follows the command line ("2>&1" by default: both outputs collected).
+CliRun RunCli(const std::vector<std::string>& arguments, const std::string& redirections = "2>&1") {
   std::string command = Quoted(VELTHORN_CLI) + " request";
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  command += " 2>&1";
+  command += " " + redirections;
   CliRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -112,6 +113,9 @@ TEST_F(RequestCommand, FailuresAndUsageErrors) {
       {},
       {"--method"},
       {Server().HttpUrl("/"), "--method", "PATCH"},
+      {Server().HttpUrl("/"), "--method", "99"},
+      {Server().HttpUrl("/"), "--max-time", "0"},
+      {Server().HttpUrl("/"), "--max-time", "soon"},
       {Server().HttpUrl("/"), "--timeout", "soon"},
       {Server().HttpUrl("/"), "--user", "u"},
       {Server().HttpUrl("/"), "--proxy-user", "u", "--proxy-password", "p"},
@@ -124,6 +128,90 @@ TEST_F(RequestCommand, FailuresAndUsageErrors) {
     EXPECT_THAT(run.Output, HasSubstr("usage: velthorn-cli request"));
   }
   EXPECT_EQ(RunCli({"--help"}).ExitStatus, 0);
+}
+
+TEST_F(RequestCommand, OnlyACompleteResponseExitsZero) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    int ExitStatus;
+    std::string Status;
+    std::string Error;  // its start; empty: "error" is null
+  };
+  const std::string beyondTheLimit = "/bytes/" + std::to_string((std::size_t{256} << 20) + 1);
+  const Case cases[] = {
+      {{Server().HttpUrl("/echo")}, 0, "200 OK", ""},
+      {{Server().HttpUrl("/status/404")}, 0, "404 Not Found", ""},
+      {{Server().HttpUrl("/broken/short-body")}, 1, "713 读取数据失败!",
+       "body broke off: transfer closed with 990 bytes remaining to read"},
+      {{Server().HttpUrl("/broken/bad-chunk")}, 1, "713 读取数据失败!", "bad chunked encoding"},
+      {{Server().HttpUrl(beyondTheLimit), "--body-out", "/dev/null"}, 1, "713 读取数据失败!",
+       "body limit (256 MiB) reached"},
+      {{"http://127.0.0.1:1/", "--timeout", "2"}, 1, "711 发送请求失败!", "connection refused"},
+      // Each piece within the time-out of its phase, the whole beyond the total limit.
+      {{Server().HttpUrl("/broken/drip-body?count=40&gap=0.2"), "--timeout", "3", "--max-time", "1"}, 1,
+       "713 读取数据失败!", "total time limit reached while reading the body"},
+      {{Server().HttpUrl("/broken/drip-continue?count=40&gap=0.2"), "--timeout", "3", "--max-time", "1"}, 1,
+       "712 服务器未响应!", "total time limit reached while waiting for the headers"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(c.Arguments);
+    const std::string label = c.Arguments.front();
+    EXPECT_EQ(run.ExitStatus, c.ExitStatus) << label << "\n" << run.Output;
+    const nlohmann::json report = nlohmann::json::parse(run.Output, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << run.Output;
+    EXPECT_EQ(report["status"], c.Status) << label;
+    if (c.Error.empty()) {
+      EXPECT_TRUE(report["error"].is_null()) << label << " " << report["error"];
+    } else {
+      EXPECT_THAT(report["error"].get<std::string>(), StartsWith(c.Error)) << label;
+    }
+  }
+}
+
+TEST_F(RequestCommand, FailedWritesAreToldAndExitOne) {
+  const CliRun body = RunCli({Server().HttpUrl("/echo"), "--body-out", "/dev/full"});
+  EXPECT_EQ(body.ExitStatus, 1);
+  EXPECT_THAT(body.Output, HasSubstr("cannot write /dev/full: No space left on device"));
+  const CliRun folder = RunCli({Server().HttpUrl("/echo"), "--body-out", "/nonexistent/body.bin"});
+  EXPECT_EQ(folder.ExitStatus, 1);
+  EXPECT_THAT(folder.Output, HasSubstr("cannot write /nonexistent/body.bin: No such file or directory"));
+  const CliRun report = RunCli({Server().HttpUrl("/echo")}, "2>&1 >/dev/full");
+  EXPECT_EQ(report.ExitStatus, 1);
+  EXPECT_THAT(report.Output, HasSubstr("cannot write the report: No space left on device"));
+}
+
+TEST_F(RequestCommand, ArgumentsThatCodePage936CannotHoldAreRefused) {
+  const CliRun url = RunCli({Server().HttpUrl("/echo\xF0\x9F\x98\x80secret=1")});
+  EXPECT_EQ(url.ExitStatus, 2);
+  EXPECT_THAT(url.Output, HasSubstr("the URL holds a character that code page 936 cannot represent"));
+  const CliRun data = RunCli({Server().HttpUrl("/echo"), "--data", "a=\xF0\x9F\x98\x80"});
+  EXPECT_EQ(data.ExitStatus, 2);
+  EXPECT_THAT(data.Output, HasSubstr("--data holds a character"));
+}
+
+TEST_F(RequestCommand, OneCookieLineCarriesTheStacksAndTheCallersCookies) {
+  const CliRun run = RunCli({Server().HttpUrl("/set-cookie-redirect"), "--cookies", "k=v"});
+  ASSERT_EQ(run.ExitStatus, 0) << run.Output;
+  const std::string echoed = nlohmann::json::parse(run.Output)["result_text"];
+  const std::size_t line = echoed.find("\r\nCookie: ");
+  ASSERT_NE(line, std::string::npos) << echoed;
+  EXPECT_EQ(echoed.find("\r\nCookie: ", line + 2), std::string::npos) << echoed;
+  const std::string cookies = echoed.substr(line, echoed.find("\r\n", line + 2) - line);
+  EXPECT_THAT(cookies, HasSubstr("sid=abc"));
+  EXPECT_THAT(cookies, HasSubstr("k=v"));
+}
+
+TEST_F(RequestCommand, TheReportHoldsTheTextWhateverItsCharacters) {
+  // Quotes, backslashes, control characters and Chinese, across the pieces the report is
+  // written in.
+  std::string data;
+  while (data.size() < 100000) data += "中文\"\\\x01\t\x1f tail ";
+  const CliRun run = RunCli({Server().HttpUrl("/echo"), "--method", "POST", "--data", data});
+  ASSERT_EQ(run.ExitStatus, 0) << run.Output.substr(0, 500);
+  const nlohmann::json report = nlohmann::json::parse(run.Output);
+  const std::string text = report["result_text"];
+  EXPECT_THAT(text, StartsWith("POST /echo HTTP/1.1\r\n"));
+  EXPECT_TRUE(text.ends_with("\r\n\r\n" + data)) << text.substr(text.size() - 100);
 }
 
 }  // namespace
