@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -33,6 +34,25 @@ const std::array<std::string, 128>& Escapes() {
   return escapes;
 }
 
+// Eight bytes at a time: pages are mostly ASCII without a character to escape, and such a
+// stretch is passed over a word at a time (the tests below are exact for each word).
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+std::uint64_t WordAt(std::string_view text, std::size_t at) {
+  std::uint64_t word;
+  std::memcpy(&word, text.data() + at, sizeof word);
+  return word;
+}
+
+bool HasZeroByte(std::uint64_t word) { return ((word - kEveryByte) & ~word & kHighBits) != 0; }
+
+// A byte below 0x20, a quote or a backslash.
+bool NeedsEscape(std::uint64_t word) {
+  return (((word - 0x20 * kEveryByte) & ~word & kHighBits) != 0) || HasZeroByte(word ^ ('"' * kEveryByte)) ||
+         HasZeroByte(word ^ ('\\' * kEveryByte));
+}
+
 // The end of the piece that starts at `start`: about kPieceBytes on, never inside a character;
 // `ascii` tells whether the piece is ASCII only.
 std::size_t PieceEnd(std::string_view text, std::size_t start, bool& ascii) {
@@ -40,7 +60,9 @@ std::size_t PieceEnd(std::string_view text, std::size_t start, bool& ascii) {
   ascii = true;
   std::size_t at = start;
   while (at < target) {
-    if (IsLeadByte(text[at])) {
+    if (at + 8 <= target && (WordAt(text, at) & kHighBits) == 0) {
+      at += 8;
+    } else if (IsLeadByte(text[at])) {
       ascii = false;
       at += CharacterLength(text, at);
     } else {
@@ -99,12 +121,19 @@ void JsonReportWriter::Number(std::string_view key, std::uint64_t value) {
 void JsonReportWriter::Escaped(std::string_view utf8) {
   const std::array<std::string, 128>& escapes = Escapes();
   std::size_t run = 0;
-  for (std::size_t at = 0; at < utf8.size(); ++at) {
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    if (at + 8 <= utf8.size() && !NeedsEscape(WordAt(utf8, at))) {
+      at += 8;
+      continue;
+    }
     const auto byte = static_cast<unsigned char>(utf8[at]);
-    if (byte >= 128 || escapes[byte].empty()) continue;
-    Raw(utf8.substr(run, at - run));
-    Raw(escapes[byte]);
-    run = at + 1;
+    if (byte < 128 && !escapes[byte].empty()) {
+      Raw(utf8.substr(run, at - run));
+      Raw(escapes[byte]);
+      run = at + 1;
+    }
+    ++at;
   }
   Raw(utf8.substr(run));
 }

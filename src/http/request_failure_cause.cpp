@@ -2,6 +2,8 @@
 // its own account where it knows more than the code.
 #include "http/request_failure_cause.h"
 
+#include "winapi/win_types.h"
+
 namespace velthorn {
 
 namespace {

@@ -14,7 +14,7 @@ namespace velthorn {
 
 namespace {
 
-constexpr std::size_t kLargestRead = std::size_t{1} << 20;
+constexpr std::size_t kLargestRead = std::size_t{256} << 10;
 
 int MillisecondsLeft(RequestClock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RequestClock::now()).count();

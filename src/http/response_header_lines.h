@@ -2,6 +2,7 @@
 // of a Set-Cookie line and the value of a Location line.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "seams/text_types.h"
@@ -21,5 +22,10 @@ std::optional<Text> CookieItemOf(const Text& line);
 
 // The rest of the line when its first 10 bytes are "Location: ", letter case ignored.
 std::optional<Text> LocationOf(const Text& line);
+
+// The body length that the response declares (its Content-Length), when its body is to be
+// that long: none for a chunked body, a response that has no body (1xx, 204, 304) and a
+// length that is not a plain number.
+std::optional<std::uint64_t> DeclaredBodyLength(const Text& headerText);
 
 }  // namespace velthorn

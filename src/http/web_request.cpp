@@ -314,6 +314,14 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData,
   if (!QueryRawHeaders(handles.Request, headerText)) {
     return generalExit(nullptr, received.BrokeOff ? received.Cause : "the response headers could not be read");
   }
+  // A body shorter than its declared length broke off too, where the stack let it end quietly.
+  if (const std::optional<std::uint64_t> declared = DeclaredBodyLength(headerText);
+      !received.BrokeOff && declared && verb != "HEAD" && received.Size < *declared) {
+    received.BrokeOff = true;
+    received.Cause = "body broke off: " + std::to_string(received.Size) + " of " + std::to_string(*declared) +
+                     " bytes arrived";
+    if (StatusText != nullptr) *StatusText = messages::kRead;
+  }
   // A read that broke off keeps its 713 message: the status line would report success.
   if (StatusText != nullptr && !received.BrokeOff) *StatusText = StatusTextOf(headerText);
   headerText = WithSetCookieSpelledOut(headerText);

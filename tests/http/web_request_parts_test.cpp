@@ -1,7 +1,8 @@
-// The pieces of WebRequest that need no network: the request header block and the reading
-// of response header lines.
+// The pieces of WebRequest that need no network: the request header block, the reading of
+// response header lines and the rules of the redirects it follows.
 #include <gtest/gtest.h>
 
+#include "http/redirect_rules.h"
 #include "http/request_header_block.h"
 #include "http/response_header_lines.h"
 
@@ -76,6 +77,98 @@ TEST(ResponseHeaderLines, LocationNeedsItsNameAndOneSpace) {
   EXPECT_EQ(LocationOf("Location: "), std::optional<Text>(""));
   EXPECT_EQ(LocationOf("Location:/next"), std::nullopt);
   EXPECT_EQ(LocationOf("Content-Location: /x"), std::nullopt);
+}
+
+TEST(ResponseHeaderLines, DeclaredBodyLengthIsTheContentLengthOfABodyThatHasOne) {
+  struct Case {
+    Text Headers;
+    std::optional<std::uint64_t> Length;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", 1000},
+      {"HTTP/1.1 404 Not Found\r\ncontent-length:  12 \r\n\r\n", 12},
+      {"HTTP/1.1 200 OK\r\n\r\n", std::nullopt},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n", std::nullopt},
+      {"HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", std::nullopt},
+      {"HTTP/1.1 304 Not Modified\r\nContent-Length: 5\r\n\r\n", std::nullopt},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 5, 5\r\n\r\n", std::nullopt},
+      {"HTTP/1.1 200 OK\r\nX-Content-Length: 5\r\n\r\n", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DeclaredBodyLength(c.Headers), c.Length) << c.Headers;
+}
+
+TEST(RedirectRules, ReferencesResolveAgainstTheAddressAsBrowsersDo) {
+  const Text base = "http://a.example/b/c/d;p?q";
+  struct Case {
+    Text Reference;
+    Text Target;
+  };
+  const Case cases[] = {
+      {"g", "http://a.example/b/c/g"},
+      {"./g", "http://a.example/b/c/g"},
+      {"g/", "http://a.example/b/c/g/"},
+      {"/g", "http://a.example/g"},
+      {"//other.example/x", "http://other.example/x"},
+      {"?y", "http://a.example/b/c/d;p?y"},
+      {"g?y#s", "http://a.example/b/c/g?y#s"},
+      {"", "http://a.example/b/c/d;p?q"},
+      {"..", "http://a.example/b/"},
+      {"../../g", "http://a.example/g"},
+      {"../../../../g", "http://a.example/g"},
+      {"/./g/../h", "http://a.example/h"},
+      {"https://secure.example/p/../q", "https://secure.example/q"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolveReference(base, c.Reference), c.Target) << c.Reference;
+  EXPECT_EQ(ResolveReference("http://h:8080", "x"), "http://h:8080/x");
+}
+
+TEST(RedirectRules, WhichResponsesAreFollowedAndHow) {
+  const Text from = "http://h.example/start";
+  struct Case {
+    Text Headers;
+    std::string Verb;
+    std::optional<Text> Url;
+    std::string NextVerb;
+    bool KeepsBody;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1 302 Found\r\nLocation: /next\r\n\r\n", "GET", Text("http://h.example/next"), "GET", true},
+      {"HTTP/1.1 302 Found\r\nlocation:/next\r\n\r\n", "GET", Text("http://h.example/next"), "GET", true},
+      {"HTTP/1.1 301 Moved\r\nLocation: /next\r\n\r\n", "POST", Text("http://h.example/next"), "GET", false},
+      {"HTTP/1.1 302 Found\r\nLocation: /next\r\n\r\n", "PUT", Text("http://h.example/next"), "PUT", true},
+      {"HTTP/1.1 303 See Other\r\nLocation: /next\r\n\r\n", "PUT", Text("http://h.example/next"), "GET", false},
+      {"HTTP/1.1 303 See Other\r\nLocation: /next\r\n\r\n", "HEAD", Text("http://h.example/next"), "HEAD", true},
+      {"HTTP/1.1 307 Temporary\r\nLocation: /next\r\n\r\n", "POST", Text("http://h.example/next"), "POST", true},
+      {"HTTP/1.1 308 Permanent\r\nLocation: https://s.example/\r\n\r\n", "POST", Text("https://s.example/"), "POST",
+       true},
+      {"HTTP/1.1 200 OK\r\nLocation: /next\r\n\r\n", "GET", std::nullopt, "", false},
+      {"HTTP/1.1 304 Not Modified\r\nLocation: /next\r\n\r\n", "GET", std::nullopt, "", false},
+      {"HTTP/1.1 302 Found\r\n\r\n", "GET", std::nullopt, "", false},
+      {"HTTP/1.1 302 Found\r\nLocation: ftp://h.example/f\r\n\r\n", "GET", std::nullopt, "", false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<RedirectHop> hop = NextRedirectHop(c.Headers, from, c.Verb);
+    ASSERT_EQ(hop.has_value(), c.Url.has_value()) << c.Headers;
+    if (!hop) continue;
+    EXPECT_EQ(hop->Url, *c.Url) << c.Headers;
+    EXPECT_EQ(hop->Verb, c.NextVerb) << c.Headers;
+    EXPECT_EQ(hop->KeepsBody, c.KeepsBody) << c.Headers;
+  }
+  // Never from https down to http.
+  EXPECT_FALSE(NextRedirectHop("HTTP/1.1 302 Found\r\nLocation: http://h/\r\n\r\n", "https://h/", "GET"));
+  EXPECT_TRUE(NextRedirectHop("HTTP/1.1 302 Found\r\nLocation: https://h/\r\n\r\n", "http://h/", "GET"));
+}
+
+TEST(RedirectRules, OneHostIsOneSchemeHostAndPort) {
+  EXPECT_EQ(OriginOf("http://Forum.Example/a"), "http://forum.example:80");
+  EXPECT_EQ(OriginOf("http://forum.example:80/b?c"), "http://forum.example:80");
+  EXPECT_EQ(OriginOf("https://user:pw@forum.example/"), "https://forum.example:443");
+  EXPECT_EQ(OriginOf("http://[::1]:8080/x"), "http://[::1]:8080");
+  EXPECT_NE(OriginOf("http://forum.example/"), OriginOf("http://forum.example:8080/"));
+  EXPECT_NE(OriginOf("http://forum.example/"), OriginOf("https://forum.example/"));
+  EXPECT_EQ(WithoutHostBoundLines("X-A: 1\r\nCookie: k=v\r\nauthorization: Basic x\r\nCookie2: y\r\nUser-Agent: u\r\n"),
+            "X-A: 1\r\nCookie2: y\r\nUser-Agent: u\r\n");
+  EXPECT_EQ(WithoutHostBoundLines("Cookie: k=v"), "");
 }
 
 }  // namespace

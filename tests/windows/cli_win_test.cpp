@@ -1,5 +1,6 @@
 // velthorn-cli.exe as Windows starts it: Unicode arguments arrive whole (wide command line),
-// output is UTF-8, and watch reads a configuration with a Chinese file name.
+// output is UTF-8, watch reads a configuration with a Chinese file name, and request keeps
+// its rules over the system's WinHTTP.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "app/runtime/win32/win32_text.h"
+#include "support/test_server.h"
 #include "winapi/system/code_page_win.h"
 
 namespace velthorn {
@@ -80,6 +82,29 @@ TEST(VelthornCliOnWindows, WatchReadsAConfigurationWithAChineseName) {
   EXPECT_EQ(run.ExitCode, 0u) << run.Output;
   EXPECT_NE(run.Output.find("/thread-202-3.html"), std::string::npos) << run.Output;
   EXPECT_NE(run.Output.find(Utf8(L"手阳明大肠经")), std::string::npos) << run.Output;
+}
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+TEST(VelthornCliOnWindows, RequestKeepsCookiesAndCredentialsWithTheirHost) {
+  testing::TestServer& server = testing::TestServer::Shared();
+  if (!server.Ready()) GTEST_SKIP() << "the local forum server is not running";
+  const std::wstring away = Wide(server.HttpUrl("/redirect/302?to=" + server.OtherHttpUrl("/echo")));
+  const CliRun run = RunCli(L"request \"" + away + L"\" --cookies sid=secret --user velthorn --password pa55word");
+  EXPECT_EQ(run.ExitCode, 0u) << run.Output;
+  EXPECT_NE(run.Output.find("GET /echo HTTP/1.1"), std::string::npos) << run.Output;
+  EXPECT_EQ(run.Output.find("sid=secret\\r\\n"), std::string::npos) << run.Output;
+  EXPECT_EQ(run.Output.find("Authorization"), std::string::npos) << run.Output;
+}
+
+TEST(VelthornCliOnWindows, RequestRefusesAnAddressCodePage936CannotHold) {
+  testing::TestServer& server = testing::TestServer::Shared();
+  if (!server.Ready()) GTEST_SKIP() << "the local forum server is not running";
+  const CliRun run = RunCli(L"request \"" + Wide(server.HttpUrl("/echo")) + L"\U0001F600secret=1\"");
+  EXPECT_EQ(run.ExitCode, 2u) << run.Output;
+  const CliRun broken = RunCli(L"request \"" + Wide(server.HttpUrl("/broken/short-body")) + L"\"");
+  EXPECT_EQ(broken.ExitCode, 1u) << broken.Output;
+  EXPECT_NE(broken.Output.find("\"error\": \"body broke off"), std::string::npos) << broken.Output;
 }
 
 }  // namespace

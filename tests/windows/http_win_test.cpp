@@ -1,11 +1,15 @@
 // The HTTP clients over the system's stacks against the local forum server: WebRequest over
-// winhttp.dll (bound at run time) and the start-up GET over WinINet.
+// winhttp.dll (bound at run time) and the start-up GET over WinINet, HTTPS included (the
+// Wine test run trusts the server's test CA), with the redirect rules and time limits that
+// hold on every platform.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "app/runtime/win32/win32_text.h"
 #include "app/runtime/win32/wininet_http_get.h"
+#include "http/request_limits.h"
 #include "http/web_request.h"
 #include "support/test_server.h"
 
@@ -19,8 +23,29 @@ class SystemHttp : public ::testing::Test {
   void SetUp() override {
     if (!TestServer::Shared().Ready()) GTEST_SKIP() << "the local forum server is not running";
   }
-  static std::string Url(const char* path) { return TestServer::Shared().HttpUrl(path); }
+  static std::string Url(const std::string& path) { return TestServer::Shared().HttpUrl(path); }
+  // The certificate names 127.0.0.1 and localhost; the system's TLS takes the name.
+  static std::string SecureUrl(const std::string& path) {
+    return "https://localhost:" + std::to_string(TestServer::Shared().HttpsPort()) + path;
+  }
 };
+
+struct Fetched {
+  Text Result;
+  Text Status;
+  Text Location;
+};
+
+Fetched Fetch(const std::string& url, std::int32_t method = 0, const Text& data = {}, Text* cookies = nullptr,
+              const Text& user = {}, const Text& password = {}) {
+  Fetched out;
+  out.Result = WebRequest(url, method, data, cookies, nullptr, {}, nullptr, false, user, password, {}, {}, {}, 5,
+                          &out.Location, &out.Status);
+  return out;
+}
+
+bool StartsWith(const Text& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+bool Holds(const Text& text, const std::string& part) { return text.find(part) != Text::npos; }
 
 TEST_F(SystemHttp, WebRequestSendsTheDefaultRequest) {
   Text status;
@@ -83,6 +108,95 @@ TEST_F(SystemHttp, PlainGetReturnsErrorPagesAndNothingOnFailure) {
   EXPECT_EQ(WinInetHttpGet(""), "");
   EXPECT_EQ(WinInetHttpGet("http://127.0.0.1:1/"), "");  // nothing listens there
   EXPECT_EQ(WinInetHttpGet("ftp://127.0.0.1/"), "");
+}
+
+TEST_F(SystemHttp, HttpsIsVerifiedAgainstTheTrustedTestCa) {
+  const Fetched secure = Fetch(SecureUrl("/echo"));
+  EXPECT_EQ(secure.Status, "200 OK") << LastRequestErrorCause();
+  EXPECT_TRUE(StartsWith(secure.Result, "GET /echo HTTP/1.1\r\n"));
+  EXPECT_EQ(WinInetHttpGet(SecureUrl("/echo")).rfind("GET /echo HTTP/1.0\r\n", 0), 0u);
+}
+
+// The redirects are WebRequest's own on this platform too: the same table as everywhere.
+TEST_F(SystemHttp, RedirectsFollowOneSetOfRules) {
+  struct Case {
+    std::string Path;
+    std::int32_t Method;
+    std::string Status;
+    std::string ResultStart;
+  };
+  const Case cases[] = {
+      {"/redirect/303?to=/echo", 1, "200 OK", "GET /echo HTTP/1.1\r\n"},
+      {"/redirect/302?to=/echo", 1, "200 OK", "GET /echo HTTP/1.1\r\n"},
+      {"/redirect/307?to=/echo", 1, "200 OK", "POST /echo HTTP/1.1\r\n"},
+      {"/redirect/308?to=/echo", 3, "200 OK", "PUT /echo HTTP/1.1\r\n"},
+      {"/chain/10", 0, "200 OK", "end of chain"},
+  };
+  for (const Case& c : cases) {
+    const Fetched out = Fetch(Url(c.Path), c.Method, c.Method == 0 ? "" : "posted");
+    EXPECT_EQ(out.Status, c.Status) << c.Path << " " << LastRequestErrorCause();
+    EXPECT_TRUE(StartsWith(out.Result, c.ResultStart)) << c.Path << "\n" << out.Result;
+    EXPECT_EQ(out.Result.ends_with("\r\n\r\nposted"), c.ResultStart.starts_with("P")) << c.Path;
+  }
+  EXPECT_EQ(Fetch(Url("/chain/11")).Status, TextFromWide(L"712 服务器未响应!"));
+  EXPECT_EQ(LastRequestErrorCause(), "more than 10 redirects");
+  // Never from https down to http: the redirect itself is the answer.
+  const Fetched down = Fetch(SecureUrl("/redirect/302?to=" + Url("/echo")));
+  EXPECT_EQ(down.Status, "302 Found");
+  EXPECT_EQ(down.Location, Url("/echo"));
+}
+
+TEST_F(SystemHttp, CookieLineAndCredentialsNeverTravelToAnotherHost) {
+  Text cookies = "sid=secret";
+  const Fetched same = Fetch(Url("/redirect/302?to=/echo"), 0, {}, &cookies, "velthorn", "pa55word");
+  EXPECT_TRUE(Holds(same.Result, "\r\nCookie: sid=secret\r\n")) << same.Result;
+  EXPECT_TRUE(Holds(same.Result, "\r\nAuthorization: Basic ")) << same.Result;
+  cookies = "sid=secret";
+  const Fetched other = Fetch(Url("/redirect/302?to=" + TestServer::Shared().OtherHttpUrl("/echo")), 0, {}, &cookies,
+                              "velthorn", "pa55word");
+  EXPECT_TRUE(StartsWith(other.Result, "GET /echo HTTP/1.1\r\n")) << other.Result;
+  EXPECT_FALSE(Holds(other.Result, "Cookie:")) << other.Result;
+  EXPECT_FALSE(Holds(other.Result, "Authorization:")) << other.Result;
+}
+
+TEST_F(SystemHttp, TheStacksCookiesAndTheCallersTravelInOneCookieLine) {
+  Text cookies = "k=v";
+  const Fetched out = Fetch(Url("/set-cookie-redirect"), 0, {}, &cookies);
+  ASSERT_EQ(out.Status, "200 OK");
+  const std::size_t line = out.Result.find("\r\nCookie: ");
+  ASSERT_NE(line, Text::npos) << out.Result;
+  EXPECT_EQ(out.Result.find("\r\nCookie: ", line + 2), Text::npos) << out.Result;
+  const Text value = out.Result.substr(line, out.Result.find("\r\n", line + 2) - line);
+  EXPECT_TRUE(Holds(value, "sid=abc") && Holds(value, "k=v")) << value;
+}
+
+TEST_F(SystemHttp, ATotalTimeLimitEndsADrippingBody) {
+  {
+    const ScopedRequestDeadline deadline(std::chrono::milliseconds(1000));
+    const Fetched out = Fetch(Url("/broken/drip-body?count=40&gap=0.2"));
+    EXPECT_EQ(out.Status, TextFromWide(L"713 读取数据失败!"));
+    EXPECT_EQ(LastRequestErrorCause(), "total time limit reached while reading the body");
+    EXPECT_TRUE(StartsWith(out.Result, "x"));
+    EXPECT_LT(out.Result.size(), 40u);
+  }
+  {
+    const ScopedRequestDeadline deadline(std::chrono::milliseconds(1000));
+    const ByteBuffer body = WinInetHttpGet(Url("/broken/drip-body?count=40&gap=0.2"));
+    EXPECT_TRUE(StartsWith(body, "x"));
+    EXPECT_LT(body.size(), 40u);
+    EXPECT_EQ(LastRequestErrorCause(), "total time limit reached while reading the body");
+  }
+}
+
+TEST_F(SystemHttp, TheCauseOfAFailureIsTold) {
+  EXPECT_EQ(Fetch(Url("/echo")).Status, "200 OK");
+  EXPECT_EQ(LastRequestErrorCause(), "");
+  EXPECT_EQ(Fetch("http://127.0.0.1:1/").Status, TextFromWide(L"711 发送请求失败!"));
+  EXPECT_TRUE(StartsWith(LastRequestErrorCause(), "cannot connect to 127.0.0.1")) << LastRequestErrorCause();
+  EXPECT_EQ(Fetch(Url("/broken/short-body")).Status, TextFromWide(L"713 读取数据失败!"));
+  EXPECT_TRUE(StartsWith(LastRequestErrorCause(), "body broke off")) << LastRequestErrorCause();
+  EXPECT_EQ(WinInetHttpGet("http://127.0.0.1:1/"), "");
+  EXPECT_TRUE(StartsWith(LastRequestErrorCause(), "cannot connect to 127.0.0.1")) << LastRequestErrorCause();
 }
 
 }  // namespace

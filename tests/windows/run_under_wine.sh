@@ -60,6 +60,13 @@ if ! read -r -t 30 ready <&"${FORUM[0]}"; then
   exit 1
 fi
 port="$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["http"])' "$ready")"
+# The system's HTTPS stacks (WinHTTP, WinINet) verify the server against the machine's root
+# store: the server's test CA goes there, in this throw-away prefix only.
+ca="$(python3 -c 'import json, sys; print(json.loads(sys.argv[1])["ca"])' "$ready")"
+if ! wine "$build/tests/windows/trust_test_ca.exe" "Z:$ca" >/dev/null; then
+  echo "test: the test CA could not be trusted in the Wine prefix" >&2
+  exit 1
+fi
 export VELTHORN_FORUM_SERVER="$ready"
 export VELTHORN_DEMO_FORUM="http://127.0.0.1:$port/forum"
 export VELTHORN_ARTIFACTS="$build/artifacts"

@@ -96,7 +96,7 @@ HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(sett
   curl_easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");  // only the session's proxy list counts, never the environment
-  curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, 256L * 1024L);
+  curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, 128L * 1024L);
   curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
   curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
@@ -304,9 +304,11 @@ bool HttpTransfer::StartHop(const std::string& url) {
   Drive([this] { return connected_; }, 0);
   if (!connected_ && status_ >= 400 && headerBlock_.ends_with("\r\n\r\n")) {
     // The proxy refused the tunnel (407 without credentials, say): that answer is the
-    // response, as the system stack reports it.
+    // response, as the system stack reports it. libcurl keeps the proxy's body to itself,
+    // so the answer goes without the length of a body it does not bring.
     connected_ = headersComplete_ = true;
     result_ = CURLE_OK;
+    DropHeaderLine("Content-Length");
   }
   return connected_;
 }
@@ -353,6 +355,18 @@ void HttpTransfer::Resume() {
   paused_ = false;
   Touch();
   curl_easy_pause(easy_, CURLPAUSE_CONT);  // may hand over the held-back data at once
+}
+
+void HttpTransfer::DropHeaderLine(std::string_view name) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < headerBlock_.size()) {
+    const std::size_t end = headerBlock_.find("\r\n", start);
+    const std::string_view line = std::string_view(headerBlock_).substr(start, end - start);
+    if (line.empty() || !SameHeaderName(HeaderNameOf(line), name)) kept.append(line).append("\r\n");
+    start = end + 2;
+  }
+  headerBlock_ = std::move(kept);
 }
 
 bool HttpTransfer::Send() {

@@ -62,7 +62,7 @@ inline constexpr int kMaxRedirects = 10;
 // A response whose header block grows beyond this fails the receive (the stack's default).
 inline constexpr std::size_t kMaxResponseHeaderBytes = 64 * 1024;
 // The body waits in the network when this much is buffered and not yet read.
-inline constexpr std::size_t kBodyBufferLimit = 1024 * 1024;
+inline constexpr std::size_t kBodyBufferLimit = 256 * 1024;
 // A redirect's own body is skipped up to this much; beyond it the hop's connection is given
 // up, so that an endless body cannot hold the redirect.
 inline constexpr std::size_t kMaxSkippedRedirectBody = 1024 * 1024;
@@ -112,6 +112,7 @@ class HttpTransfer {
   void Resume();
   bool NextRedirect(std::string& next);
   bool ReceiveFinalHeaders();
+  void DropHeaderLine(std::string_view name);
   std::size_t Unread() const { return body_.size() - bodyRead_; }
   void Touch() { lastActivity_ = std::chrono::steady_clock::now(); }
 

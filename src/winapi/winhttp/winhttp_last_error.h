@@ -5,6 +5,7 @@
 #include <string>
 
 #include "winapi/last_error.h"
+#include "winapi/win_types.h"
 
 #ifndef _WIN32
 namespace standin::winhttp {

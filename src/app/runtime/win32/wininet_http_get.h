@@ -1,5 +1,6 @@
 // The plain start-up GET over WinINet: one "GET" over HTTP/1.0 with the old browser user
-// agent, any type accepted, never from or into a cache, never through a proxy.
+// agent, any type accepted, never from or into a cache, never through a proxy; over after
+// 120 s in all at the latest (sooner at the thread's request deadline), whatever the server does.
 #pragma once
 
 #include "seams/text_types.h"
@@ -10,7 +11,7 @@ inline constexpr wchar_t kHttpGetUserAgent[] = L"Mozilla/4.0 (compatible; MSIE 6
 
 // The response body as raw bytes, whatever the status. Empty at once for an empty
 // address, empty when the connection or the request fails, what had arrived when reading
-// breaks off.
+// breaks off or the time limit ends it (LastRequestErrorCause tells which).
 ByteBuffer WinInetHttpGet(const Text& address);
 
 }  // namespace velthorn
