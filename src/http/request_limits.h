@@ -34,6 +34,13 @@ using RequestClock = std::chrono::steady_clock;
 // The earliest deadline in force on this thread; none while no scope lives.
 std::optional<RequestClock::time_point> CurrentRequestDeadline();
 
+// The time left until the deadline in milliseconds: 0 once it has passed, at most INT_MAX.
+int MillisecondsLeft(RequestClock::time_point deadline);
+
+// The deadline of a call that allows itself `total` at most: that, or the thread's deadline
+// when it comes first.
+RequestClock::time_point DeadlineWithin(std::chrono::milliseconds total);
+
 // Whether a wait that just timed out was ended by the deadline: it has passed, or is so near
 // that the stack's time-out, shortened to it, is what fired.
 bool DeadlineEndedTheWait(const std::optional<RequestClock::time_point>& deadline);

@@ -16,11 +16,6 @@ namespace {
 
 constexpr std::size_t kLargestRead = std::size_t{256} << 10;
 
-int MillisecondsLeft(RequestClock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RequestClock::now()).count();
-  return static_cast<int>(std::clamp<long long>(left, 0, 0x7FFFFFFF));
-}
-
 }  // namespace
 
 BodyRead ReadResponseBody(HINTERNET request, ResponseBodySink* sink, BodyReadLimits limits,

@@ -138,11 +138,6 @@ bool QueryRawHeaders(HINTERNET request, Text& headerText) {
   return true;
 }
 
-int MillisecondsLeft(RequestClock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RequestClock::now()).count();
-  return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
-}
-
 bool Passed(const std::optional<RequestClock::time_point>& deadline) {
   return deadline && RequestClock::now() >= *deadline;
 }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "http/request_failure_cause.h"
@@ -50,11 +49,6 @@ struct Hop {
   std::string RedirectTo;  // the next address when the response is a redirect
   std::string Cause;       // why it failed or ended early; empty when it came whole
 };
-
-long MillisecondsLeft(RequestClock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RequestClock::now()).count();
-  return static_cast<long>(std::clamp<long long>(left, 0, 1L << 30));
-}
 
 // The cause of a transfer that did not end well, in the words WebRequest uses.
 std::string CauseOf(CURL* handle, CURLcode result, const char* errorBuffer, long status, const std::string& url,
@@ -109,7 +103,7 @@ Hop FetchOnce(const std::string& url, curl_slist* headers, RequestClock::time_po
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kHttpGetReceiveSeconds);
   // The total limit: however the server drips its bytes, the transfer ends at the deadline.
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, std::max(1L, MillisecondsLeft(deadline)));
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(MillisecondsLeft(deadline))));
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &hop.Body);
@@ -152,10 +146,7 @@ ByteBuffer HttpGet(const Text& address) {
   }
   std::unique_ptr<curl_slist, CurlListDeleter> headers(list);
 
-  RequestClock::time_point deadline = RequestClock::now() + std::chrono::seconds(kHttpGetTotalSeconds);
-  if (const std::optional<RequestClock::time_point> threadDeadline = CurrentRequestDeadline()) {
-    deadline = std::min(deadline, *threadDeadline);
-  }
+  const RequestClock::time_point deadline = DeadlineWithin(std::chrono::seconds(kHttpGetTotalSeconds));
   std::string url = TextToUtf8(address);
   for (int hops = 0;; ++hops) {
     if (RequestClock::now() >= deadline) {

@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -76,10 +75,8 @@ bool CrackAddress(const std::wstring& url, AddressParts& parts) {
   return true;
 }
 
-DWORD MillisecondsLeft(RequestClock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RequestClock::now()).count();
-  return static_cast<DWORD>(std::clamp<long long>(left, 1, 0x7FFFFFFF));
-}
+// At least 1: a time-out of 0 would mean none at all.
+DWORD WaitLeft(RequestClock::time_point deadline) { return static_cast<DWORD>(std::max(1, MillisecondsLeft(deadline))); }
 
 // Closes the request at the deadline if a call on it is still waiting then: WinINet lets
 // another thread end a blocked call so. The handle is closed only while a call runs, and a
@@ -147,10 +144,7 @@ ByteBuffer WinInetHttpGet(const Text& address) {
     SetLastRequestErrorCause("address not understood");
     return {};
   }
-  RequestClock::time_point deadline = RequestClock::now() + kTotalLimit;
-  if (const std::optional<RequestClock::time_point> threadDeadline = CurrentRequestDeadline()) {
-    deadline = std::min(deadline, *threadDeadline);
-  }
+  const RequestClock::time_point deadline = DeadlineWithin(kTotalLimit);
   const std::string host = HostText(parts.Host);
   // A call that the deadline ended (by a shortened time-out or by the watch) is the deadline's.
   const auto causeOfFailure = [&](RequestPhase phase) {
@@ -164,8 +158,8 @@ ByteBuffer WinInetHttpGet(const Text& address) {
 
   InternetHandle session(InternetOpenW(kHttpGetUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
   if (!session) return fail(RequestPhase::Connecting);
-  DWORD connectTimeout = std::min(kConnectTimeoutMs, MillisecondsLeft(deadline));
-  DWORD receiveTimeout = std::min(kReceiveTimeoutMs, MillisecondsLeft(deadline));
+  DWORD connectTimeout = std::min(kConnectTimeoutMs, WaitLeft(deadline));
+  DWORD receiveTimeout = std::min(kReceiveTimeoutMs, WaitLeft(deadline));
   InternetSetOptionW(session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout, sizeof connectTimeout);
   InternetSetOptionW(session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout, sizeof receiveTimeout);
 
@@ -196,7 +190,7 @@ ByteBuffer WinInetHttpGet(const Text& address) {
       cause = DeadlineCause(RequestPhase::ReadingBody);
       break;
     }
-    DWORD waitMs = std::min(kReceiveTimeoutMs, MillisecondsLeft(deadline));
+    DWORD waitMs = std::min(kReceiveTimeoutMs, WaitLeft(deadline));
     DWORD available = 0;
     DWORD received = 0;
     const bool read = watch.Run([&] {
