@@ -141,7 +141,9 @@ void JsonReportWriter::Escaped(std::string_view utf8) {
 void JsonReportWriter::Raw(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBufferBytes) Flush();
   if (bytes.size() >= kBufferBytes) {
-    if (error_.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) error_ = std::strerror(errno);
+    if (error_.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) {
+      error_ = std::strerror(errno);
+    }
     return;
   }
   buffer_.append(bytes);

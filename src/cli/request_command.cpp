@@ -244,7 +244,8 @@ int RunRequestCommand(const Arguments& arguments) {
   if (options.BodyOut) {
     std::FILE* file = OpenForWriting(*options.BodyOut);
     if (file == nullptr) {
-      std::fprintf(stderr, "velthorn-cli request: cannot write %s: %s\n", options.BodyOut->c_str(), std::strerror(errno));
+      std::fprintf(stderr, "velthorn-cli request: cannot write %s: %s\n", options.BodyOut->c_str(),
+                   std::strerror(errno));
       return 1;
     }
     bodyFile.emplace(file);

@@ -266,8 +266,8 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData,
     const DWORD bodyLength = static_cast<DWORD>(body.size());
     if (!bound::WinHttpSendRequest(handles.Request, nullptr, 0, body.empty() ? nullptr : body.data(), bodyLength,
                                    bodyLength, 0)) {
-      return generalExit(messages::kSend,
-                         FailedCallCause(LastSystemError(), RequestPhase::Connecting, TextToUtf8(address.HostName), deadline));
+      return generalExit(messages::kSend, FailedCallCause(LastSystemError(), RequestPhase::Connecting,
+                                                          TextToUtf8(address.HostName), deadline));
     }
 
     // Stage 13: response, its whole header block within what is left of the deadline.

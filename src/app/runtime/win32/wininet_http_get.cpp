@@ -76,7 +76,9 @@ bool CrackAddress(const std::wstring& url, AddressParts& parts) {
 }
 
 // At least 1: a time-out of 0 would mean none at all.
-DWORD WaitLeft(RequestClock::time_point deadline) { return static_cast<DWORD>(std::max(1, MillisecondsLeft(deadline))); }
+DWORD WaitLeft(RequestClock::time_point deadline) {
+  return static_cast<DWORD>(std::max(1, MillisecondsLeft(deadline)));
+}
 
 // Closes the request at the deadline if a call on it is still waiting then: WinINet lets
 // another thread end a blocked call so. The handle is closed only while a call runs, and a
