@@ -66,7 +66,8 @@ BodyRead ReadResponseBody(HINTERNET request, ResponseBodySink* sink, BodyReadLim
       break;
     }
     const std::string_view bytes(piece.get(), std::min<std::size_t>(read, wanted));
-    if (body.FirstZero == ByteBuffer::npos) {
+    // A streamed body's text is its head alone: the zero byte is looked for there only.
+    if (body.FirstZero == ByteBuffer::npos && (sink == nullptr || body.Size < headBytes)) {
       if (const void* zero = std::memchr(bytes.data(), '\0', bytes.size())) {
         body.FirstZero = body.Size + static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data());
       }

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/scripted_http_server.h"
 #include "http/request_limits.h"
@@ -163,6 +165,37 @@ TEST(HttpGetLimits, TheCauseOfAFailureIsTold) {
   EXPECT_EQ(LastRequestErrorCause(), "body broke off: transfer closed with 990 bytes remaining to read");
   EXPECT_EQ(HttpGet(server.HttpUrl("/status/404")), "page for status 404");
   EXPECT_EQ(LastRequestErrorCause(), "");
+}
+
+// Downloads side by side on separate threads, each with its own limit and its own cause.
+TEST(HttpGetLimits, ThreadsDownloadSideBySideEachUnderItsOwnLimit) {
+  velthorn::testing::TestServer& server = velthorn::testing::TestServer::Shared();
+  ASSERT_TRUE(server.Ready());
+  constexpr int kThreads = 6;
+  std::vector<std::string> causes(kThreads);
+  std::vector<ByteBuffer> bodies(kThreads);
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([&, thread] {
+      if (thread % 2 == 0) {
+        const ScopedRequestDeadline deadline(std::chrono::milliseconds(600));
+        bodies[thread] = HttpGet(server.HttpUrl("/broken/drip-body?count=20&gap=0.2"));
+      } else {
+        bodies[thread] = HttpGet(server.HttpUrl("/echo?thread=" + std::to_string(thread)));
+      }
+      causes[thread] = LastRequestErrorCause();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int thread = 0; thread < kThreads; ++thread) {
+    if (thread % 2 == 0) {
+      EXPECT_EQ(causes[thread], "total time limit reached while reading the body") << thread;
+      EXPECT_LT(bodies[thread].size(), 20u) << thread;
+    } else {
+      EXPECT_EQ(causes[thread], "") << thread;
+      EXPECT_THAT(bodies[thread], ::testing::StartsWith("GET /echo?thread=" + std::to_string(thread) + " HTTP/1.0"));
+    }
+  }
 }
 
 }  // namespace
