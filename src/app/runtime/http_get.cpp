@@ -26,6 +26,9 @@ struct CurlEasyDeleter {
 struct CurlListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+struct CurlUrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
 
 void InitialiseCurlOnce() {
   static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -59,14 +62,13 @@ std::string CauseOf(CURL* handle, CURLcode result, const char* errorBuffer, long
                              : connectTime == 0 ? RequestPhase::Connecting
                                                 : RequestPhase::WaitingForHeaders;
   char* host = nullptr;
-  CURLU* parsed = curl_url();
+  const std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
   std::string hostName;
-  if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+  if (parsed && curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) {
     hostName = host;
     curl_free(host);
   }
-  curl_url_cleanup(parsed);
   standin::winhttp::FailureContext context;
   context.Host = hostName;
   context.BodyStarted = status >= 200;
