@@ -1,5 +1,6 @@
-// ICU conversions in one ucnv_toUChars / ucnv_fromUChars pass each, with the converters
-// opened once per thread and reset by every call.
+// Code page 936 goes through the tables read out of ICU's converter; UTF-8 through ICU in one
+// ucnv_toUChars / ucnv_fromUChars pass each, with the converter opened once per thread and
+// reset by every call.
 #include "winapi/codepage/icu_conversion.h"
 
 #include <unicode/ucnv.h>
@@ -9,6 +10,8 @@
 #include <limits>
 #include <memory>
 
+#include "winapi/codepage/code_page_936_table.h"
+
 namespace standin {
 namespace {
 
@@ -17,24 +20,16 @@ struct ConverterCloser {
 };
 using ConverterHandle = std::unique_ptr<UConverter, ConverterCloser>;
 
-const char* IcuName(CodePageCharset charset) {
-  return charset == CodePageCharset::kGbk936 ? "windows-936" : "UTF-8";
-}
-
-// The calling thread's converter for the charset; null when ICU cannot open it.
-UConverter* ThreadConverter(CodePageCharset charset) {
-  thread_local ConverterHandle converters[2];
-  ConverterHandle& slot = converters[charset == CodePageCharset::kGbk936 ? 0 : 1];
-  if (!slot) {
+// The calling thread's UTF-8 converter; null when ICU cannot open it.
+UConverter* ThreadUtf8Converter() {
+  thread_local ConverterHandle converter;
+  if (!converter) {
     UErrorCode status = U_ZERO_ERROR;
-    slot.reset(ucnv_open(IcuName(charset), &status));
-    if (U_FAILURE(status)) slot.reset();
+    converter.reset(ucnv_open("UTF-8", &status));
+    if (U_FAILURE(status)) converter.reset();
   }
-  return slot.get();
+  return converter.get();
 }
-
-// Room for any substitution ICU holds (it keeps at most four bytes).
-constexpr int8_t kMaxSubstitutionBytes = 8;
 
 constexpr std::size_t kMaxIcuLength = static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
 
@@ -54,15 +49,8 @@ void WatchingSubstitute(const void* context, UConverterFromUnicodeArgs* args, co
 // Puts the converter's from-Unicode behaviour back to the defaults for the next caller.
 class FromUnicodeSettings {
  public:
-  FromUnicodeSettings(UConverter* converter, CodePageCharset charset, const EncodeOptions& options)
-      : converter_(converter) {
+  FromUnicodeSettings(UConverter* converter, const EncodeOptions& options) : converter_(converter) {
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_getSubstChars(converter_, savedSubstitution_, &savedSubstitutionLength_, &status);
-    if (!options.defaultCharacter.empty() && charset == CodePageCharset::kGbk936) {
-      ucnv_setSubstChars(converter_, options.defaultCharacter.data(),
-                         static_cast<int8_t>(options.defaultCharacter.size()), &status);
-    }
-    status = U_ZERO_ERROR;
     if (options.onInvalid == OnInvalid::kFail) {
       ucnv_setFromUCallBack(converter_, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     } else if (options.usedDefaultCharacter != nullptr) {
@@ -72,8 +60,6 @@ class FromUnicodeSettings {
   ~FromUnicodeSettings() {
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setFromUCallBack(converter_, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &status);
-    status = U_ZERO_ERROR;
-    ucnv_setSubstChars(converter_, savedSubstitution_, savedSubstitutionLength_, &status);
   }
   FromUnicodeSettings(const FromUnicodeSettings&) = delete;
   FromUnicodeSettings& operator=(const FromUnicodeSettings&) = delete;
@@ -82,8 +68,6 @@ class FromUnicodeSettings {
 
  private:
   UConverter* converter_;
-  char savedSubstitution_[kMaxSubstitutionBytes] = {};
-  int8_t savedSubstitutionLength_ = kMaxSubstitutionBytes;
   SubstitutionWatch watch_;
 };
 
@@ -131,11 +115,17 @@ bool ConvertInto(Output& out, std::size_t estimate, Conversion convert) {
 bool DecodeBytes(CodePageCharset charset, std::string_view bytes, OnInvalid onInvalid, std::u16string& units) {
   units.clear();
   if (bytes.empty()) return true;
+  if (charset == CodePageCharset::kGbk936) {
+    units.reserve(bytes.size());  // a byte gives at most one unit
+    if (AppendDecodedCodePage936(bytes, onInvalid, units)) return true;
+    units.clear();
+    return false;
+  }
   if (bytes.size() >= kMaxIcuLength) return false;
-  UConverter* converter = ThreadConverter(charset);
+  UConverter* converter = ThreadUtf8Converter();
   if (converter == nullptr) return false;
   ToUnicodeSettings settings(converter, onInvalid);
-  // Every byte of these charsets gives at most one UTF-16 unit.
+  // Every byte of UTF-8 gives at most one UTF-16 unit.
   return ConvertInto(units, bytes.size(), [&](UChar* out, int32_t capacity, UErrorCode* status) {
     return ucnv_toUChars(converter, out, capacity, bytes.data(), static_cast<int32_t>(bytes.size()), status);
   });
@@ -146,13 +136,17 @@ bool EncodeUnits(CodePageCharset charset, std::u16string_view units, const Encod
   bytes.clear();
   if (options.usedDefaultCharacter != nullptr) *options.usedDefaultCharacter = false;
   if (units.empty()) return true;
-  // A unit gives at most two bytes of code page 936 (its default character included) and
-  // at most three of UTF-8.
-  const std::size_t bytesPerUnit = charset == CodePageCharset::kGbk936 ? 2 : 3;
+  if (charset == CodePageCharset::kGbk936) {
+    if (AppendEncodedCodePage936(units, options, bytes)) return true;
+    bytes.clear();
+    return false;
+  }
+  // A unit gives at most three bytes of UTF-8.
+  constexpr std::size_t bytesPerUnit = 3;
   if (units.size() >= kMaxIcuLength / bytesPerUnit) return false;
-  UConverter* converter = ThreadConverter(charset);
+  UConverter* converter = ThreadUtf8Converter();
   if (converter == nullptr) return false;
-  FromUnicodeSettings settings(converter, charset, options);
+  FromUnicodeSettings settings(converter, options);
   const bool converted =
       ConvertInto(bytes, units.size() * bytesPerUnit, [&](char* out, int32_t capacity, UErrorCode* status) {
         return ucnv_fromUChars(converter, out, capacity, units.data(), static_cast<int32_t>(units.size()), status);
