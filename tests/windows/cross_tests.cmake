@@ -19,7 +19,7 @@ set(VELTHORN_WINE_DISAGREEMENTS_regexp_class_test
   # are stepped over whole"; replace "empty matches"), and exponential backtracking
   "Cases/RegExpDialect.*/57" "Cases/RegExpDialect.*/68" "Cases/RegExpDialect.*/69"
   "Cases/RegExpDialect.*/70" "Cases/RegExpDialect.*/71" "Cases/RegExpDialect.*/72"
-  "Cases/RegExpReplace.*/14" "RegExpExecute.FailsRatherThanHangsOnCatastrophicBacktracking"
+  "Cases/RegExpReplace.*/14" "RegExpExecute.AnswersRatherThanHangsOnCatastrophicBacktracking"
   # answers: "." over an astral character (Wine: one UTF-16 unit, as ECMAScript 3), "\s"
   # (Wine adds U+00A0, U+3000, U+2028), "\x4", "\0" in a match, "\0011", "\8", "(a)\11",
   # letter case of "é", groups inside a look-ahead, a lone surrogate in pattern or subject

@@ -71,16 +71,23 @@ ComObject ComObject::Create(std::string_view programId) {
 
 namespace {
 
+thread_local std::u16string lastErrorDescription;
+
 // The result of one member access; the empty Variant when there is no object or the access
 // fails.
 template <typename Access>
 Variant Invoke(const std::shared_ptr<DispatchObject>& object, Access access) {
+  lastErrorDescription.clear();
   Variant result;
   if (object == nullptr || !access(*object, result)) result.Clear();
   return result;
 }
 
 }  // namespace
+
+std::u16string LastErrorDescription() { return lastErrorDescription; }
+
+void SetErrorDescription(std::u16string description) { lastErrorDescription = std::move(description); }
 
 Variant ComObject::GetProperty(std::string_view member, std::initializer_list<Variant> arguments) const {
   return Invoke(object_, [&](DispatchObject& object, Variant& result) {
@@ -89,6 +96,7 @@ Variant ComObject::GetProperty(std::string_view member, std::initializer_list<Va
 }
 
 bool ComObject::PutProperty(std::string_view member, const Variant& value) const {
+  lastErrorDescription.clear();
   return object_ != nullptr && object_->PutProperty(member, value);
 }
 

@@ -77,6 +77,13 @@ class DispatchObject {
   virtual bool CallMethod(std::string_view member, std::span<const Variant> arguments, Variant& result) = 0;
 };
 
+// Why the last member access of this thread that failed did fail, as the object said it
+// (the system's error information, EXCEPINFO's description); empty when it gave no reason.
+// Every member access through a ComObject clears it first.
+std::u16string LastErrorDescription();
+// For the classes: says why the member access under way fails.
+void SetErrorDescription(std::u16string description);
+
 // One counted reference to an automation object; empty when it refers to none.
 class ComObject {
  public:
