@@ -46,7 +46,7 @@ void RegexObject::Destroy() {
 
 RegexObject RegexObject::Copy() const { return RegexObject(*this, CopyOf{}); }
 
-bool RegexObject::Create(const Text& PatternText, const Text& SubjectText, std::optional<bool> CaseSensitive,
+bool RegexObject::Create(const Text& PatternText, std::string_view SubjectText, std::optional<bool> CaseSensitive,
                          std::optional<bool> MultilineMode, std::optional<bool> FindAll,
                          std::optional<bool> ReplaceQuoteMarker) {
   Engine.Release();
@@ -63,15 +63,25 @@ bool RegexObject::Create(const Text& PatternText, const Text& SubjectText, std::
   Subject = com::StringFromAnsi(SubjectText);
   offsets_.Reset(Subject.AsSharedString());
   Matches = Engine.CallMethod("Execute", {Subject}).AsObject();
+  failureReason_.clear();
+  if (Matches.IsEmpty()) KeepFailureReason();
   return !Matches.IsEmpty();
+}
+
+void RegexObject::KeepFailureReason() {
+  failureReason_ = Engine.IsEmpty() ? Text("the regular-expression engine \"VBScript.RegExp\" could not be created")
+                                    : com::AnsiFromString(com::LastErrorDescription());
 }
 
 void RegexObject::NoOperation() {}
 
 Text RegexObject::GetPattern() const { return TextFromVariant(Engine.GetProperty("Pattern")); }
 
-Text RegexObject::ReplaceMatches(const Text& Replacement) const {
-  return TextFromVariant(Engine.CallMethod("Replace", {Subject, com::StringFromAnsi(Replacement)}));
+Text RegexObject::ReplaceMatches(const Text& Replacement) {
+  const com::Variant replaced = Engine.CallMethod("Replace", {Subject, com::StringFromAnsi(Replacement)});
+  failureReason_.clear();
+  if (replaced.IsEmpty()) KeepFailureReason();
+  return TextFromVariant(replaced);
 }
 
 std::int32_t RegexObject::MatchCount() const { return Matches.GetProperty("Count").AsInt(); }

@@ -51,7 +51,9 @@ TEST(RegexObjectCreate, DotNeverCrossesALineBreak) {
 TEST(RegexObjectCreate, ABadPatternFailsAndEveryQueryIsEmpty) {
   RegexObject regex;
   EXPECT_TRUE(regex.Create("b", "abc"));
+  EXPECT_EQ(regex.FailureReason(), "");
   EXPECT_FALSE(regex.Create("(b", "abc"));
+  EXPECT_EQ(regex.FailureReason(), "syntax error at offset 2: missing )");
   EXPECT_EQ(regex.MatchCount(), 0);  // the earlier collection is gone
   EXPECT_EQ(regex.MatchText(1), "");
   EXPECT_EQ(regex.SubMatchText(1, 1), "");
@@ -71,6 +73,7 @@ TEST(RegexObjectCreate, AMissingEngineFailsAndEveryQueryIsEmpty) {
   EXPECT_EQ(regex.SubMatchText(1, 1), "");
   EXPECT_EQ(regex.GetPattern(), "");
   EXPECT_EQ(regex.ReplaceMatches("x"), "");
+  EXPECT_EQ(regex.FailureReason(), "the regular-expression engine \"VBScript.RegExp\" could not be created");
 }
 
 TEST(RegexObjectCreate, QuoteMarkersAreReplacedOnlyWhenAsked) {
@@ -123,6 +126,11 @@ TEST(RegexObjectQueries, ReplaceWorksOnTheSubjectAndLeavesTheMatchesAlone) {
   EXPECT_EQ(regex.MatchCount(), 2);
   ASSERT_TRUE(regex.Create("b", "abcb", std::nullopt, std::nullopt, /*FindAll=*/false));
   EXPECT_EQ(regex.ReplaceMatches("$$"), "a$cb");
+  EXPECT_EQ(regex.FailureReason(), "");
+  // A replaced text beyond the longest page fails before it is built.
+  ASSERT_TRUE(regex.Create("", Text(1 << 16, 'a')));
+  EXPECT_EQ(regex.ReplaceMatches(Text(1 << 13, 'b')), "");
+  EXPECT_EQ(regex.FailureReason(), "the replaced text would be longer than 268435456 characters");
 }
 
 TEST(RegexObjectPosition, CountsBytesOfCodePage936) {
