@@ -29,6 +29,10 @@ set(VELTHORN_WINE_DISAGREEMENTS_regexp_class_test
   "RegExpExecute.FailsOnPatternsOutsideTheDialect" "RegExpExecute.FailsOnASubjectThatIsNotUtf16"
 )
 
+# The system's "VBScript.RegExp" backtracks like any such engine: a page whose long line makes
+# it try every split keeps it busy for minutes (our own class hands such searches to RE2).
+set(VELTHORN_WINE_DISAGREEMENTS_show_posts_test "ShowPostsTest.LongLinesOfMarkupAroundThePostsLoseNoPost")
+
 # velthorn_cross_test(NAME SOURCES file... LIBS target...)
 function(velthorn_cross_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
