@@ -60,7 +60,7 @@ bool RegexObject::Create(const Text& PatternText, std::string_view SubjectText, 
                                   : PatternText;
   Engine.PutProperty("Pattern", com::StringFromAnsi(workingPattern));
   Subject.Clear();
-  Subject = com::StringFromAnsi(SubjectText);
+  Subject = com::Variant(com::SharedStringFromAnsi(SubjectText));
   offsets_.Reset(Subject.AsSharedString());
   Matches = Engine.CallMethod("Execute", {Subject}).AsObject();
   failureReason_.clear();

@@ -226,7 +226,7 @@ TEST(RegExpExecute, StopsARunOfSlowTriesAtItsTimeLimitOnlyWhereTheLinearEngineCa
   std::u16string subject;
   for (int block = 0; block < 80; ++block) subject += std::u16string(24, u'a') + u"z";
   subject += u"b";
-  const auto shared = std::make_shared<const std::u16string>(subject);
+  const auto shared = std::make_shared<const com::UnitString>(subject);
   const auto run = [&](std::u16string_view pattern, com::MatchOptions options) {
     std::u16string failure;
     auto results = com::FindMatches(pattern, options, shared, failure, std::chrono::milliseconds(50));
@@ -332,7 +332,7 @@ EngineRun RunWith(com::MatchEngine engine, std::u16string_view pattern, Options 
   com::SetMatchEngineForTesting(engine);
   std::u16string failure;
   auto results = com::FindMatches(pattern, {flags.IgnoreCase, flags.Multiline, flags.Global},
-                                  std::make_shared<const std::u16string>(subject), failure);
+                                  std::make_shared<const com::UnitString>(subject), failure);
   com::SetMatchEngineForTesting(product);
   if (!results) return {u"FAILED " + failure, 0};
   EngineRun run{u"", results->LinearSearches};

@@ -7,6 +7,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -47,10 +48,8 @@ class CodePage936Tables {
   }
 
   const DecodeStep& Pair(unsigned char lead, unsigned char next) const { return pairs_[lead - kHighBytes][next]; }
-  // The bytes a character that starts with `lead` takes when `next` follows: 1 or 2.
-  std::size_t Length(unsigned char lead, unsigned char next) const {
-    return static_cast<std::size_t>(1 + (takesSecond_[lead] & isSecond_[next]));
-  }
+  // Whether a character that starts with `lead` takes `next` as its second byte.
+  bool TakesSecond(unsigned char lead, unsigned char next) const { return takesSecond_[lead] && isSecond_[next]; }
   const DecodeStep& AtEnd(unsigned char lead) const { return atEnd_[lead - kHighBytes]; }
   std::uint16_t Encoded(char16_t unit) const { return encoded_[unit]; }
   std::string_view DefaultCharacter() const { return std::string_view(defaultCharacter_, defaultLength_); }
@@ -92,6 +91,8 @@ class CodePage936Tables {
     for (std::size_t i = 0; i < static_cast<std::size_t>(target - units.data()); ++i) {
       const std::size_t pair = static_cast<std::size_t>(offsets[i]) / 3;
       const std::size_t place = static_cast<std::size_t>(offsets[i]) % 3;
+      // The units are of the plane, never surrogates: a decoded text is valid UTF-16.
+      if (units[i] >= 0xD800 && units[i] <= 0xDFFF) return false;
       if (place == 0) {
         pairs_[pair / 256][pair % 256] = DecodeStep{units[i], units[i] != kReplacement};
         lengths[pair / 256][pair % 256] = 2;
@@ -112,9 +113,8 @@ class CodePage936Tables {
     }
     for (std::size_t lead = 0; lead < kHighBytes; ++lead) {
       for (std::size_t next = 0; next < 256; ++next) {
-        if (Length(static_cast<unsigned char>(kHighBytes + lead), static_cast<unsigned char>(next)) != lengths[lead][next]) {
-          return false;
-        }
+        const bool second = TakesSecond(static_cast<unsigned char>(kHighBytes + lead), static_cast<unsigned char>(next));
+        if (second != (lengths[lead][next] == 2)) return false;
       }
     }
     // A high byte that ends the input.
@@ -123,7 +123,7 @@ class CodePage936Tables {
       UChar unit[2] = {};
       status = U_ZERO_ERROR;
       const int32_t produced = ucnv_toUChars(converter, unit, 2, &byte, 1, &status);
-      if (U_FAILURE(status) || produced != 1) return false;
+      if (U_FAILURE(status) || produced != 1 || (unit[0] >= 0xD800 && unit[0] <= 0xDFFF)) return false;
       atEnd_[lead - kHighBytes] = DecodeStep{unit[0], unit[0] != kReplacement};
     }
     return true;
@@ -218,30 +218,44 @@ bool IsDroppedBeyondThePlane(std::u16string_view pair) {
   return U_SUCCESS(status) && length == 0;
 }
 
-// Units and bytes pass through a buffer on the stack and reach the result in large appends,
-// so that the result is written once and never filled with zeros first.
+// Bytes pass through a buffer on the stack and reach the result in large appends, so that
+// the result is written once and never filled with zeros first.
 constexpr std::size_t kChunk = 4096;
 
 }  // namespace
 
-bool AppendDecodedCodePage936(std::string_view bytes, OnInvalid onInvalid, std::u16string& units) {
-  const CodePage936Tables& tables = CodePage936Tables::Get();
-  if (!tables.Ready()) return false;
-  char16_t chunk[kChunk];
-  std::size_t filled = 0;
+namespace {
+
+// Decodes into `out`, which has room for one unit per byte; the units written, or -1 at the
+// first invalid sequence when failing on them.
+std::ptrdiff_t DecodeInto(const CodePage936Tables& tables, std::string_view bytes, OnInvalid onInvalid,
+                          char16_t* out) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
+  std::size_t filled = 0;
   std::size_t at = 0;
+  // One character of 0x80 or above; false when it is invalid and invalid ones fail. Whether
+  // it takes a second byte is a branch, not arithmetic, so that the next character's place
+  // is known before this one is looked up.
+  const auto highCharacter = [&]() {
+    const unsigned char lead = in[at];
+    const unsigned char next = in[at + 1];
+    const DecodeStep& step = tables.Pair(lead, next);
+    if (!step.Valid && onInvalid == OnInvalid::kFail) return false;
+    out[filled++] = step.Unit;
+    at += tables.TakesSecond(lead, next) ? 2 : 1;
+    return true;
+  };
   // Eight bytes at a time: the ASCII bytes before the first byte of 0x80 or above are widened
-  // at once (code page 936 keeps the ASCII range as it is), then that one character is looked up.
+  // at once (code page 936 keeps the ASCII range as it is), then the run of characters of
+  // 0x80 or above that starts there. All eight are written; those beyond the ASCII ones are
+  // written over next (a unit never needs more than its byte, so they stay within the room).
   while (at + 8 <= size) {
-    if (filled + 9 > kChunk) {
-      units.append(chunk, filled);
-      filled = 0;
-    }
+    unsigned char widened[8];  // a copy of its own, so that the widening need not wait for `out`
+    std::memcpy(widened, in + at, sizeof widened);
+    for (std::size_t i = 0; i < 8; ++i) out[filled + i] = widened[i];
     std::uint64_t eight = 0;
-    std::memcpy(&eight, in + at, sizeof eight);
-    for (std::size_t i = 0; i < 8; ++i) chunk[filled + i] = in[at + i];
+    std::memcpy(&eight, widened, sizeof eight);
     const std::uint64_t high = eight & 0x8080808080808080ULL;
     if (high == 0) {
       filled += 8;
@@ -251,33 +265,42 @@ bool AppendDecodedCodePage936(std::string_view bytes, OnInvalid onInvalid, std::
     const std::size_t ascii = static_cast<std::size_t>(std::countr_zero(high)) / 8;
     filled += ascii;
     at += ascii;
-    const DecodeStep& step = tables.Pair(in[at], in[at + 1]);
-    if (!step.Valid && onInvalid == OnInvalid::kFail) {
-      units.append(chunk, filled);
-      return false;
+    while (at + 1 < size && in[at] >= 0x80) {
+      if (!highCharacter()) return -1;
     }
-    chunk[filled++] = step.Unit;
-    at += tables.Length(in[at], in[at + 1]);
+    if (at + 1 >= size) break;
   }
-  units.append(chunk, filled);
-  filled = 0;
-  for (; at < size; ++filled) {
-    const unsigned char byte = in[at];
-    if (byte < 0x80) {
-      chunk[filled] = byte;
+  while (at < size) {
+    if (in[at] < 0x80) {
+      out[filled++] = in[at++];
+    } else if (at + 1 < size) {
+      if (!highCharacter()) return -1;
+    } else {
+      const DecodeStep& step = tables.AtEnd(in[at]);
+      if (!step.Valid && onInvalid == OnInvalid::kFail) return -1;
+      out[filled++] = step.Unit;
       ++at;
-      continue;
     }
-    const DecodeStep& step = at + 1 < size ? tables.Pair(byte, in[at + 1]) : tables.AtEnd(byte);
-    if (!step.Valid && onInvalid == OnInvalid::kFail) {
-      units.append(chunk, filled);
-      return false;
-    }
-    chunk[filled] = step.Unit;
-    at += at + 1 < size ? tables.Length(byte, in[at + 1]) : 1;
   }
-  units.append(chunk, filled);
-  return true;
+  return static_cast<std::ptrdiff_t>(filled);
+}
+
+}  // namespace
+
+bool AppendDecodedCodePage936(std::string_view bytes, OnInvalid onInvalid, std::u16string& units) {
+  const CodePage936Tables& tables = CodePage936Tables::Get();
+  if (!tables.Ready()) return false;
+  const std::size_t before = units.size();
+  units.resize(before + bytes.size());
+  const std::ptrdiff_t written = DecodeInto(tables, bytes, onInvalid, units.data() + before);
+  units.resize(before + static_cast<std::size_t>(std::max<std::ptrdiff_t>(written, 0)));
+  return written >= 0;
+}
+
+std::ptrdiff_t DecodeCodePage936Into(std::string_view bytes, char16_t* units) {
+  const CodePage936Tables& tables = CodePage936Tables::Get();
+  if (!tables.Ready()) return -1;
+  return DecodeInto(tables, bytes, OnInvalid::kSubstitute, units);
 }
 
 bool AppendEncodedCodePage936(std::u16string_view units, const EncodeOptions& options, std::string& bytes) {

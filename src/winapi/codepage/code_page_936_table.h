@@ -12,10 +12,14 @@
 #ifndef _WIN32
 namespace standin {
 
-// Appends the units of `bytes` to `units`. With kSubstitute an invalid or truncated
-// sequence becomes U+FFFD; with kFail the result is false at the first one (what was
-// appended stays).
+// Appends the units of `bytes` to `units`: never a surrogate, so always valid UTF-16. With
+// kSubstitute an invalid or truncated sequence becomes U+FFFD; with kFail the result is
+// false at the first one and nothing is appended.
 bool AppendDecodedCodePage936(std::string_view bytes, OnInvalid onInvalid, std::u16string& units);
+
+// The units of `bytes` written from `units` on (room for one unit per byte), substituting
+// as above; the number written, or -1 when the tables cannot be had.
+std::ptrdiff_t DecodeCodePage936Into(std::string_view bytes, char16_t* units);
 
 // Appends the bytes of `units` to `bytes`. A character that code page 936 lacks (every
 // character beyond U+FFFF among them) and a lone surrogate become the default character,

@@ -65,7 +65,7 @@ LinearSearch::LinearSearch(std::unique_ptr<re2::RE2> engine, int groupCount, boo
 
 LinearSearch::~LinearSearch() = default;
 
-bool LinearSearch::PrepareText(const std::u16string& subject) {
+bool LinearSearch::PrepareText(std::u16string_view subject) {
   if (textReady_) return textValid_;
   textReady_ = true;
   text_.reserve(subject.size() + subject.size() / 2);
@@ -90,7 +90,7 @@ bool LinearSearch::PrepareText(const std::u16string& subject) {
 
 // The bytes of the character that starts at `unit` in the copy (a pair of surrogates is one
 // character of four bytes, its second unit none).
-std::size_t LinearSearch::UnitBytes(const std::u16string& subject, std::size_t unit) const {
+std::size_t LinearSearch::UnitBytes(std::u16string_view subject, std::size_t unit) const {
   const char16_t c = subject[unit];
   if (framedLines_ && IsLineTerminator(c)) return c < 0x80 ? 3 : 5;
   if (c < 0x80) return 1;
@@ -100,7 +100,7 @@ std::size_t LinearSearch::UnitBytes(const std::u16string& subject, std::size_t u
   return 3;
 }
 
-std::size_t LinearSearch::ByteOffset(const std::u16string& subject, std::size_t units) {
+std::size_t LinearSearch::ByteOffset(std::u16string_view subject, std::size_t units) {
   if (units < cursorUnits_) {
     cursorUnits_ = 0;
     cursorBytes_ = 0;
@@ -109,7 +109,7 @@ std::size_t LinearSearch::ByteOffset(const std::u16string& subject, std::size_t 
   return cursorBytes_;
 }
 
-std::vector<std::size_t> LinearSearch::UnitOffsets(const std::u16string& subject,
+std::vector<std::size_t> LinearSearch::UnitOffsets(std::u16string_view subject,
                                                    const std::vector<std::size_t>& bytes) const {
   std::vector<std::size_t> order(bytes.size());
   std::iota(order.begin(), order.end(), 0);
@@ -129,7 +129,7 @@ std::vector<std::size_t> LinearSearch::UnitOffsets(const std::u16string& subject
   return units;
 }
 
-LinearSearch::Outcome LinearSearch::Search(const std::u16string& subject, std::size_t start,
+LinearSearch::Outcome LinearSearch::Search(std::u16string_view subject, std::size_t start,
                                            std::vector<std::size_t>& offsets) {
   if (!PrepareText(subject)) return Outcome::kInvalidSubject;
   const std::size_t startByte = ByteOffset(subject, start);
@@ -153,7 +153,7 @@ LinearSearch::Outcome LinearSearch::Search(const std::u16string& subject, std::s
   return Outcome::kFound;
 }
 
-LinearSearch::Outcome LinearSearch::FindBounds(const std::u16string& subject, std::size_t start,
+LinearSearch::Outcome LinearSearch::FindBounds(std::u16string_view subject, std::size_t start,
                                                std::size_t& matchStart, std::size_t& matchEnd) {
   if (!PrepareText(subject)) return Outcome::kInvalidSubject;
   const std::size_t startByte = ByteOffset(subject, start);

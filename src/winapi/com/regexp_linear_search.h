@@ -38,23 +38,23 @@ class LinearSearch {
   // must be the same text on every call, with starts that never decrease. On kFound,
   // `offsets` holds the start and end of the match and of each group (kUnset for a group
   // that took no part), in UTF-16 units.
-  Outcome Search(const std::u16string& subject, std::size_t start, std::vector<std::size_t>& offsets);
+  Outcome Search(std::u16string_view subject, std::size_t start, std::vector<std::size_t>& offsets);
 
   // Only the start and end of that match, which is much faster for a long match: the groups
   // need a slower pass of the engine. Only where CanFindBounds().
-  Outcome FindBounds(const std::u16string& subject, std::size_t start, std::size_t& matchStart, std::size_t& matchEnd);
+  Outcome FindBounds(std::u16string_view subject, std::size_t start, std::size_t& matchStart, std::size_t& matchEnd);
   bool CanFindBounds() const { return !withLeadingScan_; }
 
   static constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
 
  private:
   LinearSearch(std::unique_ptr<re2::RE2> engine, int groupCount, bool framedLines, bool withLeadingScan);
-  bool PrepareText(const std::u16string& subject);
+  bool PrepareText(std::u16string_view subject);
   // The UTF-8 offset of a UTF-16 offset at or after the cursor, moving the cursor there.
-  std::size_t ByteOffset(const std::u16string& subject, std::size_t units);
-  std::size_t UnitBytes(const std::u16string& subject, std::size_t unit) const;
+  std::size_t ByteOffset(std::u16string_view subject, std::size_t units);
+  std::size_t UnitBytes(std::u16string_view subject, std::size_t unit) const;
   // The UTF-16 offsets of byte offsets at or after the cursor (kUnset stays kUnset).
-  std::vector<std::size_t> UnitOffsets(const std::u16string& subject, const std::vector<std::size_t>& bytes) const;
+  std::vector<std::size_t> UnitOffsets(std::u16string_view subject, const std::vector<std::size_t>& bytes) const;
 
   std::unique_ptr<re2::RE2> engine_;
   int groupCount_;

@@ -20,10 +20,15 @@ namespace com {
 
 std::u16string_view MatchResults::Text(std::size_t match, int group) const {
   if (!Participated(match, group)) return {};
-  return std::u16string_view(*subject_).substr(Start(match, group), End(match, group) - Start(match, group));
+  return Subject().substr(Start(match, group), End(match, group) - Start(match, group));
 }
 
-void MatchResults::Append(const std::size_t* offsets) { offsets_.insert(offsets_.end(), offsets, offsets + Stride()); }
+void MatchResults::Append(const std::size_t* offsets) {
+  if (count_ % kMatchesPerBlock == 0) blocks_.emplace_back(new std::uint32_t[kMatchesPerBlock * stride_]);
+  std::uint32_t* entry = blocks_.back().get() + (count_ % kMatchesPerBlock) * stride_;
+  for (std::size_t i = 0; i < stride_; ++i) entry[i] = offsets[i] == kUnset ? kUnset32 : static_cast<std::uint32_t>(offsets[i]);
+  ++count_;
+}
 
 namespace {
 
@@ -148,9 +153,14 @@ constexpr std::uint64_t kAnchoredStepsPerUnit = 16;
 // One compiled pattern over one subject, with the offsets of its last match.
 class Pcre2Search {
  public:
-  Pcre2Search(pcre2_code* code, pcre2_match_data* data, pcre2_match_context* context, const std::u16string& subject,
-              std::size_t pairs)
-      : code_(code), data_(data), context_(context), subject_(subject), pairs_(pairs) {}
+  Pcre2Search(pcre2_code* code, pcre2_match_data* data, pcre2_match_context* context, std::u16string_view subject,
+              std::size_t pairs, bool knownValid)
+      : code_(code),
+        data_(data),
+        context_(context),
+        subject_(subject),
+        pairs_(pairs),
+        checkOption_(knownValid ? PCRE2_NO_UTF_CHECK : 0) {}
 
   // pcre2_match's result; on a match `offsets` holds it. The first search checks the
   // subject's UTF-16, the later ones do not.
@@ -180,13 +190,13 @@ class Pcre2Search {
   pcre2_code* code_;
   pcre2_match_data* data_;
   pcre2_match_context* context_;
-  const std::u16string& subject_;
+  std::u16string_view subject_;
   std::size_t pairs_;
-  std::uint32_t checkOption_ = 0;
+  std::uint32_t checkOption_;
 };
 
 // The next match from `start` where PCRE2 cannot be left to find it.
-LinearSearch::Outcome LinearNextMatch(LinearSearch& linear, Pcre2Search& pcre2, const std::u16string& subject,
+LinearSearch::Outcome LinearNextMatch(LinearSearch& linear, Pcre2Search& pcre2, std::u16string_view subject,
                                       std::size_t start, std::vector<std::size_t>& offsets) {
   if (!linear.CanFindBounds()) return linear.Search(subject, start, offsets);
   std::size_t matchStart = 0;
@@ -213,7 +223,7 @@ MatchEngine CurrentMatchEngine() {
 void SetMatchEngineForTesting(MatchEngine engine) { chosenEngine = engine; }
 
 std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, const MatchOptions& options,
-                                                std::shared_ptr<const std::u16string> subject, std::u16string& failure,
+                                                std::shared_ptr<const UnitString> subject, std::u16string& failure,
                                                 std::chrono::milliseconds runTimeLimit) {
   failure.clear();
   const RunDeadline deadline{std::chrono::steady_clock::now() + runTimeLimit};
@@ -225,6 +235,10 @@ std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, con
     return nullptr;
   }
   if (!subject) return nullptr;
+  if (subject->View().size() > MatchResults::kMaxSubjectUnits) {
+    failure = u"the subject is too long";
+    return nullptr;
+  }
   const MatchEngine engine = CurrentMatchEngine();
   std::unique_ptr<LinearSearch> linear;
   if (engine != MatchEngine::kBacktrackingOnly) linear = LinearSearch::Create(*translated, options.IgnoreCase);
@@ -245,9 +259,9 @@ std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, con
   if (!linear) pcre2_set_callout(context.get(), &StopAfterDeadline, const_cast<RunDeadline*>(&deadline));
 
   auto results = std::make_shared<MatchResults>(subject, translated->GroupCount);
-  const std::u16string& text = *subject;
+  const std::u16string_view text = subject->View();
   const std::size_t pairs = static_cast<std::size_t>(translated->GroupCount) + 1;
-  Pcre2Search pcre2(code.get(), matchData.get(), context.get(), text, pairs);
+  Pcre2Search pcre2(code.get(), matchData.get(), context.get(), text, pairs, subject->KnownValidUtf16());
   std::vector<std::size_t> offsets(2 * pairs);
   std::size_t start = 0;
   while (start <= text.size()) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "winapi/com/unit_string.h"
+
 namespace com {
 
 struct MatchOptions {
@@ -26,18 +28,20 @@ struct MatchOptions {
 class MatchResults {
  public:
   static constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
+  // The longest subject a run takes: its offsets are kept in 32 bits.
+  static constexpr std::size_t kMaxSubjectUnits = 0xFFFFFFFEu;
 
-  MatchResults(std::shared_ptr<const std::u16string> subject, int groupCount)
-      : subject_(std::move(subject)), groupCount_(groupCount) {}
+  MatchResults(std::shared_ptr<const UnitString> subject, int groupCount)
+      : subject_(std::move(subject)), groupCount_(groupCount), stride_(2 * static_cast<std::size_t>(groupCount + 1)) {}
 
-  std::size_t MatchCount() const { return offsets_.size() / Stride(); }
+  std::size_t MatchCount() const { return count_; }
   int GroupCount() const { return groupCount_; }
-  const std::u16string& Subject() const { return *subject_; }
-  const std::shared_ptr<const std::u16string>& SharedSubject() const { return subject_; }
+  std::u16string_view Subject() const { return subject_->View(); }
+  const std::shared_ptr<const UnitString>& SharedSubject() const { return subject_; }
 
   // Group 0 is the whole match.
-  std::size_t Start(std::size_t match, int group) const { return offsets_[match * Stride() + 2 * group]; }
-  std::size_t End(std::size_t match, int group) const { return offsets_[match * Stride() + 2 * group + 1]; }
+  std::size_t Start(std::size_t match, int group) const { return Offset(match, 2 * static_cast<std::size_t>(group)); }
+  std::size_t End(std::size_t match, int group) const { return Offset(match, 2 * static_cast<std::size_t>(group) + 1); }
   bool Participated(std::size_t match, int group) const { return Start(match, group) != kUnset; }
   std::u16string_view Text(std::size_t match, int group) const;
 
@@ -48,11 +52,20 @@ class MatchResults {
   std::size_t LinearSearches = 0;
 
  private:
-  std::size_t Stride() const { return 2 * static_cast<std::size_t>(groupCount_ + 1); }
+  // The offsets lie in blocks of this many matches, which stay where they are as more come.
+  static constexpr std::size_t kMatchesPerBlock = 1024;
+  static constexpr std::uint32_t kUnset32 = 0xFFFFFFFFu;
 
-  std::shared_ptr<const std::u16string> subject_;
+  std::size_t Offset(std::size_t match, std::size_t index) const {
+    const std::uint32_t value = blocks_[match / kMatchesPerBlock][(match % kMatchesPerBlock) * stride_ + index];
+    return value == kUnset32 ? kUnset : value;
+  }
+
+  std::shared_ptr<const UnitString> subject_;
   int groupCount_;
-  std::vector<std::size_t> offsets_;
+  std::size_t stride_;
+  std::size_t count_ = 0;
+  std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
 };
 
 // Each search may take this many steps of the backtracking engine at one starting point
@@ -73,12 +86,13 @@ inline constexpr std::uint32_t kMatchStepLimit = 100'000'000;
 inline constexpr std::chrono::milliseconds kRunTimeLimit{2000};
 
 // The matches of the pattern, all of them with Global, else at most the first. Null when
-// the pattern does not compile, the subject is not valid UTF-16, or (for a pattern the
+// the pattern does not compile, the subject is not valid UTF-16 (it is checked once, unless
+// its maker knows it valid) or longer than kMaxSubjectUnits, or (for a pattern the
 // linear engine cannot run) a search exceeds the engine's limits or the run exceeds
 // runTimeLimit; `failure` then says why. After an empty match the next search starts one
 // character further on, as the dialect's engine does.
 std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, const MatchOptions& options,
-                                                std::shared_ptr<const std::u16string> subject, std::u16string& failure,
+                                                std::shared_ptr<const UnitString> subject, std::u16string& failure,
                                                 std::chrono::milliseconds runTimeLimit = kRunTimeLimit);
 
 // Which engines FindMatches uses. The product always runs kBacktrackingWithFallback.
