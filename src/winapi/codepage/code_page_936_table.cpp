@@ -1,7 +1,9 @@
-// The tables are filled by two ICU conversions with offsets: every possible byte pair (each
-// followed by a zero byte, which no lead byte takes, so every pair starts afresh) and every
-// unit of the Basic Multilingual Plane. The offsets tell how many bytes each character took
-// and which units the converter could not map.
+// The tables are read out of ICU's converter by conversions with offsets, which tell how many
+// bytes each character took and which units the converter could not map. Decoding reads all
+// byte pairs at once, on first use (each pair followed by a zero byte, which no lead byte
+// takes, so that every pair starts afresh); encoding reads one block of 256 units of the
+// Basic Multilingual Plane the first time a text needs it, since a page needs a few dozen of
+// the 256 blocks.
 #include "winapi/codepage/code_page_936_table.h"
 
 #include <unicode/ucnv.h>
@@ -9,11 +11,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <mutex>
 
 namespace standin {
 namespace {
@@ -25,9 +28,11 @@ using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr std::size_t kHighBytes = 0x80;  // bytes 0x80..0xFF: lead bytes and the few single ones
+constexpr std::size_t kBlockUnits = 256;
+constexpr std::size_t kBlocks = 0x10000 / kBlockUnits;
 
-// How a byte of 0x80 or above decodes: with each possible next byte, and at the end of the
-// input. An entry holds the unit and whether it was valid.
+// How a byte of 0x80 or above decodes with one possible next byte (or at the end of the
+// input): the unit, and whether it was valid.
 struct DecodeStep {
   char16_t Unit = kReplacement;
   bool Valid = false;
@@ -40,20 +45,45 @@ struct DecodeStep {
 constexpr std::uint16_t kUnmappable = 0xFFFF;
 constexpr std::uint16_t kDropped = 0xFFFE;
 
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
 class CodePage936Tables {
  public:
-  static const CodePage936Tables& Get() {
-    static const CodePage936Tables tables;
+  static CodePage936Tables& Get() {
+    static CodePage936Tables tables;
     return tables;
   }
 
-  const DecodeStep& Pair(unsigned char lead, unsigned char next) const { return pairs_[lead - kHighBytes][next]; }
-  // Whether a character that starts with `lead` takes `next` as its second byte.
-  bool TakesSecond(unsigned char lead, unsigned char next) const { return takesSecond_[lead] && isSecond_[next]; }
-  const DecodeStep& AtEnd(unsigned char lead) const { return atEnd_[lead - kHighBytes]; }
-  std::uint16_t Encoded(char16_t unit) const { return encoded_[unit]; }
-  std::string_view DefaultCharacter() const { return std::string_view(defaultCharacter_, defaultLength_); }
   bool Ready() const { return ready_; }
+
+  const DecodeStep& Pair(unsigned char lead, unsigned char next) const { return pairs_[lead - kHighBytes][next]; }
+  const DecodeStep& AtEnd(unsigned char lead) const { return atEnd_[lead - kHighBytes]; }
+  // Whether a character that starts with `lead` takes `next` as its second byte. It depends
+  // on each byte on its own (checked for every pair when the table is read), so the decoding
+  // loop finds the next character without waiting for the table.
+  bool TakesSecond(unsigned char lead, unsigned char next) const { return takesSecond_[lead] && isSecond_[next]; }
+
+  // Reads the unit's block out of the converter first where that has not happened; a block
+  // the converter answers in a way the table cannot hold is all kUnmappable.
+  std::uint16_t Encoded(char16_t unit) {
+    const std::size_t block = unit / kBlockUnits;
+    if (!blockRead_[block].load(std::memory_order_acquire)) ReadBlock(block);
+    return encoded_[unit];
+  }
+  // Whether the converter leaves out silently a character beyond the plane: the few
+  // default-ignorable ones, such as the tag characters. Such characters are rare in texts,
+  // so the converter itself is asked each time.
+  bool IsDroppedBeyondThePlane(std::u16string_view pair) {
+    const std::lock_guard<std::mutex> reading(reading_);
+    char bytes[8];
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_resetFromUnicode(converter_.get());
+    const int32_t length = ucnv_fromUChars(converter_.get(), bytes, sizeof bytes, pair.data(), 2, &status);
+    return U_SUCCESS(status) && length == 0;
+  }
+  std::string_view DefaultCharacter() const { return std::string_view(defaultCharacter_, defaultLength_); }
 
  private:
   CodePage936Tables() {
@@ -63,180 +93,148 @@ class CodePage936Tables {
     int8_t length = sizeof defaultCharacter_;
     ucnv_getSubstChars(converter.get(), defaultCharacter_, &length, &status);
     defaultLength_ = U_FAILURE(status) ? 0 : static_cast<std::size_t>(length);
-    ready_ = FillDecoding(converter.get()) && FillEncoding(converter.get());
+    converter_ = std::move(converter);
+    ready_ = FillDecoding();
   }
 
-  bool FillDecoding(UConverter* converter) {
+  bool FillDecoding() {
     // Every pair of a high byte and any byte, each followed by a zero byte.
-    std::vector<char> source;
-    source.reserve(kHighBytes * 256 * 3);
-    for (std::size_t lead = kHighBytes; lead < 256; ++lead) {
-      for (std::size_t next = 0; next < 256; ++next) {
-        source.push_back(static_cast<char>(lead));
-        source.push_back(static_cast<char>(next));
-        source.push_back('\0');
-      }
+    constexpr std::size_t kSource = kHighBytes * 256 * 3;
+    std::unique_ptr<char[]> source(new char[kSource]);
+    for (std::size_t pair = 0; pair < kHighBytes * 256; ++pair) {
+      source[3 * pair] = static_cast<char>(kHighBytes + pair / 256);
+      source[3 * pair + 1] = static_cast<char>(pair % 256);
+      source[3 * pair + 2] = '\0';
     }
-    std::vector<UChar> units(source.size());
-    std::vector<int32_t> offsets(source.size());
+    std::unique_ptr<UChar[]> units(new UChar[kSource]);
+    std::unique_ptr<int32_t[]> offsets(new int32_t[kSource]);
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_resetToUnicode(converter);
-    UChar* target = units.data();
-    const char* from = source.data();
-    ucnv_toUnicode(converter, &target, units.data() + units.size(), &from, source.data() + source.size(),
-                   offsets.data(), /*flush=*/true, &status);
+    UChar* target = units.get();
+    const char* from = source.get();
+    ucnv_toUnicode(converter_.get(), &target, units.get() + kSource, &from, source.get() + kSource, offsets.get(),
+                   /*flush=*/true, &status);
     if (U_FAILURE(status)) return false;
     // A pair whose second byte gives a unit of its own was taken apart.
-    std::array<std::array<std::uint8_t, 256>, kHighBytes> lengths{};
-    for (std::size_t i = 0; i < static_cast<std::size_t>(target - units.data()); ++i) {
+    std::unique_ptr<bool[]> apart(new bool[kHighBytes * 256]());
+    for (std::size_t i = 0; i < static_cast<std::size_t>(target - units.get()); ++i) {
+      // The units are of the plane, never surrogates: a decoded text is valid UTF-16.
+      if (IsSurrogate(units[i])) return false;
       const std::size_t pair = static_cast<std::size_t>(offsets[i]) / 3;
       const std::size_t place = static_cast<std::size_t>(offsets[i]) % 3;
-      // The units are of the plane, never surrogates: a decoded text is valid UTF-16.
-      if (units[i] >= 0xD800 && units[i] <= 0xDFFF) return false;
-      if (place == 0) {
-        pairs_[pair / 256][pair % 256] = DecodeStep{units[i], units[i] != kReplacement};
-        lengths[pair / 256][pair % 256] = 2;
-      } else if (place == 1) {
-        lengths[pair / 256][pair % 256] = 1;
+      if (place == 0) pairs_[pair / 256][pair % 256] = DecodeStep{units[i], units[i] != kReplacement};
+      if (place == 1) apart[pair] = true;
+    }
+    for (std::size_t pair = 0; pair < kHighBytes * 256; ++pair) {
+      if (!apart[pair]) {
+        takesSecond_[kHighBytes + pair / 256] = true;
+        isSecond_[pair % 256] = true;
       }
     }
-    // Whether a character takes a second byte depends on the first byte being a lead byte and
-    // the second being one that can follow a lead byte, each on its own: the decoding loop
-    // finds the next character without waiting for the table. Checked for every pair here.
-    for (std::size_t lead = 0; lead < kHighBytes; ++lead) {
-      for (std::size_t next = 0; next < 256; ++next) {
-        if (lengths[lead][next] == 2) {
-          takesSecond_[kHighBytes + lead] = 1;
-          isSecond_[next] = 1;
-        }
-      }
-    }
-    for (std::size_t lead = 0; lead < kHighBytes; ++lead) {
-      for (std::size_t next = 0; next < 256; ++next) {
-        const bool second = TakesSecond(static_cast<unsigned char>(kHighBytes + lead), static_cast<unsigned char>(next));
-        if (second != (lengths[lead][next] == 2)) return false;
-      }
+    for (std::size_t pair = 0; pair < kHighBytes * 256; ++pair) {
+      const auto lead = static_cast<unsigned char>(kHighBytes + pair / 256);
+      if (TakesSecond(lead, static_cast<unsigned char>(pair % 256)) == apart[pair]) return false;
     }
     // A high byte that ends the input.
     for (std::size_t lead = kHighBytes; lead < 256; ++lead) {
       const char byte = static_cast<char>(lead);
       UChar unit[2] = {};
       status = U_ZERO_ERROR;
-      const int32_t produced = ucnv_toUChars(converter, unit, 2, &byte, 1, &status);
-      if (U_FAILURE(status) || produced != 1 || (unit[0] >= 0xD800 && unit[0] <= 0xDFFF)) return false;
+      const int32_t produced = ucnv_toUChars(converter_.get(), unit, 2, &byte, 1, &status);
+      if (U_FAILURE(status) || produced != 1 || IsSurrogate(unit[0])) return false;
       atEnd_[lead - kHighBytes] = DecodeStep{unit[0], unit[0] != kReplacement};
     }
     return true;
   }
 
-  // A unit the converter cannot map is skipped, so it leaves no byte behind.
-  static void SkipUnmappable(const void*, UConverterFromUnicodeArgs*, const UChar*, int32_t, UChar32,
-                             UConverterCallbackReason, UErrorCode* status) {
+  // A unit the converter cannot map is marked as such and skipped, so it leaves no byte
+  // behind. Whether it is one the converter leaves out silently, its own stopping callback
+  // tells: that one lets those pass.
+  static void MarkUnmappable(const void* context, UConverterFromUnicodeArgs* args, const UChar* units, int32_t length,
+                             UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* status) {
+    UCNV_FROM_U_CALLBACK_STOP(nullptr, args, units, length, codePoint, reason, status);
+    if (U_FAILURE(*status) && codePoint >= 0 && codePoint <= 0xFFFF) {
+      static_cast<std::uint16_t*>(const_cast<void*>(context))[codePoint] = kUnmappable;
+    }
     *status = U_ZERO_ERROR;
   }
 
-  // One conversion of `source` with the given callback; each unit's bytes through `take`.
-  template <typename Take>
-  static bool ConvertEachUnit(UConverter* converter, UConverterFromUCallback callback,
-                              const std::vector<UChar>& source, Take take) {
-    std::vector<char> bytes(source.size() * 4);
-    std::vector<int32_t> offsets(bytes.size());
+  void ReadBlock(std::size_t block) {
+    const std::lock_guard<std::mutex> reading(reading_);
+    if (blockRead_[block].load(std::memory_order_relaxed)) return;
+    if (!FillBlock(block)) {
+      std::fill_n(encoded_.begin() + static_cast<std::ptrdiff_t>(block * kBlockUnits), kBlockUnits, kUnmappable);
+    }
+    blockRead_[block].store(true, std::memory_order_release);
+  }
+
+  // One conversion of the block's units (surrogates left out): what the converter maps,
+  // what it reports as unmappable, and what it leaves out (kDropped, the starting value).
+  bool FillBlock(std::size_t block) {
+    const std::size_t first = block * kBlockUnits;
+    std::fill_n(encoded_.begin() + static_cast<std::ptrdiff_t>(first), kBlockUnits, kDropped);
+    UChar source[kBlockUnits];
+    std::size_t count = 0;
+    for (std::size_t unit = first; unit < first + kBlockUnits; ++unit) {
+      if (IsSurrogate(static_cast<char16_t>(unit))) {
+        encoded_[unit] = kUnmappable;
+      } else {
+        source[count++] = static_cast<UChar>(unit);
+      }
+    }
+    if (count == 0) return true;
+    char bytes[2 * kBlockUnits];
+    int32_t offsets[2 * kBlockUnits];
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_resetFromUnicode(converter);
-    ucnv_setFromUCallBack(converter, callback, nullptr, nullptr, nullptr, &status);
-    char* target = bytes.data();
-    const UChar* from = source.data();
-    ucnv_fromUnicode(converter, &target, bytes.data() + bytes.size(), &from, source.data() + source.size(),
-                     offsets.data(), /*flush=*/true, &status);
+    ucnv_resetFromUnicode(converter_.get());
+    ucnv_setFromUCallBack(converter_.get(), &MarkUnmappable, encoded_.data(), nullptr, nullptr, &status);
+    char* target = bytes;
+    const UChar* from = source;
+    ucnv_fromUnicode(converter_.get(), &target, bytes + sizeof bytes, &from, source + count, offsets, /*flush=*/true,
+                     &status);
     UErrorCode reset = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &reset);
-    if (U_FAILURE(status)) return false;
-    const std::size_t written = static_cast<std::size_t>(target - bytes.data());
+    ucnv_setFromUCallBack(converter_.get(), UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &reset);
+    if (U_FAILURE(status)) return false;  // among others, a character of more than two bytes
+    const std::size_t written = static_cast<std::size_t>(target - bytes);
     for (std::size_t i = 0; i < written;) {
       std::size_t end = i + 1;
       while (end < written && offsets[end] == offsets[i]) ++end;
-      if (!take(source[static_cast<std::size_t>(offsets[i])], std::string_view(&bytes[i], end - i))) return false;
+      if (end - i > 2) return false;  // code page 936 has no longer characters
+      const char16_t unit = source[static_cast<std::size_t>(offsets[i])];
+      const auto firstByte = static_cast<unsigned char>(bytes[i]);
+      encoded_[unit] =
+          end - i == 1 ? firstByte : static_cast<std::uint16_t>(firstByte << 8 | static_cast<unsigned char>(bytes[i + 1]));
       i = end;
     }
     return true;
   }
 
-  bool FillEncoding(UConverter* converter) {
-    // First what the converter maps; then, of the rest, what it substitutes rather than drops.
-    encoded_.fill(kDropped);
-    std::vector<UChar> source;
-    for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
-      if (unit < 0xD800 || unit > 0xDFFF) source.push_back(static_cast<UChar>(unit));
-    }
-    std::array<bool, 0x10000> mapped{};
-    const bool mappedRead = ConvertEachUnit(converter, &SkipUnmappable, source, [&](char16_t unit, std::string_view bytes) {
-      if (bytes.size() > 2) return false;  // code page 936 has no longer characters
-      const auto first = static_cast<unsigned char>(bytes[0]);
-      encoded_[unit] = bytes.size() == 1 ? first : static_cast<std::uint16_t>(first << 8 | static_cast<unsigned char>(bytes[1]));
-      mapped[unit] = true;
-      return true;
-    });
-    if (!mappedRead) return false;
-    std::vector<UChar> unmapped;
-    for (UChar unit : source) {
-      if (!mapped[unit]) unmapped.push_back(unit);
-    }
-    return unmapped.empty() ||
-           ConvertEachUnit(converter, UCNV_FROM_U_CALLBACK_SUBSTITUTE, unmapped, [&](char16_t unit, std::string_view) {
-             encoded_[unit] = kUnmappable;
-             return true;
-           });
-  }
-
   bool ready_ = false;
+  Converter converter_;  // after the start, used only while reading_ is held
+  std::mutex reading_;
   std::array<std::array<DecodeStep, 256>, kHighBytes> pairs_{};
   std::array<DecodeStep, kHighBytes> atEnd_{};
-  std::array<std::uint8_t, 256> takesSecond_{};
-  std::array<std::uint8_t, 256> isSecond_{};
+  std::array<bool, 256> takesSecond_{};
+  std::array<bool, 256> isSecond_{};
+  std::array<std::atomic<bool>, kBlocks> blockRead_{};
   std::array<std::uint16_t, 0x10000> encoded_{};
   char defaultCharacter_[8] = {};
   std::size_t defaultLength_ = 0;
 };
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
-
-// Whether the converter leaves out silently a character beyond the plane:
-// the few default-ignorable ones, such as the tag characters. Such characters are rare in
-// texts, so the converter itself is asked each time.
-bool IsDroppedBeyondThePlane(std::u16string_view pair) {
-  thread_local Converter converter;
-  if (!converter) {
-    UErrorCode status = U_ZERO_ERROR;
-    converter.reset(ucnv_open("windows-936", &status));
-    if (U_FAILURE(status)) return false;
-  }
-  char bytes[8];
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t length = ucnv_fromUChars(converter.get(), bytes, sizeof bytes, pair.data(), 2, &status);
-  return U_SUCCESS(status) && length == 0;
-}
-
 // Bytes pass through a buffer on the stack and reach the result in large appends, so that
 // the result is written once and never filled with zeros first.
 constexpr std::size_t kChunk = 4096;
 
-}  // namespace
-
-namespace {
-
 // Decodes into `out`, which has room for one unit per byte; the units written, or -1 at the
 // first invalid sequence when failing on them.
-std::ptrdiff_t DecodeInto(const CodePage936Tables& tables, std::string_view bytes, OnInvalid onInvalid,
-                          char16_t* out) {
+std::ptrdiff_t DecodeInto(CodePage936Tables& tables, std::string_view bytes, OnInvalid onInvalid, char16_t* out) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   std::size_t filled = 0;
   std::size_t at = 0;
-  // One character of 0x80 or above; false when it is invalid and invalid ones fail. Whether
-  // it takes a second byte is a branch, not arithmetic, so that the next character's place
-  // is known before this one is looked up.
+  // One character of 0x80 or above that has a byte after it; false when it is invalid and
+  // invalid ones fail. Whether it takes that byte is a branch, not arithmetic, so that the
+  // next character's place is known before this one is looked up.
   const auto highCharacter = [&]() {
     const unsigned char lead = in[at];
     const unsigned char next = in[at + 1];
@@ -288,7 +286,7 @@ std::ptrdiff_t DecodeInto(const CodePage936Tables& tables, std::string_view byte
 }  // namespace
 
 bool AppendDecodedCodePage936(std::string_view bytes, OnInvalid onInvalid, std::u16string& units) {
-  const CodePage936Tables& tables = CodePage936Tables::Get();
+  CodePage936Tables& tables = CodePage936Tables::Get();
   if (!tables.Ready()) return false;
   const std::size_t before = units.size();
   units.resize(before + bytes.size());
@@ -298,13 +296,13 @@ bool AppendDecodedCodePage936(std::string_view bytes, OnInvalid onInvalid, std::
 }
 
 std::ptrdiff_t DecodeCodePage936Into(std::string_view bytes, char16_t* units) {
-  const CodePage936Tables& tables = CodePage936Tables::Get();
+  CodePage936Tables& tables = CodePage936Tables::Get();
   if (!tables.Ready()) return -1;
   return DecodeInto(tables, bytes, OnInvalid::kSubstitute, units);
 }
 
 bool AppendEncodedCodePage936(std::u16string_view units, const EncodeOptions& options, std::string& bytes) {
-  const CodePage936Tables& tables = CodePage936Tables::Get();
+  CodePage936Tables& tables = CodePage936Tables::Get();
   if (!tables.Ready()) return false;
   const std::string_view defaultCharacter =
       options.defaultCharacter.empty() ? tables.DefaultCharacter() : options.defaultCharacter;
@@ -331,7 +329,7 @@ bool AppendEncodedCodePage936(std::u16string_view units, const EncodeOptions& op
       ++at;
     } else if (IsHighSurrogate(unit) && at + 1 < size && IsLowSurrogate(units[at + 1])) {
       // One character beyond the plane, which the code page lacks.
-      if (IsDroppedBeyondThePlane(units.substr(at, 2))) encoded = kDropped;
+      if (tables.IsDroppedBeyondThePlane(units.substr(at, 2))) encoded = kDropped;
       at += 2;
     } else {
       ++at;  // a lone surrogate is a character of its own
