@@ -1,6 +1,7 @@
 // velthorn-cli posts FILE|-: the posts of a saved thread page, one tab-separated UTF-8 row
 // each, through the same ShowPosts as the window. Rows are written out while ShowPosts fills
 // the list, in large pieces, and none is kept.
+#include <array>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -79,34 +80,37 @@ class StreamedList final : public PlatformRuntimeOperations {
   // Characters as the code page defines them are UTF-8 characters now: a byte below 0x80 is
   // one whole character, never part of another.
   void WriteEscaped(const std::string& utf8) {
+    static constexpr std::array<bool, 256> kSpecial = [] {
+      std::array<bool, 256> special{};
+      for (unsigned char byte : {'\0', '\t', '\n', '\r', '\\'}) special[byte] = true;
+      return special;
+    }();
     out_.clear();
     std::size_t row = 0;
     std::size_t cell = 0;
-    std::size_t copied = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-      const char byte = utf8[i];
-      const char* replacement = nullptr;
-      char separator[2] = {};
-      switch (byte) {
-        case '\0':
-          separator[0] = ++cell == cellsPerRow_[row] ? '\n' : '\t';
-          if (separator[0] == '\n') {
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+      std::size_t special = at;
+      while (special < utf8.size() && !kSpecial[static_cast<unsigned char>(utf8[special])]) ++special;
+      out_.append(utf8, at, special - at);
+      if (special == utf8.size()) break;
+      switch (utf8[special]) {
+        case '\0':  // the end of a cell
+          if (++cell == cellsPerRow_[row]) {
+            out_ += '\n';
             ++row;
             cell = 0;
+          } else {
+            out_ += '\t';
           }
-          replacement = separator;
           break;
-        case '\t': replacement = "\\t"; break;
-        case '\n': replacement = "\\n"; break;
-        case '\r': replacement = "\\r"; break;
-        case '\\': replacement = "\\\\"; break;
-        default: continue;
+        case '\t': out_ += "\\t"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        default: out_ += "\\\\"; break;
       }
-      out_.append(utf8, copied, i - copied);
-      out_ += replacement;
-      copied = i + 1;
+      at = special + 1;
     }
-    out_.append(utf8, copied, std::string::npos);
     std::fwrite(out_.data(), 1, out_.size(), stdout);
   }
 

@@ -221,8 +221,8 @@ class CodePage936Tables {
   std::size_t defaultLength_ = 0;
 };
 
-// Bytes pass through a buffer on the stack and reach the result in large appends, so that
-// the result is written once and never filled with zeros first.
+// Encoded bytes pass through a buffer and reach the result in large appends, so that the
+// result is written once and never filled with zeros first.
 constexpr std::size_t kChunk = 4096;
 
 // Decodes into `out`, which has room for one unit per byte; the units written, or -1 at the
@@ -301,25 +301,21 @@ std::ptrdiff_t DecodeCodePage936Into(std::string_view bytes, char16_t* units) {
   return DecodeInto(tables, bytes, OnInvalid::kSubstitute, units);
 }
 
-bool AppendEncodedCodePage936(std::u16string_view units, const EncodeOptions& options, std::string& bytes) {
-  CodePage936Tables& tables = CodePage936Tables::Get();
-  if (!tables.Ready()) return false;
-  const std::string_view defaultCharacter =
-      options.defaultCharacter.empty() ? tables.DefaultCharacter() : options.defaultCharacter;
-  bool usedDefault = false;
-  char chunk[kChunk];
+namespace {
+
+// Encodes `units` into `out`, which has room for kMaxBytesPerUnit bytes per unit; the bytes
+// written, or -1 at the first character the code page lacks when failing on them.
+constexpr std::size_t kMaxBytesPerUnit = 8;  // a default character of the caller's, at most
+
+std::ptrdiff_t EncodeInto(CodePage936Tables& tables, std::u16string_view units, const EncodeOptions& options,
+                          std::string_view defaultCharacter, bool& usedDefault, char* out) {
   std::size_t filled = 0;
   const std::size_t size = units.size();
   std::size_t at = 0;
-  bool converted = true;
   while (at < size) {
-    if (filled + 16 > kChunk) {
-      bytes.append(chunk, filled);
-      filled = 0;
-    }
     const char16_t unit = units[at];
     if (unit < 0x80) {
-      chunk[filled++] = static_cast<char>(unit);
+      out[filled++] = static_cast<char>(unit);
       ++at;
       continue;
     }
@@ -336,20 +332,53 @@ bool AppendEncodedCodePage936(std::u16string_view units, const EncodeOptions& op
     }
     if (encoded == kDropped) continue;
     if (encoded == kUnmappable) {
-      if (options.onInvalid == OnInvalid::kFail) {
-        converted = false;
-        break;
-      }
+      if (options.onInvalid == OnInvalid::kFail) return -1;
       usedDefault = true;
-      for (char byte : defaultCharacter.substr(0, 8)) chunk[filled++] = byte;
+      for (char byte : defaultCharacter) out[filled++] = byte;
     } else if (encoded < 0x100) {
-      chunk[filled++] = static_cast<char>(encoded);
+      out[filled++] = static_cast<char>(encoded);
     } else {
-      chunk[filled++] = static_cast<char>(encoded >> 8);
-      chunk[filled++] = static_cast<char>(encoded & 0xFF);
+      out[filled++] = static_cast<char>(encoded >> 8);
+      out[filled++] = static_cast<char>(encoded & 0xFF);
     }
   }
-  bytes.append(chunk, filled);
+  return static_cast<std::ptrdiff_t>(filled);
+}
+
+}  // namespace
+
+bool AppendEncodedCodePage936(std::u16string_view units, const EncodeOptions& options, std::string& bytes) {
+  CodePage936Tables& tables = CodePage936Tables::Get();
+  if (!tables.Ready()) return false;
+  const std::string_view defaultCharacter =
+      (options.defaultCharacter.empty() ? tables.DefaultCharacter() : options.defaultCharacter)
+          .substr(0, kMaxBytesPerUnit);
+  bool usedDefault = false;
+  // A short text (a cell of a list) goes through a small buffer in one step; a long one in
+  // pieces through a larger one.
+  constexpr std::size_t kShortUnits = 32;
+  constexpr std::size_t kPieceUnits = kChunk / kMaxBytesPerUnit;
+  char shortBuffer[kShortUnits * kMaxBytesPerUnit];
+  std::unique_ptr<char[]> pieceBuffer;
+  char* buffer = shortBuffer;
+  std::size_t piece = kShortUnits;
+  if (units.size() > kShortUnits) {
+    pieceBuffer.reset(new char[kChunk]);
+    buffer = pieceBuffer.get();
+    piece = kPieceUnits;
+  }
+  bool converted = true;
+  while (!units.empty()) {
+    std::size_t take = std::min(units.size(), piece);
+    if (take < units.size() && IsHighSurrogate(units[take - 1])) --take;  // keep a pair together
+    const std::ptrdiff_t written = EncodeInto(tables, units.substr(0, take), options, defaultCharacter, usedDefault, buffer);
+    if (written < 0) {
+      converted = false;
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(written));
+    units.remove_prefix(take);
+  }
   if (options.usedDefaultCharacter != nullptr) *options.usedDefaultCharacter = usedDefault;
   return converted;
 }

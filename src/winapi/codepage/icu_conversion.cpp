@@ -1,11 +1,13 @@
-// Code page 936 goes through the tables read out of ICU's converter; UTF-8 through ICU in one
-// ucnv_toUChars / ucnv_fromUChars pass each, with the converter opened once per thread and
-// reset by every call.
+// Code page 936 goes through the tables read out of ICU's converter; UTF-8 through ICU: in
+// one ucnv_toUChars pass, with the converter opened once per thread and reset by every call,
+// and out with u_strToUTF8WithSub, which needs no converter at all.
 #include "winapi/codepage/icu_conversion.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <limits>
 #include <memory>
@@ -32,44 +34,6 @@ UConverter* ThreadUtf8Converter() {
 }
 
 constexpr std::size_t kMaxIcuLength = static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
-
-// Records that a substitution happened, then substitutes as ICU's default callback does.
-struct SubstitutionWatch {
-  bool used = false;
-};
-
-void WatchingSubstitute(const void* context, UConverterFromUnicodeArgs* args, const UChar* units,
-                        int32_t length, UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* status) {
-  if (reason <= UCNV_IRREGULAR) {
-    static_cast<SubstitutionWatch*>(const_cast<void*>(context))->used = true;
-  }
-  UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, units, length, codePoint, reason, status);
-}
-
-// Puts the converter's from-Unicode behaviour back to the defaults for the next caller.
-class FromUnicodeSettings {
- public:
-  FromUnicodeSettings(UConverter* converter, const EncodeOptions& options) : converter_(converter) {
-    UErrorCode status = U_ZERO_ERROR;
-    if (options.onInvalid == OnInvalid::kFail) {
-      ucnv_setFromUCallBack(converter_, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    } else if (options.usedDefaultCharacter != nullptr) {
-      ucnv_setFromUCallBack(converter_, WatchingSubstitute, &watch_, nullptr, nullptr, &status);
-    }
-  }
-  ~FromUnicodeSettings() {
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(converter_, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &status);
-  }
-  FromUnicodeSettings(const FromUnicodeSettings&) = delete;
-  FromUnicodeSettings& operator=(const FromUnicodeSettings&) = delete;
-
-  bool SubstitutionUsed() const { return watch_.used; }
-
- private:
-  UConverter* converter_;
-  SubstitutionWatch watch_;
-};
 
 class ToUnicodeSettings {
  public:
@@ -131,29 +95,37 @@ bool DecodeBytes(CodePageCharset charset, std::string_view bytes, OnInvalid onIn
   });
 }
 
+bool AppendEncodedUtf8(std::u16string_view units, const EncodeOptions& options, std::string& bytes) {
+  // Pieces through a buffer on the stack, never splitting a pair of surrogates; the result
+  // is written once, never filled with zeros first.
+  constexpr std::size_t kPieceUnits = 4096;
+  char piece[3 * kPieceUnits];
+  bool substituted = false;
+  while (!units.empty()) {
+    std::size_t take = std::min(units.size(), kPieceUnits);
+    if (take < units.size() && U16_IS_LEAD(units[take - 1])) --take;
+    int32_t written = 0;
+    int32_t substitutions = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(piece, sizeof piece, &written, units.data(), static_cast<int32_t>(take),
+                       options.onInvalid == OnInvalid::kFail ? U_SENTINEL : 0xFFFD, &substitutions, &status);
+    if (U_FAILURE(status)) return false;
+    substituted = substituted || substitutions > 0;
+    bytes.append(piece, static_cast<std::size_t>(written));
+    units.remove_prefix(take);
+  }
+  if (options.usedDefaultCharacter != nullptr) *options.usedDefaultCharacter = substituted;
+  return true;
+}
+
 bool EncodeUnits(CodePageCharset charset, std::u16string_view units, const EncodeOptions& options,
                  std::string& bytes) {
   bytes.clear();
   if (options.usedDefaultCharacter != nullptr) *options.usedDefaultCharacter = false;
   if (units.empty()) return true;
-  if (charset == CodePageCharset::kGbk936) {
-    if (AppendEncodedCodePage936(units, options, bytes)) return true;
-    bytes.clear();
-    return false;
-  }
-  // A unit gives at most three bytes of UTF-8.
-  constexpr std::size_t bytesPerUnit = 3;
-  if (units.size() >= kMaxIcuLength / bytesPerUnit) return false;
-  UConverter* converter = ThreadUtf8Converter();
-  if (converter == nullptr) return false;
-  FromUnicodeSettings settings(converter, options);
-  const bool converted =
-      ConvertInto(bytes, units.size() * bytesPerUnit, [&](char* out, int32_t capacity, UErrorCode* status) {
-        return ucnv_fromUChars(converter, out, capacity, units.data(), static_cast<int32_t>(units.size()), status);
-      });
-  if (converted && options.usedDefaultCharacter != nullptr) {
-    *options.usedDefaultCharacter = settings.SubstitutionUsed();
-  }
+  const bool converted = charset == CodePageCharset::kGbk936 ? AppendEncodedCodePage936(units, options, bytes)
+                                                             : AppendEncodedUtf8(units, options, bytes);
+  if (!converted) bytes.clear();
   return converted;
 }
 

@@ -33,5 +33,9 @@ struct EncodeOptions {
 bool EncodeUnits(CodePageCharset charset, std::u16string_view units, const EncodeOptions& options,
                  std::string& bytes);
 
+// Appends the UTF-8 of `units` to `bytes`; a lone surrogate becomes U+FFFD, or with kFail the
+// result is false (part of the text may have been appended).
+bool AppendEncodedUtf8(std::u16string_view units, const EncodeOptions& options, std::string& bytes);
+
 }  // namespace standin
 #endif

@@ -3,10 +3,11 @@
 #include "winapi/com/regexp_linear_search.h"
 
 #include <re2/re2.h>
-#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <numeric>
+
+#include "winapi/codepage/icu_conversion.h"
 
 namespace com {
 
@@ -23,21 +24,11 @@ std::string AsciiOf(std::u16string_view pattern) { return std::string(pattern.be
 constexpr const char* kAnyCharacter = "(?s:.)";
 constexpr const char* kAnyFramedCharacter = "(?:[^\\n]|\\n[\\n\\r\\x{2028}\\x{2029}]\\n)";
 
-// Appends `units` (valid UTF-16 without a split pair) in UTF-8; false on a lone surrogate.
+// Appends `units` in UTF-8; false on a lone surrogate.
 bool AppendUtf8(std::u16string_view units, std::string& out) {
-  constexpr std::size_t kChunkUnits = 8192;
-  char chunk[3 * kChunkUnits];
-  while (!units.empty()) {
-    std::size_t take = std::min(units.size(), kChunkUnits);
-    if (take < units.size() && IsHighSurrogate(units[take - 1])) --take;  // keep a pair together
-    int32_t written = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strToUTF8(chunk, sizeof chunk, &written, units.data(), static_cast<int32_t>(take), &status);
-    if (U_FAILURE(status)) return false;
-    out.append(chunk, static_cast<std::size_t>(written));
-    units.remove_prefix(take);
-  }
-  return true;
+  standin::EncodeOptions options;
+  options.onInvalid = standin::OnInvalid::kFail;
+  return standin::AppendEncodedUtf8(units, options, out);
 }
 
 }  // namespace
