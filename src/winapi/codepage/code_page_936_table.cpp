@@ -306,6 +306,7 @@ namespace {
 // Encodes `units` into `out`, which has room for kMaxBytesPerUnit bytes per unit; the bytes
 // written, or -1 at the first character the code page lacks when failing on them.
 constexpr std::size_t kMaxBytesPerUnit = 8;  // a default character of the caller's, at most
+static_assert(kMaxBytesPerUnit >= 2);
 
 std::ptrdiff_t EncodeInto(CodePage936Tables& tables, std::u16string_view units, const EncodeOptions& options,
                           std::string_view defaultCharacter, bool& usedDefault, char* out) {
@@ -319,33 +320,39 @@ std::ptrdiff_t EncodeInto(CodePage936Tables& tables, std::u16string_view units, 
       ++at;
       continue;
     }
-    std::uint16_t encoded = kUnmappable;
-    if (!IsSurrogate(unit)) {
-      encoded = tables.Encoded(unit);
+    const std::uint16_t encoded = tables.Encoded(unit);
+    if (encoded < kDropped) {
+      // One byte or two: both are written, the second written over next when not needed.
+      const bool two = encoded > 0xFF;
+      out[filled] = static_cast<char>(two ? encoded >> 8 : encoded);
+      out[filled + 1] = static_cast<char>(encoded & 0xFF);
+      filled += two ? 2 : 1;
       ++at;
-    } else if (IsHighSurrogate(unit) && at + 1 < size && IsLowSurrogate(units[at + 1])) {
+      continue;
+    }
+    bool dropped = encoded == kDropped;
+    ++at;
+    if (IsHighSurrogate(unit) && at < size && IsLowSurrogate(units[at])) {
       // One character beyond the plane, which the code page lacks.
-      if (tables.IsDroppedBeyondThePlane(units.substr(at, 2))) encoded = kDropped;
-      at += 2;
-    } else {
-      ++at;  // a lone surrogate is a character of its own
-    }
-    if (encoded == kDropped) continue;
-    if (encoded == kUnmappable) {
-      if (options.onInvalid == OnInvalid::kFail) return -1;
-      usedDefault = true;
-      for (char byte : defaultCharacter) out[filled++] = byte;
-    } else if (encoded < 0x100) {
-      out[filled++] = static_cast<char>(encoded);
-    } else {
-      out[filled++] = static_cast<char>(encoded >> 8);
-      out[filled++] = static_cast<char>(encoded & 0xFF);
-    }
+      dropped = tables.IsDroppedBeyondThePlane(units.substr(at - 1, 2));
+      ++at;
+    }  // else a lone surrogate is a character of its own
+    if (dropped) continue;
+    if (options.onInvalid == OnInvalid::kFail) return -1;
+    usedDefault = true;
+    for (char byte : defaultCharacter) out[filled++] = byte;
   }
   return static_cast<std::ptrdiff_t>(filled);
 }
 
 }  // namespace
+
+std::ptrdiff_t EncodeCodePage936Into(std::u16string_view units, char* bytes) {
+  CodePage936Tables& tables = CodePage936Tables::Get();
+  if (!tables.Ready()) return -1;
+  bool usedDefault = false;
+  return EncodeInto(tables, units, EncodeOptions{}, tables.DefaultCharacter().substr(0, 2), usedDefault, bytes);
+}
 
 bool AppendEncodedCodePage936(std::u16string_view units, const EncodeOptions& options, std::string& bytes) {
   CodePage936Tables& tables = CodePage936Tables::Get();

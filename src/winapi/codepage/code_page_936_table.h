@@ -26,5 +26,9 @@ std::ptrdiff_t DecodeCodePage936Into(std::string_view bytes, char16_t* units);
 // once per character; with kFail the result is false at the first one.
 bool AppendEncodedCodePage936(std::u16string_view units, const EncodeOptions& options, std::string& bytes);
 
+// The bytes of `units` written from `bytes` on (room for two bytes a unit), with the code
+// page's own default character; the number written, or -1 when the tables cannot be had.
+std::ptrdiff_t EncodeCodePage936Into(std::u16string_view units, char* bytes);
+
 }  // namespace standin
 #endif
