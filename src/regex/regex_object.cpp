@@ -93,7 +93,9 @@ const RegexObject::MatchEntry& RegexObject::MatchItem(std::int32_t MatchIndex) c
     if (MatchIndex >= 1) {
       cached_.Match = Matches.GetProperty("Item", {MatchIndex - 1}).AsObject();
       cached_.Groups = cached_.Match.GetProperty("SubMatches").AsObject();
-      cached_.GroupCount = cached_.Groups.GetProperty("Count").AsInt();
+      // Every match of a run has the pattern's groups: their number is read once.
+      if (!cached_.Groups.IsEmpty() && runGroupCount_ < 0) runGroupCount_ = cached_.Groups.GetProperty("Count").AsInt();
+      cached_.GroupCount = cached_.Groups.IsEmpty() ? 0 : runGroupCount_;
       cachedIndex_ = MatchIndex;
     }
   }
@@ -102,6 +104,7 @@ const RegexObject::MatchEntry& RegexObject::MatchItem(std::int32_t MatchIndex) c
 
 void RegexObject::ForgetMatches() {
   Matches.Release();
+  runGroupCount_ = -1;
   cachedIndex_ = 0;
   cached_ = MatchEntry{};
 }

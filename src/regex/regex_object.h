@@ -80,6 +80,7 @@ class RegexObject {
   // The last match read: ShowPosts reads the four groups of one match after another.
   mutable std::int32_t cachedIndex_ = 0;
   mutable MatchEntry cached_;
+  mutable std::int32_t runGroupCount_ = -1;  // not yet read
   void KeepFailureReason();
 
   Text failureReason_;
