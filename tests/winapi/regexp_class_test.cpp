@@ -452,7 +452,8 @@ constexpr std::u16string_view kPostPattern =
     u"自动取数时间:(.*?)</div>";
 
 std::u16string Post(int number) {
-  const std::u16string n(std::to_string(number).begin(), std::to_string(number).end());
+  const std::string digits = std::to_string(number);
+  const std::u16string n(digits.begin(), digits.end());
   return u"<div id=\"p" + n + u"\" class=\"pi\">经" + n + u"&nbsp;&nbsp;名 - 门&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:" + n +
          u"</div>";
 }
