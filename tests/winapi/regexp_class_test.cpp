@@ -442,6 +442,9 @@ const EngineCase kEngineCases[] = {
     {"counted repetition that matches empty", u"(a{0,2})+", kGlobal, u"aaa", false},
     {"repeated empty group without capture", u"(?:a*)*b", kGlobal, u"aab", false},
     {"repetition beyond the linear engine", u"a{1001}", kGlobal, u"aaa", false},
+    {"nested repetitions beyond the linear engine", u"(a{100}){100}", kGlobal, u"aaa", false},
+    // A search trips the budget, and only then does RE2 refuse the pattern: PCRE2 goes on alone.
+    {"a trip where the linear engine refuses the pattern", u"(a+)+b|c{1001}", kGlobal, u"aaaaaaaaaaaaaaaaaaaaaac", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegExpEngines, ::testing::ValuesIn(kEngineCases));

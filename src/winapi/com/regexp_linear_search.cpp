@@ -40,19 +40,31 @@ std::unique_ptr<LinearSearch> LinearSearch::Create(const TranslatedPattern& tran
   if (withLeadingScan) {
     pattern = std::string(translated.FramedLines ? kAnyFramedCharacter : kAnyCharacter) + "*?(" + pattern + ")";
   }
-  RE2::Options options;
-  options.set_encoding(RE2::Options::EncodingUTF8);
-  options.set_case_sensitive(!ignoreCase);
-  options.set_log_errors(false);
-  auto engine = std::make_unique<RE2>(pattern, options);
-  const int expectedGroups = translated.GroupCount + (withLeadingScan ? 1 : 0);
-  if (!engine->ok() || engine->NumberOfCapturingGroups() != expectedGroups) return nullptr;
   return std::unique_ptr<LinearSearch>(
-      new LinearSearch(std::move(engine), translated.GroupCount, translated.FramedLines, withLeadingScan));
+      new LinearSearch(std::move(pattern), ignoreCase, translated.GroupCount, translated.FramedLines, withLeadingScan));
 }
 
-LinearSearch::LinearSearch(std::unique_ptr<re2::RE2> engine, int groupCount, bool framedLines, bool withLeadingScan)
-    : engine_(std::move(engine)), groupCount_(groupCount), framedLines_(framedLines), withLeadingScan_(withLeadingScan) {}
+LinearSearch::LinearSearch(std::string pattern, bool ignoreCase, int groupCount, bool framedLines, bool withLeadingScan)
+    : pattern_(std::move(pattern)),
+      ignoreCase_(ignoreCase),
+      groupCount_(groupCount),
+      framedLines_(framedLines),
+      withLeadingScan_(withLeadingScan) {}
+
+LinearSearch::Outcome LinearSearch::Prepare(std::u16string_view subject) {
+  if (!engineTried_) {
+    engineTried_ = true;
+    RE2::Options options;
+    options.set_encoding(RE2::Options::EncodingUTF8);
+    options.set_case_sensitive(!ignoreCase_);
+    options.set_log_errors(false);
+    auto engine = std::make_unique<RE2>(pattern_, options);
+    const int expectedGroups = groupCount_ + (withLeadingScan_ ? 1 : 0);
+    if (engine->ok() && engine->NumberOfCapturingGroups() == expectedGroups) engine_ = std::move(engine);
+  }
+  if (!engine_) return Outcome::kUnavailable;
+  return PrepareText(subject) ? Outcome::kFound : Outcome::kInvalidSubject;
+}
 
 LinearSearch::~LinearSearch() = default;
 
@@ -122,7 +134,7 @@ std::vector<std::size_t> LinearSearch::UnitOffsets(std::u16string_view subject,
 
 LinearSearch::Outcome LinearSearch::Search(std::u16string_view subject, std::size_t start,
                                            std::vector<std::size_t>& offsets) {
-  if (!PrepareText(subject)) return Outcome::kInvalidSubject;
+  if (const Outcome prepared = Prepare(subject); prepared != Outcome::kFound) return prepared;
   const std::size_t startByte = ByteOffset(subject, start);
   const int first = withLeadingScan_ ? 1 : 0;  // the submatch that is the whole match
   const int submatches = first + groupCount_ + 1;
@@ -146,7 +158,7 @@ LinearSearch::Outcome LinearSearch::Search(std::u16string_view subject, std::siz
 
 LinearSearch::Outcome LinearSearch::FindBounds(std::u16string_view subject, std::size_t start,
                                                std::size_t& matchStart, std::size_t& matchEnd) {
-  if (!PrepareText(subject)) return Outcome::kInvalidSubject;
+  if (const Outcome prepared = Prepare(subject); prepared != Outcome::kFound) return prepared;
   const std::size_t startByte = ByteOffset(subject, start);
   re2::StringPiece match;
   if (!engine_->Match(re2::StringPiece(text_.data(), text_.size()), startByte, text_.size(), RE2::UNANCHORED, &match,

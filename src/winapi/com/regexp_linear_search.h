@@ -25,14 +25,16 @@ namespace com {
 
 class LinearSearch {
  public:
-  // Null when the translation has no linear pattern or RE2 does not take it (a repetition
-  // count beyond 1000, a pattern beyond its memory budget).
+  // Null when the translation has no linear pattern. RE2 compiles the pattern on the first
+  // search, so a run that never needs it pays nothing for it.
   static std::unique_ptr<LinearSearch> Create(const TranslatedPattern& translated, bool ignoreCase);
   ~LinearSearch();
   LinearSearch(const LinearSearch&) = delete;
   LinearSearch& operator=(const LinearSearch&) = delete;
 
-  enum class Outcome { kFound, kNoMatch, kInvalidSubject };
+  // kUnavailable: RE2 does not take the pattern after all (a repetition count beyond 1000, a
+  // pattern beyond its memory budget); nothing was searched.
+  enum class Outcome { kFound, kNoMatch, kInvalidSubject, kUnavailable };
 
   // The leftmost match that starts at or after `start` (in UTF-16 units) in `subject`, which
   // must be the same text on every call, with starts that never decrease. On kFound,
@@ -48,7 +50,9 @@ class LinearSearch {
   static constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
 
  private:
-  LinearSearch(std::unique_ptr<re2::RE2> engine, int groupCount, bool framedLines, bool withLeadingScan);
+  LinearSearch(std::string pattern, bool ignoreCase, int groupCount, bool framedLines, bool withLeadingScan);
+  // RE2 compiled and the subject converted, on the first search; kFound when both are ready.
+  Outcome Prepare(std::u16string_view subject);
   bool PrepareText(std::u16string_view subject);
   // The UTF-8 offset of a UTF-16 offset at or after the cursor, moving the cursor there.
   std::size_t ByteOffset(std::u16string_view subject, std::size_t units);
@@ -56,7 +60,10 @@ class LinearSearch {
   // The UTF-16 offsets of byte offsets at or after the cursor (kUnset stays kUnset).
   std::vector<std::size_t> UnitOffsets(std::u16string_view subject, const std::vector<std::size_t>& bytes) const;
 
+  std::string pattern_;
+  bool ignoreCase_;
   std::unique_ptr<re2::RE2> engine_;
+  bool engineTried_ = false;
   int groupCount_;
   bool framedLines_;
   // The pattern starts with its own lazy scan over whole characters and is run anchored:

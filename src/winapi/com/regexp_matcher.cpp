@@ -1,8 +1,8 @@
 // Compiles once per run, checks the subject's UTF-16 once (on the first search, which starts
-// at offset 0), and passes PCRE2_NO_UTF_CHECK on every later search: without it each search
-// would rescan the whole subject. The linear engine is made with the run, but converts the
-// subject only when a search first needs it, so a page where PCRE2 never trips pays nothing
-// for it.
+// at offset 0) unless its maker knows it valid, and passes PCRE2_NO_UTF_CHECK on every later
+// search: without it each search would rescan the whole subject. The linear engine compiles
+// its pattern and converts the subject only when a search first needs it, so a page where
+// PCRE2 never trips pays nothing for it.
 #include "winapi/com/regexp_matcher.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
@@ -177,6 +177,8 @@ class Pcre2Search {
     return rc;
   }
 
+  void UseCode(pcre2_code* code) { code_ = code; }
+
   // The one match from `matchStart` to `matchEnd`, within a budget in proportion to its length.
   bool MatchExactly(std::size_t matchStart, std::size_t matchEnd, std::vector<std::size_t>& offsets) {
     const std::uint64_t steps = kAnchoredStepsPerUnit * (matchEnd - matchStart) + kSearchStepBudget;
@@ -242,7 +244,7 @@ std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, con
   const MatchEngine engine = CurrentMatchEngine();
   std::unique_ptr<LinearSearch> linear;
   if (engine != MatchEngine::kBacktrackingOnly) linear = LinearSearch::Create(*translated, options.IgnoreCase);
-  const bool linearOnly = linear && engine == MatchEngine::kLinear;
+  bool linearOnly = linear && engine == MatchEngine::kLinear;
   auto code = Compile(*translated, options, /*withDeadline=*/!linear, failure);
   if (!code) return nullptr;
 
@@ -276,9 +278,21 @@ std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, con
     }
     if (rc <= 0) {
       // The same next match, from the same place, in time linear in the subject.
-      ++results->LinearSearches;
       const LinearSearch::Outcome outcome =
           linearOnly ? linear->Search(text, start, offsets) : LinearNextMatch(*linear, pcre2, text, start, offsets);
+      if (outcome == LinearSearch::Outcome::kUnavailable) {
+        // RE2 refuses the pattern after all: the rest of the run is PCRE2's alone, with the
+        // limits of a pattern the linear engine cannot run, from this same search on.
+        linear.reset();
+        linearOnly = false;
+        code = Compile(*translated, options, /*withDeadline=*/true, failure);
+        if (!code) return nullptr;
+        pcre2.UseCode(code.get());
+        pcre2_set_match_limit(context.get(), kMatchStepLimit);
+        pcre2_set_callout(context.get(), &StopAfterDeadline, const_cast<RunDeadline*>(&deadline));
+        continue;
+      }
+      ++results->LinearSearches;
       if (outcome == LinearSearch::Outcome::kNoMatch) break;
       if (outcome == LinearSearch::Outcome::kInvalidSubject) {
         failure = u"the subject is not valid UTF-16";
