@@ -12,8 +12,8 @@ python3 "$here/generate_thread_page.py" "$work/page_20mb.html" 20000000 100000
 python3 "$here/generate_thread_page.py" "$work/page_2mb.html" 2000000 10000
 python3 "$here/bench_posts.py" "$build" "$here" "$work/page_20mb.html" "$work/page_2mb.html"
 pages=()
-for spec in "150 ordinary after" "300 ordinary after" "300 ordinary both" "1000 postlike after" "3000 postlike both"; do
-  read -r elements kind where <<<"$spec"
+for layout in "150 ordinary after" "300 ordinary after" "300 ordinary both" "1000 postlike after" "3000 postlike both"; do
+  read -r elements kind where <<<"$layout"
   page="$work/20_posts_${elements}_${kind}_${where}.html"
   python3 "$here/generate_pathological_page.py" "$page" 20 "$elements" "$kind" "$where"
   pages+=("$page")

@@ -80,21 +80,21 @@ class StreamedList final : public PlatformRuntimeOperations {
   // Characters as the code page defines them are UTF-8 characters now: a byte below 0x80 is
   // one whole character, never part of another.
   void WriteEscaped(const std::string& utf8) {
-    static constexpr std::array<bool, 256> kSpecial = [] {
-      std::array<bool, 256> special{};
-      for (unsigned char byte : {'\0', '\t', '\n', '\r', '\\'}) special[byte] = true;
-      return special;
+    static constexpr std::array<bool, 256> kMarked = [] {
+      std::array<bool, 256> marked{};
+      for (unsigned char byte : {'\0', '\t', '\n', '\r', '\\'}) marked[byte] = true;
+      return marked;
     }();
     out_.clear();
     std::size_t row = 0;
     std::size_t cell = 0;
     std::size_t at = 0;
     while (at < utf8.size()) {
-      std::size_t special = at;
-      while (special < utf8.size() && !kSpecial[static_cast<unsigned char>(utf8[special])]) ++special;
-      out_.append(utf8, at, special - at);
-      if (special == utf8.size()) break;
-      switch (utf8[special]) {
+      std::size_t marked = at;
+      while (marked < utf8.size() && !kMarked[static_cast<unsigned char>(utf8[marked])]) ++marked;
+      out_.append(utf8, at, marked - at);
+      if (marked == utf8.size()) break;
+      switch (utf8[marked]) {
         case '\0':  // the end of a cell
           if (++cell == cellsPerRow_[row]) {
             out_ += '\n';
@@ -109,7 +109,7 @@ class StreamedList final : public PlatformRuntimeOperations {
         case '\r': out_ += "\\r"; break;
         default: out_ += "\\\\"; break;
       }
-      at = special + 1;
+      at = marked + 1;
     }
     std::fwrite(out_.data(), 1, out_.size(), stdout);
   }
