@@ -9,6 +9,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -208,21 +209,29 @@ LinearSearch::Outcome LinearNextMatch(LinearSearch& linear, Pcre2Search& pcre2, 
   return linear.Search(subject, matchStart, offsets);
 }
 
-std::optional<MatchEngine> chosenEngine;
+// The engine set by a test, or -1; runs on several threads at once read it.
+std::atomic<int> engineSetForTesting{-1};
+
+MatchEngine EngineOfEnvironment() {
+  static const MatchEngine named = [] {
+    const char* name = std::getenv("VELTHORN_REGEXP_ENGINE");
+    if (name != nullptr && std::strcmp(name, "linear") == 0) return MatchEngine::kLinear;
+    if (name != nullptr && std::strcmp(name, "backtracking") == 0) return MatchEngine::kBacktrackingOnly;
+    return MatchEngine::kBacktrackingWithFallback;
+  }();
+  return named;
+}
 
 }  // namespace
 
 MatchEngine CurrentMatchEngine() {
-  if (!chosenEngine) {
-    const char* named = std::getenv("VELTHORN_REGEXP_ENGINE");
-    chosenEngine = MatchEngine::kBacktrackingWithFallback;
-    if (named != nullptr && std::strcmp(named, "linear") == 0) chosenEngine = MatchEngine::kLinear;
-    if (named != nullptr && std::strcmp(named, "backtracking") == 0) chosenEngine = MatchEngine::kBacktrackingOnly;
-  }
-  return *chosenEngine;
+  const int set = engineSetForTesting.load(std::memory_order_relaxed);
+  return set >= 0 ? static_cast<MatchEngine>(set) : EngineOfEnvironment();
 }
 
-void SetMatchEngineForTesting(MatchEngine engine) { chosenEngine = engine; }
+void SetMatchEngineForTesting(MatchEngine engine) {
+  engineSetForTesting.store(static_cast<int>(engine), std::memory_order_relaxed);
+}
 
 std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, const MatchOptions& options,
                                                 std::shared_ptr<const UnitString> subject, std::u16string& failure,
