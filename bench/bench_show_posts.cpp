@@ -1,5 +1,7 @@
 // Times ShowPosts from page bytes to list rows, with a list double that only keeps the rows
-// (no window, no call log), and prints the best of a few runs in seconds.
+// (no window, no call log), and prints the best of a few runs in seconds, the rows, and how
+// many searches of the post pattern over the page the RegExp class handed to its linear
+// engine.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -8,6 +10,9 @@
 #include "seams/window_operations.h"
 #include "page_file.h"
 #include "regex/show_posts.h"
+#include "text/text_operations.h"
+#include "winapi/com/ansi_string.h"
+#include "winapi/com/regexp_matcher.h"
 
 namespace {
 
@@ -55,6 +60,11 @@ int main(int argc, char** argv) {
     best = std::min(best, seconds);
     rows = window.Rows.size();
   }
-  std::printf("%.4f %zu\n", best, rows);
+  // "#引号" stands for a double quote in the stored pattern.
+  const velthorn::Text pattern = velthorn::TextReplace(velthorn::PostPattern(), "#\xD2\xFD\xBA\xC5", "\"", 1, -1, true);
+  std::u16string failure;
+  const auto results = com::FindMatches(com::StringFromAnsi(pattern), {.IgnoreCase = true, .Global = true},
+                                        com::SharedStringFromAnsi(page), failure);
+  std::printf("%.4f %zu %zu\n", best, rows, results ? results->LinearSearches : std::size_t{0});
   return 0;
 }

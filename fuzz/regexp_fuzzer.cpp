@@ -1,15 +1,20 @@
 // Fuzz target: the "VBScript.RegExp" class with random patterns and subjects, reached both as
 // RegexObject does (code page 936 texts, byte positions) and directly by late binding with
 // raw UTF-16 (lone surrogates included). A bad pattern must fail cleanly and a slow one stop
-// at the engine's limits. Input: pattern, subject, replacement (zero-separated), switches
+// at the engine's limits; the linear engine must give exactly what PCRE2 alone gives
+// wherever both answer. Input: pattern, subject, replacement (zero-separated), switches
 // from the back.
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "regex/regex_object.h"
 #include "text/text_operations.h"
+#include "winapi/com/ansi_string.h"
 #include "winapi/com/automation.h"
 #include "winapi/com/com_apartment.h"
+#include "winapi/com/regexp_matcher.h"
 
 namespace {
 
@@ -84,6 +89,38 @@ void ThroughTheClass(const std::string& patternBytes, const std::string& subject
   }
 }
 
+// Every match and group as offsets; a single impossible offset when the run failed.
+std::vector<std::size_t> Offsets(const std::shared_ptr<const com::MatchResults>& results) {
+  if (!results) return {static_cast<std::size_t>(-2)};
+  std::vector<std::size_t> offsets;
+  for (std::size_t match = 0; match < results->MatchCount(); ++match) {
+    for (int group = 0; group <= results->GroupCount(); ++group) {
+      offsets.push_back(results->Start(match, group));
+      offsets.push_back(results->End(match, group));
+    }
+  }
+  return offsets;
+}
+
+// The linear engine against PCRE2 alone: where PCRE2 alone answers within its limits, the
+// linear engine (and the product's mix of the two) answers the same.
+void CompareEngines(const std::u16string& pattern, const std::u16string& subject, const com::MatchOptions& options) {
+  const auto shared = std::make_shared<const com::UnitString>(subject);
+  const com::MatchEngine chosen = com::CurrentMatchEngine();
+  const auto run = [&](com::MatchEngine engine) {
+    com::SetMatchEngineForTesting(engine);
+    std::u16string failure;
+    return com::FindMatches(pattern, options, shared, failure);
+  };
+  const auto backtracking = run(com::MatchEngine::kBacktrackingOnly);
+  const auto linear = run(com::MatchEngine::kLinear);
+  const auto product = run(com::MatchEngine::kBacktrackingWithFallback);
+  com::SetMatchEngineForTesting(chosen);
+  if (!backtracking) return;
+  FUZZ_CHECK(Offsets(linear) == Offsets(backtracking));
+  FUZZ_CHECK(Offsets(product) == Offsets(backtracking));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -101,8 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   standin::CoInitialize(nullptr);
   if (raw) {
     ThroughTheClass(pattern, subject, replacement, !caseSensitive, multiline, findAll);
+    CompareEngines(UnitsOf(pattern), UnitsOf(subject), {!caseSensitive, multiline, findAll});
   } else {
     ThroughRegexObject(pattern, subject, replacement, caseSensitive, multiline, findAll, quoteMarker, probe);
+    CompareEngines(com::StringFromAnsi(pattern), com::StringFromAnsi(subject), {!caseSensitive, multiline, findAll});
   }
   standin::CoUninitialize();
   FUZZ_CHECK(standin::ComInitializationDepth() == 0);

@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/input_file.h"
+#include "http/web_request.h"
 #include "regex/regex_object.h"
 #include "text/utf8.h"
 
@@ -25,7 +26,13 @@ constexpr const char* kMatchUsage =
     "  --quote-marker    replace each \"#引号\" in PATTERN by a double quote\n"
     "  --replace TEXT    print the text with the matches replaced by TEXT ($1, $&, $$, ...)\n"
     "  --                the arguments that follow are PATTERN and FILE\n"
-    "  Exit status: 0 the pattern ran, 1 it did not (bad pattern), 2 usage or input error.\n";
+    "  A pattern that does not run gives \"created\":false and the reason in \"error\". FILE and the\n"
+    "  replaced text may hold at most 256 MiB.\n"
+    "  Exit status: 0 the pattern ran, 1 it did not (or the replaced text is too large), 2 usage or\n"
+    "  input error.\n";
+
+// What the command writes at most: the largest page the tool reads.
+constexpr std::size_t kMaxOutputBytes = kMaxResponseBodyBytes;
 
 struct MatchRequest {
   std::string Pattern;
@@ -68,8 +75,28 @@ nlohmann::json Report(RegexObject& regex, bool created) {
     entry["groups"] = std::move(groups);
     matches.push_back(std::move(entry));
   }
-  return {{"created", created}, {"count", count}, {"pattern", TextToUtf8(regex.GetPattern())},
-          {"matches", std::move(matches)}};
+  nlohmann::json report = {{"created", created}, {"count", count}, {"pattern", TextToUtf8(regex.GetPattern())},
+                           {"matches", std::move(matches)}};
+  if (!created) report["error"] = TextToUtf8(regex.FailureReason());
+  return report;
+}
+
+// The replaced text in UTF-8 on standard output, or why it is not written.
+int WriteReplaced(RegexObject& regex, const Text& replacement) {
+  const Text replaced = regex.ReplaceMatches(replacement);
+  if (!regex.FailureReason().empty()) {
+    std::fprintf(stderr, "velthorn-cli match: cannot replace: %s\n", TextToUtf8(regex.FailureReason()).c_str());
+    return 1;
+  }
+  // UTF-8 takes at least as many bytes as code page 936 for every character.
+  const std::string utf8 = replaced.size() > kMaxOutputBytes ? std::string() : TextToUtf8(replaced);
+  if (replaced.size() > kMaxOutputBytes || utf8.size() > kMaxOutputBytes) {
+    std::fprintf(stderr, "velthorn-cli match: cannot replace: the replaced text is larger than %zu MiB\n",
+                 kMaxOutputBytes >> 20);
+    return 1;
+  }
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  return 0;
 }
 
 }  // namespace
@@ -114,25 +141,22 @@ int RunMatchCommand(const Arguments& arguments) {
     replacement = TextFromArgument(*request.Replacement);
     if (!replacement) return UsageError("the --replace TEXT holds characters that code page 936 cannot represent");
   }
+  InputBytes subject;
   std::string error;
-  std::optional<std::string> subject = ReadInputBytes(request.File, error);
-  if (!subject) {
+  if (!subject.Read(request.File, kMaxResponseBodyBytes, error)) {
     std::fprintf(stderr, "velthorn-cli match: cannot read '%s': %s\n", request.File.c_str(), error.c_str());
     return 2;
   }
 
   RegexObject regex;
-  const bool created =
-      regex.Create(*pattern, *subject, request.CaseSensitive, request.Multiline, request.FindAll, request.QuoteMarker);
+  const bool created = regex.Create(*pattern, subject.Bytes(), request.CaseSensitive, request.Multiline,
+                                    request.FindAll, request.QuoteMarker);
   if (replacement) {
     if (!created) {
-      std::fputs("velthorn-cli match: the pattern did not run (not a valid pattern, or beyond the engine's limits)\n",
-                 stderr);
+      std::fprintf(stderr, "velthorn-cli match: the pattern did not run: %s\n", TextToUtf8(regex.FailureReason()).c_str());
       return 1;
     }
-    const std::string replaced = TextToUtf8(regex.ReplaceMatches(*replacement));
-    std::fwrite(replaced.data(), 1, replaced.size(), stdout);
-    return 0;
+    return WriteReplaced(regex, *replacement);
   }
   const std::string json = Report(regex, created).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::printf("%s\n", json.c_str());

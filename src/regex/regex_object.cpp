@@ -46,7 +46,7 @@ void RegexObject::Destroy() {
 
 RegexObject RegexObject::Copy() const { return RegexObject(*this, CopyOf{}); }
 
-bool RegexObject::Create(const Text& PatternText, const Text& SubjectText, std::optional<bool> CaseSensitive,
+bool RegexObject::Create(const Text& PatternText, std::string_view SubjectText, std::optional<bool> CaseSensitive,
                          std::optional<bool> MultilineMode, std::optional<bool> FindAll,
                          std::optional<bool> ReplaceQuoteMarker) {
   Engine.Release();
@@ -60,18 +60,28 @@ bool RegexObject::Create(const Text& PatternText, const Text& SubjectText, std::
                                   : PatternText;
   Engine.PutProperty("Pattern", com::StringFromAnsi(workingPattern));
   Subject.Clear();
-  Subject = com::StringFromAnsi(SubjectText);
+  Subject = com::Variant(com::SharedStringFromAnsi(SubjectText));
   offsets_.Reset(Subject.AsSharedString());
   Matches = Engine.CallMethod("Execute", {Subject}).AsObject();
+  failureReason_.clear();
+  if (Matches.IsEmpty()) KeepFailureReason();
   return !Matches.IsEmpty();
+}
+
+void RegexObject::KeepFailureReason() {
+  failureReason_ = Engine.IsEmpty() ? Text("the regular-expression engine \"VBScript.RegExp\" could not be created")
+                                    : com::AnsiFromString(com::LastErrorDescription());
 }
 
 void RegexObject::NoOperation() {}
 
 Text RegexObject::GetPattern() const { return TextFromVariant(Engine.GetProperty("Pattern")); }
 
-Text RegexObject::ReplaceMatches(const Text& Replacement) const {
-  return TextFromVariant(Engine.CallMethod("Replace", {Subject, com::StringFromAnsi(Replacement)}));
+Text RegexObject::ReplaceMatches(const Text& Replacement) {
+  const com::Variant replaced = Engine.CallMethod("Replace", {Subject, com::StringFromAnsi(Replacement)});
+  failureReason_.clear();
+  if (replaced.IsEmpty()) KeepFailureReason();
+  return TextFromVariant(replaced);
 }
 
 std::int32_t RegexObject::MatchCount() const { return Matches.GetProperty("Count").AsInt(); }
@@ -83,7 +93,9 @@ const RegexObject::MatchEntry& RegexObject::MatchItem(std::int32_t MatchIndex) c
     if (MatchIndex >= 1) {
       cached_.Match = Matches.GetProperty("Item", {MatchIndex - 1}).AsObject();
       cached_.Groups = cached_.Match.GetProperty("SubMatches").AsObject();
-      cached_.GroupCount = cached_.Groups.GetProperty("Count").AsInt();
+      // Every match of a run has the pattern's groups: their number is read once.
+      if (!cached_.Groups.IsEmpty() && runGroupCount_ < 0) runGroupCount_ = cached_.Groups.GetProperty("Count").AsInt();
+      cached_.GroupCount = cached_.Groups.IsEmpty() ? 0 : runGroupCount_;
       cachedIndex_ = MatchIndex;
     }
   }
@@ -92,6 +104,7 @@ const RegexObject::MatchEntry& RegexObject::MatchItem(std::int32_t MatchIndex) c
 
 void RegexObject::ForgetMatches() {
   Matches.Release();
+  runGroupCount_ = -1;
   cachedIndex_ = 0;
   cached_ = MatchEntry{};
 }

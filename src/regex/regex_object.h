@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "regex/subject_offsets.h"
 #include "seams/text_types.h"
@@ -31,17 +32,17 @@ class RegexObject {
   // A new object sharing Engine and Matches (a reference of its own to each) with a copy of
   // Subject; it initialises COM for itself, so its own destruction keeps the count balanced.
   RegexObject Copy() const;
-  // Runs PatternText over SubjectText; true when the engine gave back a match collection,
-  // an empty one included. Omitted options: letter case ignored, Multiline on, all matches,
-  // quote markers "#引号" left as they are.
-  bool Create(const Text& PatternText, const Text& SubjectText, std::optional<bool> CaseSensitive = std::nullopt,
+  // Runs PatternText over SubjectText (only read, so a view of a page will do); true when the
+  // engine gave back a match collection, an empty one included. Omitted options: letter case
+  // ignored, Multiline on, all matches, quote markers "#引号" left as they are.
+  bool Create(const Text& PatternText, std::string_view SubjectText, std::optional<bool> CaseSensitive = std::nullopt,
               std::optional<bool> MultilineMode = std::nullopt, std::optional<bool> FindAll = std::nullopt,
               std::optional<bool> ReplaceQuoteMarker = std::nullopt);
   void NoOperation();
   // The engine's pattern as Create left it (quote markers replaced).
   Text GetPattern() const;
   // Subject with every match (only the first when FindAll was false) replaced.
-  Text ReplaceMatches(const Text& Replacement) const;
+  Text ReplaceMatches(const Text& Replacement);
   std::int32_t MatchCount() const;
   // The text of match MatchIndex. A passed Position receives the 0-based byte offset of the
   // match in the subject text (-1 when there is no such match).
@@ -52,6 +53,10 @@ class RegexObject {
   Text SubMatchText(std::int32_t MatchIndex, std::int32_t GroupIndex, std::int32_t* Position = nullptr);
   // The number of groups, from the first match; 0 when there is no match.
   std::int32_t SubMatchCount() const;
+
+  // Not an operation of the class: why the last Create's run or ReplaceMatches failed, as
+  // the engine said it; empty when it did not fail (or the engine gave no reason).
+  const Text& FailureReason() const { return failureReason_; }
 
   com::ComObject Engine;
   com::ComObject Matches;
@@ -75,6 +80,10 @@ class RegexObject {
   // The last match read: ShowPosts reads the four groups of one match after another.
   mutable std::int32_t cachedIndex_ = 0;
   mutable MatchEntry cached_;
+  mutable std::int32_t runGroupCount_ = -1;  // not yet read
+  void KeepFailureReason();
+
+  Text failureReason_;
   HRESULT comInitialization_;
   bool destroyed_ = false;
   SubjectOffsets offsets_;

@@ -29,7 +29,7 @@ const Text& PostPattern() {
   return pattern;
 }
 
-std::int32_t ShowPosts(const Text& PageText) {
+std::int32_t ShowPosts(std::string_view PageText) {
   RegexObject posts;
   if (!posts.Create(PostPattern(), PageText, /*CaseSensitive=*/false, /*MultilineMode=*/false, /*FindAll=*/true,
                     /*ReplaceQuoteMarker=*/true)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "seams/text_types.h"
 
@@ -15,6 +16,7 @@ const Text& PostPattern();
 // added; 0 after showing "获取失败，请检查网址是否有误！" (no engine, or the run failed) or
 // "获取失败，请检查网址是否有误！数量：0" (no post). A list that can take no more rows ends the
 // filling: the rows it took stay and their count is given.
-std::int32_t ShowPosts(const Text& PageText);
+// The page is only read, so a view of it will do.
+std::int32_t ShowPosts(std::string_view PageText);
 
 }  // namespace velthorn

@@ -9,7 +9,7 @@
 
 namespace velthorn {
 
-void SubjectOffsets::Reset(std::shared_ptr<const std::u16string> subject) {
+void SubjectOffsets::Reset(std::shared_ptr<const com::UnitString> subject) {
   subject_ = std::move(subject);
   cursorUnits_ = 0;
   cursorBytes_ = 0;
@@ -18,19 +18,20 @@ void SubjectOffsets::Reset(std::shared_ptr<const std::u16string> subject) {
 
 std::int32_t SubjectOffsets::ByteOffset(std::size_t units) {
   if (!subject_) return 0;
-  units = std::min(units, subject_->size());
+  const std::u16string_view subject = subject_->View();
+  units = std::min(units, subject.size());
   if (units < cursorUnits_) {
     cursorUnits_ = 0;
     cursorBytes_ = 0;
   }
-  const std::u16string_view stretch = std::u16string_view(*subject_).substr(cursorUnits_, units - cursorUnits_);
+  const std::u16string_view stretch = subject.substr(cursorUnits_, units - cursorUnits_);
   cursorBytes_ += com::AnsiFromString(stretch).size();
   cursorUnits_ = units;
   return static_cast<std::int32_t>(std::min<std::size_t>(cursorBytes_, std::numeric_limits<std::int32_t>::max()));
 }
 
 const Text& SubjectOffsets::SubjectText() {
-  if (!subjectText_) subjectText_ = subject_ ? com::AnsiFromString(*subject_) : Text();
+  if (!subjectText_) subjectText_ = subject_ ? com::AnsiFromString(subject_->View()) : Text();
   return *subjectText_;
 }
 

@@ -2,6 +2,9 @@
 // and usage errors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -49,6 +52,32 @@ TEST(PostsCommand, EscapesTabsAndBackslashesInsideCells) {
   // "乗" is 0x81 0x5C: its second byte is no backslash.
   CliResult trail = RunCli({"posts", "-"}, Gbk("<div id=\"a\" class=\"b\">乗&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:t</div>"));
   EXPECT_EQ(trail.Out, "乗\tb\tc\tt\n");
+  // 0x80 is the euro sign, a character of one byte: the tab after it is a tab.
+  CliResult euro = RunCli({"posts", "-"}, "<div id=\"a\" class=\"b\">\x80\tx&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; " +
+                                              Gbk("自动取数时间") + ":\x80\\</div>");
+  EXPECT_EQ(euro.Out, "€\\tx\tb\tc\t€\\\\\n");
+}
+
+TEST(PostsCommand, ThePageTextEndsAtTheFirstZeroByte) {
+  const std::string post = Gbk("<div id=\"a\" class=\"b\">前&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:t</div>\n");
+  const std::string later = Gbk("<div id=\"a\" class=\"b\">后&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:t</div>\n");
+  CliResult result = RunCli({"posts", "-"}, post + std::string(1, '\0') + later);
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Out, "前\tb\tc\tt\n");
+  CliResult none = RunCli({"posts", "-"}, std::string(1, '\0') + post);
+  EXPECT_EQ(none.ExitStatus, 1);
+  EXPECT_EQ(none.Err, "获取失败，请检查网址是否有误！数量：0\n");
+}
+
+TEST(PostsCommand, AFileBeyondTheBodyLimitIsRefused) {
+  // A sparse file one byte longer than 256 MiB: no disk space, no memory.
+  const std::string path = WriteTemporaryFile("huge.html", "");
+  ASSERT_EQ(::truncate(path.c_str(), (std::int64_t{256} << 20) + 1), 0);
+  CliResult result = RunCli({"posts", path});
+  EXPECT_EQ(result.ExitStatus, 2);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_NE(result.Err.find("larger than 256 MiB"), std::string::npos) << result.Err;
+  ::unlink(path.c_str());
 }
 
 TEST(PostsCommand, APageWithoutPostsSaysSoOnStandardErrorWithStatus1) {
@@ -130,6 +159,30 @@ TEST(MatchCommand, APatternThatDoesNotRunIsReportedWithStatus1) {
   CliResult replace = RunCli({"match", "(a", "-", "--replace", "x"}, "aaa");
   EXPECT_EQ(replace.ExitStatus, 1);
   EXPECT_EQ(replace.Out, "");
+  EXPECT_NE(replace.Err.find("syntax error at offset 2: missing )"), std::string::npos) << replace.Err;
+}
+
+TEST(MatchCommand, AFailedRunSaysWhyInTheErrorField) {
+  // The reason comes from the engine: where the pattern breaks, or which limit a run reached.
+  EXPECT_EQ(MatchJson({"(a", "-"}, "aaa", 1)["error"], "syntax error at offset 2: missing )");
+  EXPECT_EQ(MatchJson({"a)b", "-"}, "aaa", 1)["error"], "syntax error at offset 1: unmatched )");
+  EXPECT_EQ(MatchJson({"x**", "-"}, "aaa", 1)["error"], "syntax error at offset 2: nothing to repeat");
+  // A back reference keeps the backtracking engine and its step budget.
+  const nlohmann::json slow = MatchJson({"(a+)+\\1b", "-"}, std::string(5000, 'a') + "cb", 1);
+  EXPECT_EQ(slow["created"], false);
+  EXPECT_NE(slow["error"].get<std::string>().find("step budget exceeded"), std::string::npos) << slow["error"];
+  // A run that works has no error field.
+  EXPECT_FALSE(MatchJson({"a", "-"}, "aaa").contains("error"));
+}
+
+TEST(MatchCommand, AReplacedTextBeyondTheOutputLimitIsRefused) {
+  // 1 MiB of matches, each replaced by 300 characters: 300 MiB.
+  CliResult result = RunCli({"match", "a", "-", "--replace", std::string(300, 'b')}, std::string(1 << 20, 'a'));
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_NE(result.Err.find("cannot replace: the replaced text would be longer than 268435456 characters"),
+            std::string::npos)
+      << result.Err;
 }
 
 TEST(MatchCommand, BadArgumentsAreUsageErrors) {

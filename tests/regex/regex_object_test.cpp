@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <thread>
+#include <vector>
 
 #include "text/utf8.h"
 #include "winapi/com/class_registry.h"
@@ -51,7 +53,9 @@ TEST(RegexObjectCreate, DotNeverCrossesALineBreak) {
 TEST(RegexObjectCreate, ABadPatternFailsAndEveryQueryIsEmpty) {
   RegexObject regex;
   EXPECT_TRUE(regex.Create("b", "abc"));
+  EXPECT_EQ(regex.FailureReason(), "");
   EXPECT_FALSE(regex.Create("(b", "abc"));
+  EXPECT_EQ(regex.FailureReason(), "syntax error at offset 2: missing )");
   EXPECT_EQ(regex.MatchCount(), 0);  // the earlier collection is gone
   EXPECT_EQ(regex.MatchText(1), "");
   EXPECT_EQ(regex.SubMatchText(1, 1), "");
@@ -71,6 +75,7 @@ TEST(RegexObjectCreate, AMissingEngineFailsAndEveryQueryIsEmpty) {
   EXPECT_EQ(regex.SubMatchText(1, 1), "");
   EXPECT_EQ(regex.GetPattern(), "");
   EXPECT_EQ(regex.ReplaceMatches("x"), "");
+  EXPECT_EQ(regex.FailureReason(), "the regular-expression engine \"VBScript.RegExp\" could not be created");
 }
 
 TEST(RegexObjectCreate, QuoteMarkersAreReplacedOnlyWhenAsked) {
@@ -123,6 +128,11 @@ TEST(RegexObjectQueries, ReplaceWorksOnTheSubjectAndLeavesTheMatchesAlone) {
   EXPECT_EQ(regex.MatchCount(), 2);
   ASSERT_TRUE(regex.Create("b", "abcb", std::nullopt, std::nullopt, /*FindAll=*/false));
   EXPECT_EQ(regex.ReplaceMatches("$$"), "a$cb");
+  EXPECT_EQ(regex.FailureReason(), "");
+  // A replaced text beyond the longest page fails before it is built.
+  ASSERT_TRUE(regex.Create("", Text(1 << 16, 'a')));
+  EXPECT_EQ(regex.ReplaceMatches(Text(1 << 13, 'b')), "");
+  EXPECT_EQ(regex.FailureReason(), "the replaced text would be longer than 268435456 characters");
 }
 
 TEST(RegexObjectPosition, CountsBytesOfCodePage936) {
@@ -214,6 +224,30 @@ TEST(RegexObjectCom, ACopySharesTheResultsAndKeepsInitialisationBalanced) {
     EXPECT_EQ(source.MatchCount(), 2);
   }
   EXPECT_EQ(standin::ComInitializationDepth(), 0);
+}
+
+TEST(RegexObjectThreads, ObjectsOnSeveralThreadsAtOnceEachGetTheirMatches) {
+  // Thread pages fetched side by side: each thread has its own object, and the code page
+  // tables, the engines and their fallback are shared underneath.
+  Text page;
+  for (int post = 0; post < 200; ++post) page += Gbk("<p>中文" + std::to_string(post) + "</p>\n");
+  for (int element = 0; element < 3000; ++element) page += Gbk("<p>栏目 - 1 <i>");  // trips the budget
+  const Text pattern = Gbk("<p>(.*?)</p>");
+  std::vector<std::thread> threads;
+  std::vector<std::int32_t> counts(4, -1);
+  std::vector<Text> lasts(4);
+  for (std::size_t thread = 0; thread < counts.size(); ++thread) {
+    threads.emplace_back([&, thread] {
+      RegexObject regex;
+      if (regex.Create(pattern, page)) counts[thread] = regex.MatchCount();
+      lasts[thread] = regex.SubMatchText(200, 1);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t thread = 0; thread < counts.size(); ++thread) {
+    EXPECT_EQ(counts[thread], 200);
+    EXPECT_EQ(lasts[thread], Gbk("中文199"));
+  }
 }
 
 TEST(RegexObjectCom, AFailedInitialisationIsNotUndone) {

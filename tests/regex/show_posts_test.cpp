@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "app/recording/recording_window.h"
 #include "text/utf8.h"
 #include "winapi/com/class_registry.h"
+#ifndef _WIN32
+#include "winapi/com/regexp_matcher.h"
+#endif
 
 namespace velthorn {
 namespace {
@@ -115,6 +119,43 @@ TEST_F(ShowPostsTest, ATenMegabytePageIsSearchedToTheEnd) {
   EXPECT_EQ(ShowPosts(page), 2);
   ASSERT_EQ(window.Rows.size(), 2u);
   EXPECT_EQ(window.Rows[1][3], Gbk("末"));
+}
+
+// A page of `posts` posts with one long line of markup before and after them: `markup` is one
+// element of that line, with %d for its number.
+Text PageWithLongLines(int posts, const char* markup, int elements) {
+  Text line;
+  for (int element = 1; element <= elements; ++element) {
+    char piece[256];
+    std::snprintf(piece, sizeof piece, markup, element);
+    line += Gbk(piece);
+  }
+  line += '\n';
+  Text page = Gbk("<html><body>\n") + line;
+  for (int post = 1; post <= posts; ++post) {
+    page += Gbk("<div id=\"p" + std::to_string(post) + "\" class=\"pi\">经" + std::to_string(post) +
+                "&nbsp;&nbsp;名 - 门&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:末</div>\n");
+  }
+  return page + line + Gbk("</body></html>\n");
+}
+
+TEST_F(ShowPostsTest, LongLinesOfMarkupAroundThePostsLoseNoPost) {
+#ifndef _WIN32
+  if (com::CurrentMatchEngine() == com::MatchEngine::kBacktrackingOnly) {
+    GTEST_SKIP() << "PCRE2 alone is what loses these posts";
+  }
+#endif
+  // Minified pages: one line of ordinary elements, and one of elements that look like the
+  // start of a post. A backtracking search tries every split of such a line.
+  for (const Text& page : {PageWithLongLines(20, "<div id=\"x%d\" class=\"nav\"><span>栏目 1</span></div>", 300),
+                           PageWithLongLines(20, "<div id=\"x%d\" class=\"nav\">栏目&nbsp;&nbsp;1 - b</div>", 1000)}) {
+    window.Rows.clear();
+    EXPECT_EQ(ShowPosts(page), 20);
+    ASSERT_EQ(window.Rows.size(), 20u);
+    EXPECT_EQ(window.Rows[0], Row("经1", "名", "门", "末"));
+    EXPECT_EQ(window.Rows[19][0], Gbk("经20"));
+    EXPECT_TRUE(window.MessageBoxes.empty());
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Automation strings from and to code page 936: the shortcuts (ASCII, large texts in two
-// halves) give exactly what the converter gives for the whole text.
+// Automation strings from and to code page 936 give exactly what the code page core gives,
+// for short and large texts.
 #include "winapi/com/ansi_string.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +14,28 @@ TEST(AnsiString, ConvertsBothWaysLikeTheCodePage) {
                                 std::string_view("truncated \xD6"), std::string_view("nul\0inside", 10)}) {
     const std::u16string units = com::StringFromAnsi(text);
     EXPECT_EQ(units, standin::DecodeCodePage936(text));
+    EXPECT_TRUE(com::SharedStringFromAnsi(text)->View() == units);
     EXPECT_EQ(com::AnsiFromString(units), standin::EncodeCodePage936(units));
   }
   EXPECT_EQ(com::AnsiFromString(u"\U0001F600"), "?");
 }
 
-TEST(AnsiString, ALargeTextDecodedInHalvesEqualsTheWholeDecoded) {
-  // Lines of Chinese and ASCII, with a lead byte just before a line feed near the middle
-  // (which must not be taken as a place to split) and a truncated lead byte at the end.
+TEST(AnsiString, ALargeTextConvertsAsTheCodePageConvertsIt) {
+  // Lines of Chinese and ASCII (a large page is decoded in parts, split after line feeds),
+  // with a lead byte just before a line feed near each place a split could fall, and a
+  // truncated lead byte at the end.
   std::string text;
-  while (text.size() < (3u << 20) / 2) text += "<div>\xD6\xD0\xCE\xC4 post</div>\n";
-  text += "broken \xD6\n\xD6\n";
-  while (text.size() < (3u << 20)) text += "\xCE\xC4\xD6\xD0 line\r\n";
+  for (int quarter = 1; quarter <= 4; ++quarter) {
+    while (text.size() < quarter * (5u << 20) / 4) text += "<div>\xD6\xD0\xCE\xC4 post</div>\n";
+    text += "broken \xD6\n\xD6\n\xCE\xC4\r\n";
+  }
   text += "\xD6";
-  EXPECT_EQ(com::StringFromAnsi(text), standin::DecodeCodePage936(text));
+  const std::u16string units = standin::DecodeCodePage936(text);
+  EXPECT_EQ(com::StringFromAnsi(text), units);
+  const auto shared = com::SharedStringFromAnsi(text);
+  EXPECT_TRUE(shared->View() == units);
+  EXPECT_TRUE(shared->KnownValidUtf16());
+  EXPECT_EQ(com::AnsiFromString(units), standin::EncodeCodePage936(units));
 }
 
 }  // namespace

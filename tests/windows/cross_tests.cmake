@@ -19,7 +19,7 @@ set(VELTHORN_WINE_DISAGREEMENTS_regexp_class_test
   # are stepped over whole"; replace "empty matches"), and exponential backtracking
   "Cases/RegExpDialect.*/57" "Cases/RegExpDialect.*/68" "Cases/RegExpDialect.*/69"
   "Cases/RegExpDialect.*/70" "Cases/RegExpDialect.*/71" "Cases/RegExpDialect.*/72"
-  "Cases/RegExpReplace.*/14" "RegExpExecute.FailsRatherThanHangsOnCatastrophicBacktracking"
+  "Cases/RegExpReplace.*/14" "RegExpExecute.AnswersRatherThanHangsOnCatastrophicBacktracking"
   # answers: "." over an astral character (Wine: one UTF-16 unit, as ECMAScript 3), "\s"
   # (Wine adds U+00A0, U+3000, U+2028), "\x4", "\0" in a match, "\0011", "\8", "(a)\11",
   # letter case of "é", groups inside a look-ahead, a lone surrogate in pattern or subject
@@ -28,6 +28,10 @@ set(VELTHORN_WINE_DISAGREEMENTS_regexp_class_test
   "Cases/RegExpDialect.*/49" "Cases/RegExpDialect.*/62" "Cases/RegExpDialect.*/65"
   "RegExpExecute.FailsOnPatternsOutsideTheDialect" "RegExpExecute.FailsOnASubjectThatIsNotUtf16"
 )
+
+# The system's "VBScript.RegExp" backtracks like any such engine: a page whose long line makes
+# it try every split keeps it busy for minutes (our own class hands such searches to RE2).
+set(VELTHORN_WINE_DISAGREEMENTS_show_posts_test "ShowPostsTest.LongLinesOfMarkupAroundThePostsLoseNoPost")
 
 # velthorn_cross_test(NAME SOURCES file... LIBS target...)
 function(velthorn_cross_test name)

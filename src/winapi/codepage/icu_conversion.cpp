@@ -1,13 +1,18 @@
-// ICU conversions in one ucnv_toUChars / ucnv_fromUChars pass each, with the converters
-// opened once per thread and reset by every call.
+// Code page 936 goes through the tables read out of ICU's converter; UTF-8 through ICU: in
+// one ucnv_toUChars pass, with the converter opened once per thread and reset by every call,
+// and out with u_strToUTF8WithSub, which needs no converter at all.
 #include "winapi/codepage/icu_conversion.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <limits>
 #include <memory>
+
+#include "winapi/codepage/code_page_936_table.h"
 
 namespace standin {
 namespace {
@@ -17,75 +22,18 @@ struct ConverterCloser {
 };
 using ConverterHandle = std::unique_ptr<UConverter, ConverterCloser>;
 
-const char* IcuName(CodePageCharset charset) {
-  return charset == CodePageCharset::kGbk936 ? "windows-936" : "UTF-8";
-}
-
-// The calling thread's converter for the charset; null when ICU cannot open it.
-UConverter* ThreadConverter(CodePageCharset charset) {
-  thread_local ConverterHandle converters[2];
-  ConverterHandle& slot = converters[charset == CodePageCharset::kGbk936 ? 0 : 1];
-  if (!slot) {
+// The calling thread's UTF-8 converter; null when ICU cannot open it.
+UConverter* ThreadUtf8Converter() {
+  thread_local ConverterHandle converter;
+  if (!converter) {
     UErrorCode status = U_ZERO_ERROR;
-    slot.reset(ucnv_open(IcuName(charset), &status));
-    if (U_FAILURE(status)) slot.reset();
+    converter.reset(ucnv_open("UTF-8", &status));
+    if (U_FAILURE(status)) converter.reset();
   }
-  return slot.get();
+  return converter.get();
 }
-
-// Room for any substitution ICU holds (it keeps at most four bytes).
-constexpr int8_t kMaxSubstitutionBytes = 8;
 
 constexpr std::size_t kMaxIcuLength = static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
-
-// Records that a substitution happened, then substitutes as ICU's default callback does.
-struct SubstitutionWatch {
-  bool used = false;
-};
-
-void WatchingSubstitute(const void* context, UConverterFromUnicodeArgs* args, const UChar* units,
-                        int32_t length, UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* status) {
-  if (reason <= UCNV_IRREGULAR) {
-    static_cast<SubstitutionWatch*>(const_cast<void*>(context))->used = true;
-  }
-  UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, units, length, codePoint, reason, status);
-}
-
-// Puts the converter's from-Unicode behaviour back to the defaults for the next caller.
-class FromUnicodeSettings {
- public:
-  FromUnicodeSettings(UConverter* converter, CodePageCharset charset, const EncodeOptions& options)
-      : converter_(converter) {
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_getSubstChars(converter_, savedSubstitution_, &savedSubstitutionLength_, &status);
-    if (!options.defaultCharacter.empty() && charset == CodePageCharset::kGbk936) {
-      ucnv_setSubstChars(converter_, options.defaultCharacter.data(),
-                         static_cast<int8_t>(options.defaultCharacter.size()), &status);
-    }
-    status = U_ZERO_ERROR;
-    if (options.onInvalid == OnInvalid::kFail) {
-      ucnv_setFromUCallBack(converter_, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    } else if (options.usedDefaultCharacter != nullptr) {
-      ucnv_setFromUCallBack(converter_, WatchingSubstitute, &watch_, nullptr, nullptr, &status);
-    }
-  }
-  ~FromUnicodeSettings() {
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(converter_, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &status);
-    status = U_ZERO_ERROR;
-    ucnv_setSubstChars(converter_, savedSubstitution_, savedSubstitutionLength_, &status);
-  }
-  FromUnicodeSettings(const FromUnicodeSettings&) = delete;
-  FromUnicodeSettings& operator=(const FromUnicodeSettings&) = delete;
-
-  bool SubstitutionUsed() const { return watch_.used; }
-
- private:
-  UConverter* converter_;
-  char savedSubstitution_[kMaxSubstitutionBytes] = {};
-  int8_t savedSubstitutionLength_ = kMaxSubstitutionBytes;
-  SubstitutionWatch watch_;
-};
 
 class ToUnicodeSettings {
  public:
@@ -131,14 +79,43 @@ bool ConvertInto(Output& out, std::size_t estimate, Conversion convert) {
 bool DecodeBytes(CodePageCharset charset, std::string_view bytes, OnInvalid onInvalid, std::u16string& units) {
   units.clear();
   if (bytes.empty()) return true;
+  if (charset == CodePageCharset::kGbk936) {
+    units.reserve(bytes.size());  // a byte gives at most one unit
+    if (AppendDecodedCodePage936(bytes, onInvalid, units)) return true;
+    units.clear();
+    return false;
+  }
   if (bytes.size() >= kMaxIcuLength) return false;
-  UConverter* converter = ThreadConverter(charset);
+  UConverter* converter = ThreadUtf8Converter();
   if (converter == nullptr) return false;
   ToUnicodeSettings settings(converter, onInvalid);
-  // Every byte of these charsets gives at most one UTF-16 unit.
+  // Every byte of UTF-8 gives at most one UTF-16 unit.
   return ConvertInto(units, bytes.size(), [&](UChar* out, int32_t capacity, UErrorCode* status) {
     return ucnv_toUChars(converter, out, capacity, bytes.data(), static_cast<int32_t>(bytes.size()), status);
   });
+}
+
+bool AppendEncodedUtf8(std::u16string_view units, const EncodeOptions& options, std::string& bytes) {
+  // Pieces through a buffer on the stack, never splitting a pair of surrogates; the result
+  // is written once, never filled with zeros first.
+  constexpr std::size_t kPieceUnits = 4096;
+  char piece[3 * kPieceUnits];
+  bool substituted = false;
+  while (!units.empty()) {
+    std::size_t take = std::min(units.size(), kPieceUnits);
+    if (take < units.size() && U16_IS_LEAD(units[take - 1])) --take;
+    int32_t written = 0;
+    int32_t substitutions = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(piece, sizeof piece, &written, units.data(), static_cast<int32_t>(take),
+                       options.onInvalid == OnInvalid::kFail ? U_SENTINEL : 0xFFFD, &substitutions, &status);
+    if (U_FAILURE(status)) return false;
+    substituted = substituted || substitutions > 0;
+    bytes.append(piece, static_cast<std::size_t>(written));
+    units.remove_prefix(take);
+  }
+  if (options.usedDefaultCharacter != nullptr) *options.usedDefaultCharacter = substituted;
+  return true;
 }
 
 bool EncodeUnits(CodePageCharset charset, std::u16string_view units, const EncodeOptions& options,
@@ -146,20 +123,9 @@ bool EncodeUnits(CodePageCharset charset, std::u16string_view units, const Encod
   bytes.clear();
   if (options.usedDefaultCharacter != nullptr) *options.usedDefaultCharacter = false;
   if (units.empty()) return true;
-  // A unit gives at most two bytes of code page 936 (its default character included) and
-  // at most three of UTF-8.
-  const std::size_t bytesPerUnit = charset == CodePageCharset::kGbk936 ? 2 : 3;
-  if (units.size() >= kMaxIcuLength / bytesPerUnit) return false;
-  UConverter* converter = ThreadConverter(charset);
-  if (converter == nullptr) return false;
-  FromUnicodeSettings settings(converter, charset, options);
-  const bool converted =
-      ConvertInto(bytes, units.size() * bytesPerUnit, [&](char* out, int32_t capacity, UErrorCode* status) {
-        return ucnv_fromUChars(converter, out, capacity, units.data(), static_cast<int32_t>(units.size()), status);
-      });
-  if (converted && options.usedDefaultCharacter != nullptr) {
-    *options.usedDefaultCharacter = settings.SubstitutionUsed();
-  }
+  const bool converted = charset == CodePageCharset::kGbk936 ? AppendEncodedCodePage936(units, options, bytes)
+                                                             : AppendEncodedUtf8(units, options, bytes);
+  if (!converted) bytes.clear();
   return converted;
 }
 

@@ -1,5 +1,6 @@
-// One pass of ICU conversion between a code page and UTF-16, over one converter per code
-// page and thread: the shared core of the code page stand-ins and the text conversions.
+// Conversion between a code page and UTF-16 in one pass: code page 936 by the tables read out
+// of ICU's converter, UTF-8 through ICU. The shared core of the code page stand-ins and the
+// text conversions.
 #pragma once
 
 #include <string>
@@ -26,10 +27,15 @@ struct EncodeOptions {
 };
 
 // Encodes UTF-16 units into the code page. A lone surrogate or a character the code page
-// lacks becomes the default character (for UTF-8, the encoding of U+FFFD), or with kFail
-// the result is false and `bytes` is left empty.
+// lacks becomes the default character (for UTF-8, the encoding of U+FFFD; the caller's
+// default character applies to code page 936 only), or with kFail the result is false and
+// `bytes` is left empty.
 bool EncodeUnits(CodePageCharset charset, std::u16string_view units, const EncodeOptions& options,
                  std::string& bytes);
+
+// Appends the UTF-8 of `units` to `bytes`; a lone surrogate becomes U+FFFD, or with kFail the
+// result is false (part of the text may have been appended).
+bool AppendEncodedUtf8(std::u16string_view units, const EncodeOptions& options, std::string& bytes);
 
 }  // namespace standin
 #endif

@@ -1,79 +1,106 @@
-// On POSIX the code page 936 core does the work. Two shortcuts keep large pages and many
-// small texts fast: code page 936 keeps the ASCII range as it is, so an all-ASCII text is
-// widened or narrowed unit for unit without the converter; and a large text is decoded as
-// two halves at once, split after a line feed that cannot belong to a two-byte character.
+// On POSIX the code page 936 tables do the work, in one pass each way. A large page is decoded
+// in parts at once, each into its own stretch of the shared string, split after a line feed
+// that cannot belong to a two-byte character; each part then closes up behind the one before.
+// Memory touched for the first time is the larger cost of decoding a page (the kernel clears
+// it page by page), and the parts share that too.
 #include "winapi/com/ansi_string.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 #include <thread>
+#include <vector>
 
-#include "winapi/codepage/code_page_936.h"
-#include "winapi/codepage/icu_conversion.h"
+#include "winapi/codepage/code_page_936_table.h"
 
 namespace com {
 
 namespace {
 
-// Below this size a second thread costs more than it saves.
-constexpr std::size_t kHalvesFrom = 1 << 20;
+constexpr std::size_t kShortUnits = 32;
+constexpr std::size_t kShortText = 1024;
+// Below this size a part is not worth a thread of its own.
+constexpr std::size_t kPartBytes = 1 << 20;
+constexpr unsigned kMaxParts = 4;
 
 bool IsAscii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
 
-// An offset just after a line feed near the middle whose preceding byte is ASCII: such a line
-// feed is a character of its own (a lead byte is 0x81 or above), so the bytes after it start a
-// new character. npos when there is none.
-std::size_t HalvingPoint(std::string_view text) {
-  for (std::size_t feed = text.find('\n', text.size() / 2); feed != std::string_view::npos;
-       feed = text.find('\n', feed + 1)) {
+// An offset at or after `from` just after a line feed whose preceding byte is ASCII: such a
+// line feed is a character of its own (a lead byte is 0x81 or above), so the bytes after it
+// start a new character. npos when there is none.
+std::size_t SplitPoint(std::string_view text, std::size_t from) {
+  for (std::size_t feed = text.find('\n', from); feed != std::string_view::npos; feed = text.find('\n', feed + 1)) {
     if (feed > 0 && IsAscii(text[feed - 1])) return feed + 1;
   }
   return std::string_view::npos;
 }
 
-// The first half is decoded into the result itself, reserved for the whole text (a byte gives
-// at most one unit), so the second half is appended without moving anything.
-std::u16string DecodeInHalves(std::string_view text, std::size_t split) {
-  using standin::CodePageCharset;
-  using standin::OnInvalid;
-  std::u16string units;
-  units.reserve(text.size());
-  std::u16string second;
-  bool decoded = false;
-  try {
-    bool secondDecoded = false;
-    std::thread worker([&] {
-      secondDecoded = standin::DecodeBytes(CodePageCharset::kGbk936, text.substr(split), OnInvalid::kSubstitute, second);
-    });
-    decoded = standin::DecodeBytes(CodePageCharset::kGbk936, text.substr(0, split), OnInvalid::kSubstitute, units);
-    worker.join();
-    decoded = decoded && secondDecoded;
-  } catch (const std::system_error&) {
-    // No second thread to be had.
+// The units of `text` into `units` (room for one a byte); the number written, or -1.
+std::ptrdiff_t DecodeInParts(std::string_view text, char16_t* units) {
+  const unsigned parts = std::clamp<unsigned>(std::min<std::size_t>(text.size() / kPartBytes, kMaxParts), 1,
+                                              std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::size_t> starts{0};
+  for (unsigned part = 1; part < parts; ++part) {
+    const std::size_t split = SplitPoint(text, std::max(starts.back(), text.size() / parts * part));
+    if (split == std::string_view::npos || split >= text.size()) break;
+    starts.push_back(split);
   }
-  if (!decoded) return standin::DecodeCodePage936(text);
-  units += second;
-  return units;
+  starts.push_back(text.size());
+  const std::size_t count = starts.size() - 1;
+  std::vector<std::ptrdiff_t> written(count, -1);
+  const auto decodePart = [&](std::size_t part) {
+    written[part] = standin::DecodeCodePage936Into(text.substr(starts[part], starts[part + 1] - starts[part]),
+                                                   units + starts[part]);
+  };
+  std::vector<std::thread> workers;
+  try {
+    for (std::size_t part = 1; part < count; ++part) workers.emplace_back(decodePart, part);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the rest is done here.
+  }
+  for (std::size_t part = workers.size() + 1; part < count; ++part) decodePart(part);
+  decodePart(0);
+  for (std::thread& worker : workers) worker.join();
+  std::ptrdiff_t total = 0;
+  for (std::size_t part = 0; part < count; ++part) {
+    if (written[part] < 0) return -1;
+    if (part > 0) {
+      std::memmove(units + total, units + starts[part], static_cast<std::size_t>(written[part]) * sizeof(char16_t));
+    }
+    total += written[part];
+  }
+  return total;
 }
 
 }  // namespace
 
 std::u16string StringFromAnsi(std::string_view text) {
-  if (std::all_of(text.begin(), text.end(), IsAscii)) return std::u16string(text.begin(), text.end());
-  if (text.size() >= kHalvesFrom) {
-    const std::size_t split = HalvingPoint(text);
-    if (split != std::string_view::npos && split < text.size()) return DecodeInHalves(text, split);
-  }
-  return standin::DecodeCodePage936(text);
+  std::u16string units;
+  standin::AppendDecodedCodePage936(text, standin::OnInvalid::kSubstitute, units);
+  return units;
+}
+
+std::shared_ptr<const UnitString> SharedStringFromAnsi(std::string_view text) {
+  std::shared_ptr<UnitString> shared = UnitString::ToFill(text.size());  // a byte gives at most one unit
+  const std::ptrdiff_t written = DecodeInParts(text, shared->Units());
+  shared->SetLength(written < 0 ? 0 : static_cast<std::size_t>(written));
+  shared->MarkValidUtf16();
+  return shared;
 }
 
 std::string AnsiFromString(std::u16string_view units) {
-  if (std::all_of(units.begin(), units.end(), [](char16_t unit) { return unit < 0x80; })) {
-    std::string text(units.size(), '\0');
-    std::transform(units.begin(), units.end(), text.begin(), [](char16_t unit) { return static_cast<char>(unit); });
-    return text;
+  if (units.size() <= kShortUnits) {
+    // A short text (a cell of a list) is made in one step, at its length.
+    char bytes[2 * kShortUnits];
+    const std::ptrdiff_t written = standin::EncodeCodePage936Into(units, bytes);
+    return std::string(bytes, static_cast<std::size_t>(std::max<std::ptrdiff_t>(written, 0)));
   }
-  return standin::EncodeCodePage936(units);
+  std::string text;
+  // A short text arrives in one append of its exact length; a long one gets room for two
+  // bytes a unit, which costs nothing where it is not written.
+  if (units.size() > kShortText) text.reserve(2 * units.size());
+  standin::AppendEncodedCodePage936(units, standin::EncodeOptions{}, text);
+  return text;
 }
 
 }  // namespace com

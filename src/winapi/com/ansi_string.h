@@ -2,13 +2,19 @@
 // ANSI texts for COM. The ANSI code page of our POSIX build is 936.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "winapi/com/unit_string.h"
 
 namespace com {
 
 // Invalid or truncated sequences become U+FFFD.
 std::u16string StringFromAnsi(std::string_view text);
+// The same, made for sharing: a page to be searched is decoded straight into the string
+// that Variants share, and known to be valid UTF-16.
+std::shared_ptr<const UnitString> SharedStringFromAnsi(std::string_view text);
 // Characters the code page cannot hold become '?'.
 std::string AnsiFromString(std::u16string_view units);
 

@@ -15,6 +15,10 @@ std::u16string StringFromAnsi(std::string_view text) {
   return std::u16string(wide.begin(), wide.end());
 }
 
+std::shared_ptr<const UnitString> SharedStringFromAnsi(std::string_view text) {
+  return std::make_shared<const UnitString>(StringFromAnsi(text));
+}
+
 std::string AnsiFromString(std::u16string_view units) {
   return velthorn::CodePageFromWide(kTextCodePage,
                                     std::wstring_view(reinterpret_cast<const wchar_t*>(units.data()), units.size()));

@@ -2,6 +2,7 @@
 // kept alive by its counted references; the last ComObject or Variant to let go frees it.
 #include "winapi/com/automation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "winapi/com/class_registry.h"
@@ -36,16 +37,35 @@ double Variant::AsDouble() const {
   return 0.0;
 }
 
+Variant::Variant(std::shared_ptr<const UnitString> value) {
+  if (!value) value = std::make_shared<const UnitString>();
+  const std::size_t length = value->View().size();
+  value_ = SharedString{std::move(value), 0, length};
+}
+
+Variant Variant::Slice(std::shared_ptr<const UnitString> units, std::size_t offset, std::size_t length) {
+  Variant slice;
+  if (!units) units = std::make_shared<const UnitString>();
+  const std::size_t size = units->View().size();
+  offset = std::min(offset, size);
+  slice.value_ = SharedString{std::move(units), offset, std::min(length, size - offset)};
+  return slice;
+}
+
 std::u16string Variant::AsString() const { return std::u16string(AsStringView()); }
 
 std::u16string_view Variant::AsStringView() const {
-  if (const SharedString* value = std::get_if<SharedString>(&value_)) return **value;
+  if (const SharedString* value = std::get_if<SharedString>(&value_)) {
+    return value->Units->View().substr(value->Offset, value->Length);
+  }
   return {};
 }
 
-std::shared_ptr<const std::u16string> Variant::AsSharedString() const {
-  if (const SharedString* value = std::get_if<SharedString>(&value_)) return *value;
-  return std::make_shared<const std::u16string>();
+std::shared_ptr<const UnitString> Variant::AsSharedString() const {
+  if (const SharedString* value = std::get_if<SharedString>(&value_)) {
+    if (value->Offset == 0 && value->Length == value->Units->View().size()) return value->Units;
+  }
+  return std::make_shared<const UnitString>(AsString());
 }
 
 const std::string& Variant::AsBytes() const {
@@ -71,16 +91,23 @@ ComObject ComObject::Create(std::string_view programId) {
 
 namespace {
 
+thread_local std::u16string lastErrorDescription;
+
 // The result of one member access; the empty Variant when there is no object or the access
 // fails.
 template <typename Access>
 Variant Invoke(const std::shared_ptr<DispatchObject>& object, Access access) {
+  lastErrorDescription.clear();
   Variant result;
   if (object == nullptr || !access(*object, result)) result.Clear();
   return result;
 }
 
 }  // namespace
+
+std::u16string LastErrorDescription() { return lastErrorDescription; }
+
+void SetErrorDescription(std::u16string description) { lastErrorDescription = std::move(description); }
 
 Variant ComObject::GetProperty(std::string_view member, std::initializer_list<Variant> arguments) const {
   return Invoke(object_, [&](DispatchObject& object, Variant& result) {
@@ -89,6 +116,7 @@ Variant ComObject::GetProperty(std::string_view member, std::initializer_list<Va
 }
 
 bool ComObject::PutProperty(std::string_view member, const Variant& value) const {
+  lastErrorDescription.clear();
   return object_ != nullptr && object_->PutProperty(member, value);
 }
 

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <variant>
 
+#include "winapi/com/unit_string.h"
+
 namespace com {
 
 class ComObject;
@@ -26,12 +28,13 @@ class Variant {
   Variant(bool value) : value_(value) {}
   Variant(std::int32_t value) : value_(value) {}
   Variant(double value) : value_(value) {}
-  Variant(std::u16string value) : value_(std::make_shared<const std::u16string>(std::move(value))) {}
+  Variant(std::u16string value) : Variant(std::make_shared<const UnitString>(std::move(value))) {}
   Variant(const char16_t* value) : Variant(std::u16string(value)) {}
   // A string shared with its other holders; copying such a Variant never copies the text.
-  Variant(std::shared_ptr<const std::u16string> value) : value_(std::move(value)) {
-    if (!std::get<SharedString>(value_)) value_ = std::make_shared<const std::u16string>();
-  }
+  Variant(std::shared_ptr<const UnitString> value);
+  // The stretch of a shared string from `offset`, `length` units long: a string of its own
+  // to every reader, made without copying the units.
+  static Variant Slice(std::shared_ptr<const UnitString> units, std::size_t offset, std::size_t length);
   static Variant FromBytes(std::string bytes) {
     Variant v;
     v.value_ = ByteArray{std::move(bytes)};
@@ -51,8 +54,8 @@ class Variant {
   std::u16string AsString() const;
   // The string without a copy, valid while the Variant holds it; empty when not a string.
   std::u16string_view AsStringView() const;
-  // The string's shared storage (an empty string when not a string).
-  std::shared_ptr<const std::u16string> AsSharedString() const;
+  // The string's shared storage (an empty string when not a string; a stretch is copied).
+  std::shared_ptr<const UnitString> AsSharedString() const;
   const std::string& AsBytes() const;  // empty when not a byte array
   ComObject AsObject() const;
 
@@ -61,7 +64,11 @@ class Variant {
     std::string bytes;
   };
   // Strings are immutable once made, so every copy of a Variant can share one.
-  using SharedString = std::shared_ptr<const std::u16string>;
+  struct SharedString {
+    std::shared_ptr<const UnitString> Units;
+    std::size_t Offset = 0;
+    std::size_t Length = 0;
+  };
   std::variant<std::monostate, bool, std::int32_t, double, SharedString, ByteArray,
                std::shared_ptr<DispatchObject>>
       value_;
@@ -76,6 +83,13 @@ class DispatchObject {
   virtual bool PutProperty(std::string_view member, const Variant& value) = 0;
   virtual bool CallMethod(std::string_view member, std::span<const Variant> arguments, Variant& result) = 0;
 };
+
+// Why the last member access of this thread that failed did fail, as the object said it
+// (the system's error information, EXCEPINFO's description); empty when it gave no reason.
+// Every member access through a ComObject clears it first.
+std::u16string LastErrorDescription();
+// For the classes: says why the member access under way fails.
+void SetErrorDescription(std::u16string description);
 
 // One counted reference to an automation object; empty when it refers to none.
 class ComObject {

@@ -1,6 +1,9 @@
 // The RegExp object keeps its four properties; each Execute, Replace or Test compiles the
-// pattern as it then stands and runs it once.
+// pattern as it then stands and runs it once. A call that fails says why through the
+// thread's error information, as the system's class does.
 #include "winapi/com/regexp_class.h"
+
+#include <optional>
 
 #include "winapi/com/member_name.h"
 #include "winapi/com/regexp_matcher.h"
@@ -10,6 +13,12 @@
 namespace com {
 
 namespace {
+
+// A replaced text may grow far beyond its subject (every empty match of a long subject
+// replaced by a long text); beyond the length of the longest page the tool reads, the call
+// fails before building it.
+constexpr std::size_t kMaxReplacedUnits = std::size_t{1} << 28;
+constexpr std::u16string_view kMaxReplacedUnitsText = u"268435456";
 
 class RegExpObject final : public DispatchObject {
  public:
@@ -46,7 +55,13 @@ class RegExpObject final : public DispatchObject {
     if (SameName(member, "Replace") && arguments.size() == 2) {
       auto results = Run(arguments[0], options_.Global);
       if (!results) return false;
-      result = ReplaceMatches(*results, arguments[1].AsStringView());
+      std::optional<std::u16string> replaced = ReplaceMatches(*results, arguments[1].AsStringView(), kMaxReplacedUnits);
+      if (!replaced) {
+        SetErrorDescription(u"the replaced text would be longer than " + std::u16string(kMaxReplacedUnitsText) +
+                            u" characters");
+        return false;
+      }
+      result = std::move(*replaced);
       return true;
     }
     if (SameName(member, "Test") && arguments.size() == 1) {
@@ -66,10 +81,14 @@ class RegExpObject final : public DispatchObject {
     return nullptr;
   }
 
+  // The matches, or null with the reason given to the caller's error information.
   std::shared_ptr<const MatchResults> Run(const Variant& subject, bool global) const {
     MatchOptions options = options_;
     options.Global = global;
-    return FindMatches(pattern_, options, subject.AsSharedString());
+    std::u16string failure;
+    auto results = FindMatches(pattern_, options, subject.AsSharedString(), failure);
+    if (!results) SetErrorDescription(std::move(failure));
+    return results;
   }
 
   std::u16string pattern_;

@@ -1,5 +1,8 @@
-// Runs a pattern of the "VBScript.RegExp" dialect over a UTF-16 subject with PCRE2 (16-bit,
-// JIT) and keeps every match as offsets into the one shared copy of the subject.
+// Runs a pattern of the "VBScript.RegExp" dialect over a UTF-16 subject and keeps every match
+// as offsets into the one shared copy of the subject. PCRE2 (16-bit, JIT) finds the matches;
+// a search that takes more than a small step budget is handed to the linear-time engine
+// (RE2), which finds the same next match, and the run goes on with PCRE2 after it. So no
+// page stalls the matcher or loses a match, wherever the linear engine can run the pattern.
 #pragma once
 
 #include <chrono>
@@ -9,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "winapi/com/unit_string.h"
 
 namespace com {
 
@@ -23,47 +28,87 @@ struct MatchOptions {
 class MatchResults {
  public:
   static constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
+  // The longest subject a run takes: its offsets are kept in 32 bits.
+  static constexpr std::size_t kMaxSubjectUnits = 0xFFFFFFFEu;
 
-  MatchResults(std::shared_ptr<const std::u16string> subject, int groupCount)
-      : subject_(std::move(subject)), groupCount_(groupCount) {}
+  MatchResults(std::shared_ptr<const UnitString> subject, int groupCount)
+      : subject_(std::move(subject)), groupCount_(groupCount), stride_(2 * static_cast<std::size_t>(groupCount + 1)) {}
 
-  std::size_t MatchCount() const { return offsets_.size() / Stride(); }
+  std::size_t MatchCount() const { return count_; }
   int GroupCount() const { return groupCount_; }
-  const std::u16string& Subject() const { return *subject_; }
+  std::u16string_view Subject() const { return subject_->View(); }
+  const std::shared_ptr<const UnitString>& SharedSubject() const { return subject_; }
 
   // Group 0 is the whole match.
-  std::size_t Start(std::size_t match, int group) const { return offsets_[match * Stride() + 2 * group]; }
-  std::size_t End(std::size_t match, int group) const { return offsets_[match * Stride() + 2 * group + 1]; }
+  std::size_t Start(std::size_t match, int group) const { return Offset(match, 2 * static_cast<std::size_t>(group)); }
+  std::size_t End(std::size_t match, int group) const { return Offset(match, 2 * static_cast<std::size_t>(group) + 1); }
   bool Participated(std::size_t match, int group) const { return Start(match, group) != kUnset; }
   std::u16string_view Text(std::size_t match, int group) const;
 
   // Appends one match: 2 * (GroupCount() + 1) offsets, start and end of each group.
   void Append(const std::size_t* offsets);
 
- private:
-  std::size_t Stride() const { return 2 * static_cast<std::size_t>(groupCount_ + 1); }
+  // How many searches of the run the linear engine made.
+  std::size_t LinearSearches = 0;
 
-  std::shared_ptr<const std::u16string> subject_;
+ private:
+  // The offsets lie in blocks of this many matches, which stay where they are as more come.
+  static constexpr std::size_t kMatchesPerBlock = 1024;
+  static constexpr std::uint32_t kUnset32 = 0xFFFFFFFFu;
+
+  std::size_t Offset(std::size_t match, std::size_t index) const {
+    const std::uint32_t value = blocks_[match / kMatchesPerBlock][(match % kMatchesPerBlock) * stride_ + index];
+    return value == kUnset32 ? kUnset : value;
+  }
+
+  std::shared_ptr<const UnitString> subject_;
   int groupCount_;
-  std::vector<std::size_t> offsets_;
+  std::size_t stride_;
+  std::size_t count_ = 0;
+  std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
 };
 
-// Each search of a match-limited run may take this many steps of the engine at one starting
-// point: far more than a lazy scan along a 50 MB line needs, and reached within a fraction
-// of a second by catastrophic backtracking such as "(a+)+$" on a long subject.
+// Each search may take this many steps of the backtracking engine at one starting point
+// (tens of microseconds) before the linear engine takes the search over: far more than a
+// post of a thread page needs, and reached at once by a search that would try every split
+// of a long line.
+inline constexpr std::uint32_t kSearchStepBudget = 10'000;
+
+// For a pattern the linear engine cannot run (back references, look-ahead), a search fails
+// the run beyond this many steps at one starting point: far more than a lazy scan along a
+// 50 MB line needs, and reached within a fraction of a second by catastrophic backtracking
+// such as "(a+)\1+$" on a long subject.
 inline constexpr std::uint32_t kMatchStepLimit = 100'000'000;
 
-// Each search stays within the step limit, but a pattern can take nearly that many steps
-// for every match of a long subject; the searches of one run stop after this long. A thread
-// page of 10 MB takes a few milliseconds.
+// For such a pattern each search stays within the step limit, but a pattern can take
+// nearly that many steps for every match of a long subject; the searches of one run stop
+// after this long.
 inline constexpr std::chrono::milliseconds kRunTimeLimit{2000};
 
 // The matches of the pattern, all of them with Global, else at most the first. Null when
-// the pattern does not compile, the subject is not valid UTF-16, a search exceeds the
-// engine's limits or the run exceeds runTimeLimit. After an empty match the next search
-// starts one character further on, as the dialect's engine does.
+// the pattern does not compile, the subject is not valid UTF-16 (it is checked once, unless
+// its maker knows it valid) or longer than kMaxSubjectUnits, or (for a pattern the
+// linear engine cannot run) a search exceeds the engine's limits or the run exceeds
+// runTimeLimit; `failure` then says why. After an empty match the next search starts one
+// character further on, as the dialect's engine does.
 std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, const MatchOptions& options,
-                                                std::shared_ptr<const std::u16string> subject,
+                                                std::shared_ptr<const UnitString> subject, std::u16string& failure,
                                                 std::chrono::milliseconds runTimeLimit = kRunTimeLimit);
+
+// Which engines FindMatches uses. The product always runs kBacktrackingWithFallback.
+enum class MatchEngine {
+  kBacktrackingWithFallback,
+  // A step budget of 0: every search by the linear engine, where it can run the pattern.
+  kLinear,
+  // PCRE2 alone, with the limits of patterns the linear engine cannot run.
+  kBacktrackingOnly,
+};
+
+// Test seam: the engines of every later run. Until set, the environment variable
+// VELTHORN_REGEXP_ENGINE decides, read once: "linear" or "backtracking" (anything else, or
+// nothing: the product's choice). It lets the tests run every case both ways, the command
+// line's included; nothing in the product sets either.
+MatchEngine CurrentMatchEngine();
+void SetMatchEngineForTesting(MatchEngine engine);
 
 }  // namespace com

@@ -1,9 +1,16 @@
 // The translation walks the pattern once per pass and writes every piece in a form whose
-// PCRE2 meaning is fixed: literals as \x{...}, line-terminator sets spelled out for ".",
-// "^" and "$", back references as \g{n}. PCRE2 constructs the dialect lacks ("(?<", "(?i)",
-// "\K", possessive quantifiers, ...) are rejected, so no pattern can switch on behaviour
-// that the dialect does not have.
+// meaning is fixed in each engine: literals as \x{...}, line-terminator sets spelled out for
+// ".", "^" and "$", back references as \g{n}. PCRE2 constructs the dialect lacks ("(?<",
+// "(?i)", "\K", possessive quantifiers, ...) are rejected, so no pattern can switch on
+// behaviour that the dialect does not have. Alongside, it works out which parts can match
+// the empty text, to tell whether the linear engine gives the same groups.
 #include "winapi/com/regexp_pattern.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "winapi/com/regexp_code_point_text.h"
+#include "winapi/com/regexp_linear_class.h"
 
 namespace com {
 
@@ -16,11 +23,15 @@ constexpr std::u16string_view kEndOfInput = u"\\z";
 constexpr std::u16string_view kEndOfLine = u"(?=[\\x{a}\\x{d}\\x{2028}\\x{2029}]|\\z)";
 constexpr std::u16string_view kAnyCharacter = u"[\\x{0}-\\x{10ffff}]";
 constexpr std::u16string_view kNoCharacter = u"(?!)";
+// The linear engine knows a line's ends only at "\n"; with framed terminators that is enough.
+constexpr std::u16string_view kLinearStartOfLine = u"(?m:^)";
+constexpr std::u16string_view kLinearEndOfLine = u"(?m:$)";
+
+constexpr unsigned long long kUnbounded = std::numeric_limits<unsigned long long>::max();
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsOctalDigit(char16_t c) { return c >= u'0' && c <= u'7'; }
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool IsAsciiAlphanumeric(char32_t c) { return c < 0x80 && (IsDigit(static_cast<char16_t>(c)) || IsAsciiLetter(static_cast<char16_t>(c))); }
 bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -35,39 +46,47 @@ bool IsClassEscapeLetter(char16_t c) {
   return c == u'd' || c == u'D' || c == u's' || c == u'S' || c == u'w' || c == u'W';
 }
 
-void AppendHexCodePoint(std::u16string& out, char32_t codePoint) {
-  static constexpr char16_t kDigits[] = u"0123456789abcdef";
-  out += u"\\x{";
-  char16_t digits[8];
-  int count = 0;
-  do {
-    digits[count++] = kDigits[codePoint & 0xF];
-    codePoint >>= 4;
-  } while (codePoint != 0);
-  while (count > 0) out += digits[--count];
-  out += u'}';
-}
-
 // One member of a character class: a single character or one of \d \D \s \S \w \W.
 struct ClassAtom {
   char32_t CodePoint = 0;
   char16_t ClassEscape = 0;  // the letter, or 0 for a single character
 };
 
+// Whether the alternatives of one group (or of the whole pattern) can match the empty text.
+struct GroupFrame {
+  bool AnyAlternativeEmpty = false;
+  bool SequenceEmpty = true;  // every item of the current alternative so far
+};
+
 class Translator {
  public:
-  Translator(std::u16string_view pattern, bool multiline, int totalGroups)
-      : pattern_(pattern), multiline_(multiline), totalGroups_(totalGroups) {}
+  Translator(std::u16string_view pattern, bool multiline, bool ignoreCase, int totalGroups, bool framedLines)
+      : pattern_(pattern),
+        multiline_(multiline),
+        totalGroups_(totalGroups),
+        linearContext_{ignoreCase, framedLines} {}
 
   bool Run() {
     while (!AtEnd()) {
+      Pieces.emplace_back(Output.size(), pos_);
       if (!TranslateItem()) return false;
     }
-    return openGroups_ == 0;
+    if (frames_.size() > 1) return Fail(pattern_.size(), u"missing )");
+    EndItem();
+    MatchesEmpty = frames_.back().AnyAlternativeEmpty || frames_.back().SequenceEmpty;
+    return true;
   }
 
+  // The linear engine gives the same answers.
+  bool LinearUsable() const { return !usesBackReference_ && !usesLookAhead_ && !repeatsEmpty_; }
+
   std::u16string Output;
+  std::u16string Linear;
   int GroupsSeen = 0;
+  bool SawLineAnchor = false;
+  bool MatchesEmpty = false;
+  PatternError Error;
+  std::vector<std::pair<std::size_t, std::size_t>> Pieces;
 
  private:
   bool AtEnd() const { return pos_ >= pattern_.size(); }
@@ -76,18 +95,47 @@ class Translator {
   }
   bool HasAhead(std::size_t ahead) const { return pos_ + ahead < pattern_.size(); }
 
-  void Emit(std::u16string_view piece, bool repeatable) {
-    Output += piece;
-    canRepeat_ = repeatable;
+  bool Fail(std::size_t offset, std::u16string_view reason) {
+    Error = PatternError{offset, std::u16string(reason)};
+    return false;
+  }
+
+  // The item that a quantifier would repeat is finished when the next one starts.
+  void EndItem() {
+    if (!itemOpen_) return;
+    frames_.back().SequenceEmpty = frames_.back().SequenceEmpty && itemMatchesEmpty_;
+    itemOpen_ = false;
+  }
+  void StartItem(bool matchesEmpty) {
+    EndItem();
+    itemOpen_ = true;
+    itemMatchesEmpty_ = matchesEmpty;
+  }
+
+  // An item that consumes characters.
+  void EmitAtom(std::u16string_view pcre2, std::u16string_view linear) {
+    StartItem(false);
+    Output += pcre2;
+    Linear += linear;
+    canRepeat_ = true;
+  }
+
+  // An item that matches the empty text at a place; it cannot be repeated.
+  void EmitAssertion(std::u16string_view pcre2, std::u16string_view linear) {
+    StartItem(true);
+    Output += pcre2;
+    Linear += linear;
+    canRepeat_ = false;
   }
 
   void EmitLiteral(char32_t codePoint) {
-    if (IsAsciiAlphanumeric(codePoint)) {
-      Output += static_cast<char16_t>(codePoint);
-    } else {
-      AppendHexCodePoint(Output, codePoint);
-    }
-    canRepeat_ = true;
+    std::u16string pcre2;
+    AppendLiteralCodePoint(pcre2, codePoint);
+    EmitAtom(pcre2, LinearLiteral(codePoint, linearContext_));
+  }
+
+  void EmitClass(std::u16string_view pcre2, const DialectClass& dialectClass) {
+    EmitAtom(pcre2, LinearClass(dialectClass, linearContext_));
   }
 
   bool TranslateItem() {
@@ -96,37 +144,36 @@ class Translator {
       case u'\\': return TranslateEscape();
       case u'[': return TranslateClass();
       case u'(': return TranslateGroupOpening();
-      case u')':
-        if (openGroups_ == 0) return false;
-        --openGroups_;
-        ++pos_;
-        Emit(u")", true);
-        return true;
+      case u')': return TranslateGroupClosing();
       case u'|':
         ++pos_;
-        Emit(u"|", false);
+        EndItem();
+        frames_.back().AnyAlternativeEmpty = frames_.back().AnyAlternativeEmpty || frames_.back().SequenceEmpty;
+        frames_.back().SequenceEmpty = true;
+        Output += u'|';
+        Linear += u'|';
+        canRepeat_ = false;
         return true;
       case u'^':
         ++pos_;
-        Emit(multiline_ ? kStartOfLine : kStartOfInput, false);
+        SawLineAnchor = SawLineAnchor || multiline_;
+        EmitAssertion(multiline_ ? kStartOfLine : kStartOfInput, multiline_ ? kLinearStartOfLine : kStartOfInput);
         return true;
       case u'$':
         ++pos_;
-        Emit(multiline_ ? kEndOfLine : kEndOfInput, false);
+        SawLineAnchor = SawLineAnchor || multiline_;
+        EmitAssertion(multiline_ ? kEndOfLine : kEndOfInput, multiline_ ? kLinearEndOfLine : kEndOfInput);
         return true;
-      case u'.':
+      case u'.': {
         ++pos_;
-        Emit(kAnyButLineTerminator, true);
-        return true;
-      case u'*':
-      case u'+':
-      case u'?': {
-        if (!canRepeat_) return false;
-        ++pos_;
-        Output += c;
-        EmitLazyMark();
+        DialectClass dot{true, {}, {}};
+        for (char32_t terminator : {0x0A, 0x0D, 0x2028, 0x2029}) dot.Literals.Add(terminator, terminator);
+        EmitClass(kAnyButLineTerminator, dot);
         return true;
       }
+      case u'*': return TranslateQuantifier(0, kUnbounded, 1);
+      case u'+': return TranslateQuantifier(1, kUnbounded, 1);
+      case u'?': return TranslateQuantifier(0, 1, 1);
       case u'{': return TranslateBrace();
       default:
         EmitLiteral(TakeRawCodePoint());
@@ -134,29 +181,62 @@ class Translator {
     }
   }
 
-  // After a quantifier: its lazy mark, and nothing may repeat the quantifier itself.
-  void EmitLazyMark() {
+  // A quantifier of `length` characters at the current position, with its lazy mark.
+  bool TranslateQuantifier(unsigned long long minimum, unsigned long long maximum, std::size_t length) {
+    if (!canRepeat_) return Fail(pos_, u"nothing to repeat");
+    const std::u16string_view text = pattern_.substr(pos_, length);
+    pos_ += length;
+    Output += text;
+    Linear += text;
     if (Peek() == u'?' && !AtEnd()) {
       ++pos_;
       Output += u'?';
+      Linear += u'?';
     }
+    // The engines disagree on the groups of a repetition whose part matched the empty text.
+    if (itemMatchesEmpty_ && maximum > 1) repeatsEmpty_ = true;
+    if (minimum == 0) itemMatchesEmpty_ = true;
     canRepeat_ = false;
+    return true;
   }
 
   bool TranslateGroupOpening() {
+    const std::size_t opening = pos_;
+    bool lookAhead = false;
     if (Peek(1) == u'?') {
       const char16_t kind = Peek(2);
-      if (kind != u':' && kind != u'=' && kind != u'!') return false;
+      if (kind != u':' && kind != u'=' && kind != u'!') return Fail(opening, u"unsupported group syntax");
+      lookAhead = kind != u':';
+      usesLookAhead_ = usesLookAhead_ || lookAhead;
       Output += u"(?";
       Output += kind;
+      Linear += u"(?:";
       pos_ += 3;
     } else {
       Output += u'(';
+      Linear += u'(';
       ++pos_;
       ++GroupsSeen;
     }
-    ++openGroups_;
+    EndItem();
+    frames_.push_back(GroupFrame{});
+    lookAheads_.push_back(lookAhead);
     canRepeat_ = false;
+    return true;
+  }
+
+  bool TranslateGroupClosing() {
+    if (frames_.size() == 1) return Fail(pos_, u"unmatched )");
+    ++pos_;
+    EndItem();
+    const GroupFrame group = frames_.back();
+    frames_.pop_back();
+    const bool lookAhead = lookAheads_.back();
+    lookAheads_.pop_back();
+    StartItem(lookAhead || group.AnyAlternativeEmpty || group.SequenceEmpty);
+    Output += u')';
+    Linear += u')';
+    canRepeat_ = true;
     return true;
   }
 
@@ -188,11 +268,8 @@ class Translator {
       EmitLiteral(u'{');
       return true;
     }
-    if (!canRepeat_ || (bounded && maximum < minimum)) return false;
-    Output += pattern_.substr(pos_, cursor + 1 - pos_);
-    pos_ = cursor + 1;
-    EmitLazyMark();
-    return true;
+    if (bounded && maximum < minimum && canRepeat_) return Fail(pos_, u"numbers out of order in {} quantifier");
+    return TranslateQuantifier(minimum, bounded ? maximum : kUnbounded, cursor + 1 - pos_);
   }
 
   char32_t TakeRawCodePoint() {
@@ -270,19 +347,19 @@ class Translator {
 
   bool TranslateEscape() {
     ++pos_;
-    if (AtEnd()) return false;
+    if (AtEnd()) return Fail(pos_ - 1, u"\\ at end of pattern");
     const char16_t letter = Peek();
     if (IsClassEscapeLetter(letter)) {
       // Without PCRE2_UCP these keep their ASCII sets: [0-9], [ \t\n\v\f\r], [A-Za-z0-9_].
       ++pos_;
-      Output += u'\\';
-      Emit(std::u16string(1, letter), true);
+      const char16_t pcre2[] = {u'\\', letter, 0};
+      EmitClass(pcre2, DialectClass{false, {}, ClassEscapeSet(letter)});
       return true;
     }
     if (letter == u'b' || letter == u'B') {
       ++pos_;
-      Output += u'\\';
-      Emit(std::u16string(1, letter), false);
+      const char16_t assertion[] = {u'\\', letter, 0};
+      EmitAssertion(assertion, assertion);
       return true;
     }
     if (letter == u'0') {
@@ -309,9 +386,14 @@ class Translator {
     }
     if (reference > 0) {
       pos_ += digits;
-      Output += u"\\g{";
-      for (char c : std::to_string(reference)) Output += static_cast<char16_t>(c);
-      Emit(u"}", true);
+      usesBackReference_ = true;
+      std::u16string pcre2 = u"\\g{";
+      for (char c : std::to_string(reference)) pcre2 += static_cast<char16_t>(c);
+      pcre2 += u'}';
+      // A reference can match the empty text (its group's may be empty, or unset).
+      StartItem(true);
+      Output += pcre2;
+      canRepeat_ = true;
       return true;
     }
     if (first <= 7) {
@@ -330,7 +412,7 @@ class Translator {
       return true;
     }
     ++pos_;
-    if (AtEnd()) return false;
+    if (AtEnd()) return Fail(pos_ - 1, u"\\ at end of pattern");
     const char16_t letter = Peek();
     if (IsClassEscapeLetter(letter)) {
       atom.ClassEscape = letter;
@@ -347,32 +429,37 @@ class Translator {
     return true;
   }
 
-  void AppendClassAtom(const ClassAtom& atom) {
+  static void AddClassAtom(const ClassAtom& atom, DialectClass& members, std::u16string& pcre2) {
     if (atom.ClassEscape != 0) {
-      Output += u'\\';
-      Output += atom.ClassEscape;
+      pcre2 += u'\\';
+      pcre2 += atom.ClassEscape;
+      members.Escapes.Add(ClassEscapeSet(atom.ClassEscape));
     } else {
-      AppendHexCodePoint(Output, atom.CodePoint);
+      AppendHexCodePoint(pcre2, atom.CodePoint);
+      members.Literals.Add(atom.CodePoint, atom.CodePoint);
     }
   }
 
   bool TranslateClass() {
+    const std::size_t opening = pos_;
     ++pos_;
     const bool negated = Peek() == u'^' && !AtEnd();
     if (negated) ++pos_;
+    DialectClass members{negated, {}, {}};
     if (!AtEnd() && Peek() == u']') {
       // "[]" matches nothing and "[^]" any character at all.
       ++pos_;
-      Emit(negated ? kAnyCharacter : kNoCharacter, true);
+      EmitClass(negated ? kAnyCharacter : kNoCharacter, members);
       return true;
     }
-    Output += negated ? u"[^" : u"[";
+    std::u16string pcre2 = negated ? u"[^" : u"[";
     while (true) {
-      if (AtEnd()) return false;
+      if (AtEnd()) return Fail(opening, u"missing ] of a character class");
       if (Peek() == u']') {
         ++pos_;
         break;
       }
+      const std::size_t rangeStart = pos_;
       ClassAtom low;
       if (!TakeClassAtom(low)) return false;
       if (Peek() == u'-' && HasAhead(1) && Peek(1) != u']') {
@@ -381,41 +468,72 @@ class Translator {
         if (!TakeClassAtom(high)) return false;
         if (low.ClassEscape != 0 || high.ClassEscape != 0) {
           // A range with a class escape at either end is the two members and a "-".
-          AppendClassAtom(low);
-          AppendHexCodePoint(Output, u'-');
-          AppendClassAtom(high);
+          AddClassAtom(low, members, pcre2);
+          AddClassAtom(ClassAtom{u'-', 0}, members, pcre2);
+          AddClassAtom(high, members, pcre2);
           continue;
         }
-        if (high.CodePoint < low.CodePoint) return false;
-        AppendClassAtom(low);
-        Output += u'-';
-        AppendClassAtom(high);
+        if (high.CodePoint < low.CodePoint) return Fail(rangeStart, u"range out of order in character class");
+        AppendHexCodePoint(pcre2, low.CodePoint);
+        pcre2 += u'-';
+        AppendHexCodePoint(pcre2, high.CodePoint);
+        members.Literals.Add(low.CodePoint, high.CodePoint);
         continue;
       }
-      AppendClassAtom(low);
+      AddClassAtom(low, members, pcre2);
     }
-    Emit(u"]", true);
+    pcre2 += u']';
+    EmitClass(pcre2, members);
     return true;
   }
 
   std::u16string_view pattern_;
   bool multiline_;
   int totalGroups_;
+  LinearClassContext linearContext_;
   std::size_t pos_ = 0;
-  int openGroups_ = 0;
   bool canRepeat_ = false;
+  std::vector<GroupFrame> frames_{GroupFrame{}};
+  std::vector<bool> lookAheads_;
+  bool itemOpen_ = false;
+  bool itemMatchesEmpty_ = false;
+  bool usesBackReference_ = false;
+  bool usesLookAhead_ = false;
+  bool repeatsEmpty_ = false;
 };
 
 }  // namespace
 
-std::optional<TranslatedPattern> TranslatePattern(std::u16string_view pattern, bool multiline) {
-  // Whether "\12" is a back reference depends on how many groups the whole pattern has, so a
-  // first pass counts them; the passes differ only in how they spell such escapes.
-  Translator counting(pattern, multiline, 0);
-  if (!counting.Run()) return std::nullopt;
-  Translator translating(pattern, multiline, counting.GroupsSeen);
-  if (!translating.Run()) return std::nullopt;
-  return TranslatedPattern{std::move(translating.Output), translating.GroupsSeen};
+std::size_t TranslatedPattern::PatternOffsetOf(std::size_t pcre2Offset) const {
+  auto after = std::upper_bound(Pieces.begin(), Pieces.end(), pcre2Offset,
+                                [](std::size_t offset, const auto& piece) { return offset < piece.first; });
+  return after == Pieces.begin() ? 0 : std::prev(after)->second;
+}
+
+std::optional<TranslatedPattern> TranslatePattern(std::u16string_view pattern, bool multiline, bool ignoreCase,
+                                                  PatternError& error) {
+  // Whether "\12" is a back reference depends on how many groups the whole pattern has, and
+  // how the linear pattern reads line terminators on whether it has line anchors, so a
+  // first pass counts them; the passes differ only in how they spell such pieces.
+  Translator counting(pattern, multiline, ignoreCase, 0, false);
+  if (!counting.Run()) {
+    error = counting.Error;
+    return std::nullopt;
+  }
+  Translator translating(pattern, multiline, ignoreCase, counting.GroupsSeen, counting.SawLineAnchor);
+  if (!translating.Run()) {
+    error = translating.Error;
+    return std::nullopt;
+  }
+  TranslatedPattern translated;
+  translated.Pcre2Pattern = std::move(translating.Output);
+  translated.GroupCount = translating.GroupsSeen;
+  translated.LinearUsable = translating.LinearUsable();
+  if (translated.LinearUsable) translated.LinearPattern = std::move(translating.Linear);
+  translated.FramedLines = counting.SawLineAnchor;
+  translated.MatchesEmpty = translating.MatchesEmpty;
+  translated.Pieces = std::move(translating.Pieces);
+  return translated;
 }
 
 }  // namespace com

@@ -1,4 +1,7 @@
-// Match collection, match and SubMatches objects over shared match offsets.
+// Match collection, match and SubMatches objects over shared match offsets. A text they give
+// is a stretch of the shared subject, never a copy. A match (or SubMatches) object that its
+// caller has let go of is used again for the next one asked for: nobody can tell it from a
+// new one, and a run over many matches then makes two objects in all.
 #include "winapi/com/regexp_results.h"
 
 #include <algorithm>
@@ -23,6 +26,25 @@ bool TakeIndex(std::span<const Variant> arguments, std::size_t count, std::size_
   if (value < 0 || static_cast<std::size_t>(value) >= count) return false;
   index = static_cast<std::size_t>(value);
   return true;
+}
+
+// The text of one group (0: the whole match) as a stretch of the subject.
+Variant GroupText(const std::shared_ptr<const MatchResults>& results, std::size_t match, int group) {
+  const std::size_t start = results->Start(match, group);
+  return Variant::Slice(results->SharedSubject(), start, results->End(match, group) - start);
+}
+
+// The object in `slot` again when only the slot holds it, else a new one; either way set to
+// `match`.
+template <typename Object>
+const std::shared_ptr<Object>& ObjectFor(std::shared_ptr<Object>& slot, const std::shared_ptr<const MatchResults>& results,
+                                         std::size_t match) {
+  if (slot && slot.use_count() == 1) {
+    slot->SetMatch(match);
+  } else {
+    slot = std::make_shared<Object>(results, match);
+  }
+  return slot;
 }
 
 // The dispatch of the read-only result objects: only property reads exist.
@@ -52,22 +74,23 @@ class CollectionObject : public ReadOnlyObject {
 
  protected:
   virtual std::size_t ItemCount() const = 0;
-  virtual Variant ItemAt(std::size_t index) const = 0;
+  virtual Variant ItemAt(std::size_t index) = 0;
 };
 
 class SubMatchesObject final : public CollectionObject {
  public:
   SubMatchesObject(std::shared_ptr<const MatchResults> results, std::size_t match)
       : results_(std::move(results)), match_(match) {}
+  void SetMatch(std::size_t match) { match_ = match; }
 
  protected:
   std::size_t ItemCount() const override { return static_cast<std::size_t>(results_->GroupCount()); }
 
   // A group that took no part in the match gives the empty Variant.
-  Variant ItemAt(std::size_t index) const override {
+  Variant ItemAt(std::size_t index) override {
     const int group = static_cast<int>(index) + 1;
     if (!results_->Participated(match_, group)) return Variant();
-    return std::u16string(results_->Text(match_, group));
+    return GroupText(results_, match_, group);
   }
 
  private:
@@ -79,17 +102,18 @@ class MatchObject final : public ReadOnlyObject {
  public:
   MatchObject(std::shared_ptr<const MatchResults> results, std::size_t match)
       : results_(std::move(results)), match_(match) {}
+  void SetMatch(std::size_t match) { match_ = match; }
 
   bool GetProperty(std::string_view member, std::span<const Variant> arguments, Variant& result) override {
     if (!arguments.empty()) return false;
     if (SameName(member, "Value")) {
-      result = std::u16string(results_->Text(match_, 0));
+      result = GroupText(results_, match_, 0);
     } else if (SameName(member, "FirstIndex")) {
       result = CountVariant(results_->Start(match_, 0));
     } else if (SameName(member, "Length")) {
       result = CountVariant(results_->End(match_, 0) - results_->Start(match_, 0));
     } else if (SameName(member, "SubMatches")) {
-      result = Variant(std::shared_ptr<DispatchObject>(std::make_shared<SubMatchesObject>(results_, match_)));
+      result = Variant(std::shared_ptr<DispatchObject>(ObjectFor(groups_, results_, match_)));
     } else {
       return false;
     }
@@ -99,6 +123,7 @@ class MatchObject final : public ReadOnlyObject {
  private:
   std::shared_ptr<const MatchResults> results_;
   std::size_t match_;
+  std::shared_ptr<SubMatchesObject> groups_;
 };
 
 class MatchCollectionObject final : public CollectionObject {
@@ -107,12 +132,13 @@ class MatchCollectionObject final : public CollectionObject {
 
  protected:
   std::size_t ItemCount() const override { return results_->MatchCount(); }
-  Variant ItemAt(std::size_t index) const override {
-    return Variant(std::shared_ptr<DispatchObject>(std::make_shared<MatchObject>(results_, index)));
+  Variant ItemAt(std::size_t index) override {
+    return Variant(std::shared_ptr<DispatchObject>(ObjectFor(spare_, results_, index)));
   }
 
  private:
   std::shared_ptr<const MatchResults> results_;
+  std::shared_ptr<MatchObject> spare_;
 };
 
 }  // namespace

@@ -30,6 +30,14 @@ class VariantList {
   std::vector<VARIANT> values_;
 };
 
+// The reason an automation error gives, for the caller's LastErrorDescription.
+void KeepDescription(EXCEPINFO& exception) {
+  if (exception.pfnDeferredFillIn != nullptr) exception.pfnDeferredFillIn(&exception);
+  if (exception.bstrDescription == nullptr) return;
+  SetErrorDescription(std::u16string(reinterpret_cast<const char16_t*>(exception.bstrDescription),
+                                     SysStringLen(exception.bstrDescription)));
+}
+
 // Frees the texts an automation error may carry.
 void ClearException(EXCEPINFO& exception) {
   SysFreeString(exception.bstrSource);
@@ -90,6 +98,7 @@ class SystemObject final : public DispatchObject {
     UINT badArgument = 0;
     const HRESULT status =
         dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &parameters, &answer[0], &exception, &badArgument);
+    if (status == DISP_E_EXCEPTION) KeepDescription(exception);
     ClearException(exception);
     if (FAILED(status)) return false;
     *result = FromSystemVariant(answer[0]);

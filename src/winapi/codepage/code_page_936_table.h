@@ -1,0 +1,34 @@
+// Code page 936 by table lookup. The whole mapping of ICU's windows-936 converter is read out
+// of the converter once, on first use; every conversion after that is one loop over the bytes
+// or units with exactly the converter's results (the tests compare the two for every byte
+// pair and every unit), without a converter call, reset or settings to restore.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "winapi/codepage/icu_conversion.h"
+
+#ifndef _WIN32
+namespace standin {
+
+// Appends the units of `bytes` to `units`: never a surrogate, so always valid UTF-16. With
+// kSubstitute an invalid or truncated sequence becomes U+FFFD; with kFail the result is
+// false at the first one and nothing is appended.
+bool AppendDecodedCodePage936(std::string_view bytes, OnInvalid onInvalid, std::u16string& units);
+
+// The units of `bytes` written from `units` on (room for one unit per byte), substituting
+// as above; the number written, or -1 when the tables cannot be had.
+std::ptrdiff_t DecodeCodePage936Into(std::string_view bytes, char16_t* units);
+
+// Appends the bytes of `units` to `bytes`. A character that code page 936 lacks (every
+// character beyond U+FFFF among them) and a lone surrogate become the default character,
+// once per character; with kFail the result is false at the first one.
+bool AppendEncodedCodePage936(std::u16string_view units, const EncodeOptions& options, std::string& bytes);
+
+// The bytes of `units` written from `bytes` on (room for two bytes a unit), with the code
+// page's own default character; the number written, or -1 when the tables cannot be had.
+std::ptrdiff_t EncodeCodePage936Into(std::u16string_view units, char* bytes);
+
+}  // namespace standin
+#endif
