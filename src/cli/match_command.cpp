@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "cli/argument_text.h"
 #include "cli/commands.h"
 #include "cli/input_file.h"
 #include "http/web_request.h"
@@ -47,14 +48,6 @@ struct MatchRequest {
 int UsageError(const std::string& problem) {
   std::fprintf(stderr, "velthorn-cli match: %s\n%s", problem.c_str(), kMatchUsage);
   return 2;
-}
-
-// A UTF-8 argument as a text; null when code page 936 cannot hold all of it, since a
-// character that became '?' would change what the pattern means.
-std::optional<Text> TextFromArgument(const std::string& utf8) {
-  Text text = TextFromUtf8(utf8);
-  if (TextToUtf8(text) != utf8) return std::nullopt;
-  return text;
 }
 
 nlohmann::json Report(RegexObject& regex, bool created) {

@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/console/console_window.h"
 #include "cli/input_file.h"
+#include "cli/console/tab_separated.h"
 #include "http/web_request.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"
@@ -104,10 +105,7 @@ class StreamedList final : public PlatformRuntimeOperations {
             out_ += '\t';
           }
           break;
-        case '\t': out_ += "\\t"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        default: out_ += "\\\\"; break;
+        default: out_ += TabSeparatedEscape(utf8[marked]); break;
       }
       at = marked + 1;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cli/console/tab_separated.h"
 #include "text/utf8.h"
 
 namespace velthorn::cli::watch {
@@ -45,19 +46,6 @@ std::string Table(const std::vector<Post>& posts) {
   return out;
 }
 
-// In UTF-8 no byte of a multi-byte character is below 0x80, so every byte can be looked at.
-void AppendEscapedCell(std::string& out, const std::string& cell) {
-  for (const char byte : cell) {
-    switch (byte) {
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += byte;
-    }
-  }
-}
-
 std::string TabSeparated(const std::vector<ThreadReport>& reports) {
   std::string out;
   for (const ThreadReport& report : reports) {
@@ -65,7 +53,7 @@ std::string TabSeparated(const std::vector<ThreadReport>& reports) {
       out += std::to_string(report.Number);
       for (const std::string& cell : post) {
         out += '\t';
-        AppendEscapedCell(out, cell);
+        AppendTabSeparatedCell(out, cell);
       }
       out += '\n';
     }

@@ -1,0 +1,18 @@
+// How a cell is written in the command line's tab-separated output (posts, watch --format
+// tsv): a tab, line break or backslash inside it is escaped, so that each post stays one line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velthorn::cli {
+
+// The escape of a byte of a UTF-8 cell ("\\t", "\\n", "\\r", "\\\\"), or null for a byte that
+// stands for itself. In UTF-8 no byte of a multi-byte character is below 0x80, so every byte
+// can be looked at on its own.
+const char* TabSeparatedEscape(char byte);
+
+// Appends the cell with its escapes.
+void AppendTabSeparatedCell(std::string& out, std::string_view utf8Cell);
+
+}  // namespace velthorn::cli
