@@ -1,6 +1,10 @@
 # Shared by the package checks (sourced): failure and skip, the demo forum on a free
 # loopback port, and the sample configuration pointed at it.
 
+# CPack (libarchive) names the packaged files in the locale's charset: without a UTF-8
+# locale it cannot read 配置.ini at all.
+export LC_ALL=C.UTF-8
+
 # Exit status CTest reads as "skipped".
 readonly SKIPPED=77
 
