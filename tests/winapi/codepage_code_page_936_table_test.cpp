@@ -141,6 +141,30 @@ TEST(CodePage936Table, LongRandomTextsConvertAsTheConverterConverts) {
   ExpectSameEncoding(icu, TableDecode(bytes, false).Units);
 }
 
+// ASCII texts take a path of their own up to a length; around that length, and with one
+// character beyond ASCII at the end, they still convert as the converter converts.
+TEST(CodePage936Table, AsciiTextsOfEveryLengthAroundTheShortPathConvertAsTheConverterConverts) {
+  Icu936 icu;
+  std::string ascii;
+  for (int i = 0; ascii.size() < 4097; ++i) ascii += static_cast<char>(i % 128);
+  for (std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097}}) {
+    const std::string bytes = ascii.substr(0, length);
+    ExpectSameDecoding(icu, bytes);
+    ExpectSameDecoding(icu, bytes + "\xD6\xD0");
+    ExpectSameDecoding(icu, bytes + "\x80");
+    const std::u16string units(bytes.begin(), bytes.end());
+    ExpectSameEncoding(icu, units);
+    ExpectSameEncoding(icu, units + u"\u4E2D");
+    ExpectSameEncoding(icu, units + u"\u0E01");  // a character the code page lacks
+  }
+  char16_t wide[8];
+  EXPECT_EQ(DecodeCodePage936Into("a\tz", wide), 3);
+  EXPECT_EQ(std::u16string(wide, 3), u"a\tz");
+  char narrow[8];
+  EXPECT_EQ(EncodeCodePage936Into(u"a\tz", narrow), 3);
+  EXPECT_EQ(std::string(narrow, 3), "a\tz");
+}
+
 TEST(CodePage936Table, AppendsToWhatIsThere) {
   std::u16string units = u"<";
   EXPECT_TRUE(AppendDecodedCodePage936("\xD6\xD0>", OnInvalid::kSubstitute, units));

@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -283,9 +284,25 @@ std::ptrdiff_t DecodeInto(CodePage936Tables& tables, std::string_view bytes, OnI
   return static_cast<std::ptrdiff_t>(filled);
 }
 
+// A short text of ASCII alone (an address, a header line, a name) needs no table: the code
+// page keeps that range as it is, and reading the tables out of the converter costs a few
+// milliseconds that a short-lived program would otherwise pay for nothing. A long text is
+// not scanned twice: it takes the tables' own ASCII path.
+constexpr std::size_t kShortText = 4096;
+
+template <typename Unit>
+bool IsShortAscii(std::basic_string_view<Unit> text) {
+  return text.size() <= kShortText &&
+         std::all_of(text.begin(), text.end(), [](Unit unit) { return static_cast<std::uint32_t>(unit) < 0x80; });
+}
+
 }  // namespace
 
 bool AppendDecodedCodePage936(std::string_view bytes, OnInvalid onInvalid, std::u16string& units) {
+  if (IsShortAscii(bytes)) {
+    units.append(bytes.begin(), bytes.end());
+    return true;
+  }
   CodePage936Tables& tables = CodePage936Tables::Get();
   if (!tables.Ready()) return false;
   const std::size_t before = units.size();
@@ -296,6 +313,10 @@ bool AppendDecodedCodePage936(std::string_view bytes, OnInvalid onInvalid, std::
 }
 
 std::ptrdiff_t DecodeCodePage936Into(std::string_view bytes, char16_t* units) {
+  if (IsShortAscii(bytes)) {
+    std::copy(bytes.begin(), bytes.end(), units);
+    return static_cast<std::ptrdiff_t>(bytes.size());
+  }
   CodePage936Tables& tables = CodePage936Tables::Get();
   if (!tables.Ready()) return -1;
   return DecodeInto(tables, bytes, OnInvalid::kSubstitute, units);
@@ -348,6 +369,10 @@ std::ptrdiff_t EncodeInto(CodePage936Tables& tables, std::u16string_view units, 
 }  // namespace
 
 std::ptrdiff_t EncodeCodePage936Into(std::u16string_view units, char* bytes) {
+  if (IsShortAscii(units)) {
+    std::transform(units.begin(), units.end(), bytes, [](char16_t unit) { return static_cast<char>(unit); });
+    return static_cast<std::ptrdiff_t>(units.size());
+  }
   CodePage936Tables& tables = CodePage936Tables::Get();
   if (!tables.Ready()) return -1;
   bool usedDefault = false;
@@ -355,6 +380,12 @@ std::ptrdiff_t EncodeCodePage936Into(std::u16string_view units, char* bytes) {
 }
 
 bool AppendEncodedCodePage936(std::u16string_view units, const EncodeOptions& options, std::string& bytes) {
+  if (IsShortAscii(units)) {
+    std::transform(units.begin(), units.end(), std::back_inserter(bytes),
+                   [](char16_t unit) { return static_cast<char>(unit); });
+    if (options.usedDefaultCharacter != nullptr) *options.usedDefaultCharacter = false;
+    return true;
+  }
   CodePage936Tables& tables = CodePage936Tables::Get();
   if (!tables.Ready()) return false;
   const std::string_view defaultCharacter =
