@@ -13,6 +13,8 @@
 #include "http/request_limits.h"
 #include "text/utf8.h"
 #include "winapi/winhttp/curl_failure.h"
+#include "winapi/winhttp/curl_library.h"
+#include "winapi/winhttp/winhttp_standin.h"
 
 namespace velthorn {
 
@@ -29,11 +31,6 @@ struct CurlListDeleter {
 struct CurlUrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
-
-void InitialiseCurlOnce() {
-  static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-  (void)initialised;
-}
 
 // Taking less than was given ends the transfer: a body beyond the limit keeps what came.
 size_t AppendBody(char* data, size_t size, size_t count, void* body) {
@@ -96,7 +93,7 @@ Hop FetchOnce(const std::string& url, curl_slist* headers, RequestClock::time_po
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   // The same extra trust anchors as the WinHTTP layer (the README's VELTHORN_CA_BUNDLE).
-  if (const char* bundle = std::getenv("VELTHORN_CA_BUNDLE"); bundle != nullptr && *bundle != '\0') {
+  if (const char* bundle = std::getenv(standin::kCaBundleVariable); bundle != nullptr && *bundle != '\0') {
     curl_easy_setopt(handle, CURLOPT_CAINFO, bundle);
   }
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
@@ -140,7 +137,7 @@ ByteBuffer HttpGet(const Text& address) {
     SetLastRequestErrorCause("no address");
     return {};
   }
-  InitialiseCurlOnce();
+  standin::winhttp::StartCurl();
 
   curl_slist* list = nullptr;
   for (const char* header : {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache"}) {

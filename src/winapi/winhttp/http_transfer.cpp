@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "winapi/winhttp/curl_failure.h"
+#include "winapi/winhttp/curl_library.h"
 #include "winapi/winhttp/header_names.h"
 #include "winapi/winhttp/network_wait.h"
 #include "winapi/winhttp/proxy_list.h"
@@ -54,15 +55,6 @@ UrlParts PartsOf(const std::string& url) {
   for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return {parsed.Get(CURLUPART_SCHEME), host, host + ":" + parsed.Get(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
 }
-
-// libcurl's global state, set up once per process before the first transfer (the static
-// that holds it is initialised once even when threads start transfers at the same time).
-struct CurlLibrary {
-  CurlLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-  ~CurlLibrary() { curl_global_cleanup(); }
-};
-
-void StartCurl() { static CurlLibrary library; }
 
 int MillisecondsUntil(Clock::time_point moment) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(moment - Clock::now()).count();
