@@ -10,10 +10,10 @@
 #include "cli/commands.h"
 #include "cli/console/console_window.h"
 #include "cli/input_file.h"
-#include "cli/console/tab_separated.h"
 #include "http/web_request.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"
+#include "watch/tab_separated.h"
 
 namespace velthorn::cli {
 
@@ -105,7 +105,7 @@ class StreamedList final : public PlatformRuntimeOperations {
             out_ += '\t';
           }
           break;
-        default: out_ += TabSeparatedEscape(utf8[marked]); break;
+        default: out_ += watch::TabSeparatedEscape(utf8[marked]); break;
       }
       at = marked + 1;
     }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/watch/thread_fetch.h"
+#include "watch/thread_fetch.h"
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 struct ThreadEntry {
   std::optional<long long> LastPage;  // its number, when the thread's first page told one
@@ -39,4 +39,4 @@ std::vector<Post> NewPosts(const ThreadEntry* entry, const ThreadFetch& fetch);
 // The entry of a thread that worked: its last page and every post there.
 ThreadEntry EntryAfter(const ThreadFetch& fetch);
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

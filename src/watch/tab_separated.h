@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace velthorn::cli {
+namespace velthorn::watch {
 
 // The escape of a byte of a UTF-8 cell ("\\t", "\\n", "\\r", "\\\\"), or null for a byte that
 // stands for itself. In UTF-8 no byte of a multi-byte character is below 0x80, so every byte
@@ -15,4 +15,4 @@ const char* TabSeparatedEscape(char byte);
 // Appends the cell with its escapes.
 void AppendTabSeparatedCell(std::string& out, std::string_view utf8Cell);
 
-}  // namespace velthorn::cli
+}  // namespace velthorn::watch

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/watch/thread_fetch.h"
-#include "cli/watch/watch_options.h"
+#include "watch/thread_fetch.h"
+#include "watch/watch_options.h"
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 struct ThreadReport {
   int Number = 0;
@@ -28,4 +28,4 @@ nlohmann::ordered_json RoundDocument(const std::vector<ThreadReport>& reports);
 // JSON document. Failures are not in the table and the lines: they go to stderr.
 std::string FormatRound(OutputFormat format, const std::vector<ThreadReport>& reports);
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

@@ -6,7 +6,7 @@
 
 #include "app/runtime/platform_runtime.h"
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 class FetchWindow final : public PlatformRuntimeOperations {
  public:
@@ -29,4 +29,4 @@ class FetchWindow final : public PlatformRuntimeOperations {
   void ProcessPendingMessages() override {}
 };
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

@@ -1,12 +1,12 @@
-// The command line of velthorn-cli watch: which threads, where the state lives, how often,
-// in which format, whom to tell and how long each thread may take.
+// What a watch is told: which threads, where the state lives, how often, in which format,
+// whom to tell and how long each thread may take. The command line fills it in.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 enum class OutputFormat { Table, Tsv, Json };
 
@@ -23,12 +23,4 @@ struct WatchOptions {
 
 inline constexpr int kShortestRoundSeconds = 10;
 
-extern const char* const kWatchUsage;
-
-enum class ParseOutcome { Run, Help, UsageError };
-
-// Reads the arguments into `options`; on a usage error `problem` says what is wrong.
-ParseOutcome ParseWatchOptions(const std::vector<std::string>& arguments, WatchOptions& options,
-                               std::string& problem);
-
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

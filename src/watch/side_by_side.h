@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "cli/watch/thread_fetch.h"
+#include "watch/thread_fetch.h"
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 struct FetchJob {
   WatchedThread Thread;
@@ -24,4 +24,4 @@ inline constexpr std::size_t kMaxFetchesAtOnce = 16;
 std::optional<std::vector<ThreadFetch>> FetchSideBySide(std::vector<FetchJob> jobs, std::chrono::seconds maxTime,
                                                         const std::function<bool()>& abandon = {});
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

@@ -1,6 +1,6 @@
 // The notification command on POSIX: posix_spawn of /bin/sh with a pipe on its standard
 // input. The command gets the default signal handling whatever watch has set for itself.
-#include "cli/watch/notify_command.h"
+#include "watch/notify_command.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 namespace {
 
@@ -116,4 +116,4 @@ std::string RunNotifyCommand(const std::string& command, const std::string& inpu
   return "ended abnormally";
 }
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

@@ -1,19 +1,19 @@
 // A thread's fetch over a window of its own: the start-up discovery (the first page by the
 // plain GET, its page marker, the last page's address), then WebRequest and ShowPosts for
 // each page to read, as the fetch buttons run them. Every failure names what failed and why.
-#include "cli/watch/thread_fetch.h"
+#include "watch/thread_fetch.h"
 
 #include <charconv>
 #include <utility>
 
 #include "app/last_page.h"
-#include "cli/watch/fetch_window.h"
 #include "http/request_limits.h"
 #include "http/web_request.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"
+#include "watch/fetch_window.h"
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 namespace {
 
@@ -121,4 +121,4 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   return fetch;
 }
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

@@ -1,13 +1,13 @@
 // The state file is a JSON object that says what it is ("velthornWatchState": 1) and holds
 // an entry per thread address. Anything else is refused rather than overwritten, so that a
 // mistyped --state never destroys somebody's file.
-#include "cli/watch/watch_state.h"
+#include "watch/watch_state.h"
 
 #include <nlohmann/json.hpp>
 
-#include "cli/watch/whole_file.h"
+#include "watch/whole_file.h"
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 namespace {
 
@@ -129,4 +129,4 @@ ThreadEntry EntryAfter(const ThreadFetch& fetch) {
   return entry;
 }
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

@@ -1,11 +1,15 @@
 // Parses watch's arguments: every option takes its value from the next argument, a lone
 // number picks a thread, and options that contradict each other are refused.
-#include "cli/watch/watch_options.h"
+#include "cli/watch_arguments.h"
 
 #include <charconv>
 #include <climits>
 
-namespace velthorn::cli::watch {
+namespace velthorn::cli {
+
+using watch::OutputFormat;
+using watch::WatchOptions;
+using watch::kShortestRoundSeconds;
 
 const char* const kWatchUsage =
     "usage: velthorn-cli watch [--config FILE | --url ADDRESS ...] [1|2|N] [--state FILE]\n"
@@ -141,4 +145,4 @@ ParseOutcome ParseWatchOptions(const std::vector<std::string>& arguments, WatchO
   return ParseOutcome::Run;
 }
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::cli

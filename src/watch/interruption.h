@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 // From now on Ctrl+C (SIGINT) and SIGTERM no longer end the process at once.
 void CatchInterruptions();
@@ -15,4 +15,4 @@ bool Interrupted();
 // Waits for `duration`; returns at once, with true, when an interruption comes first.
 bool WaitUnlessInterrupted(std::chrono::milliseconds duration);
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

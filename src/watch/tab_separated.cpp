@@ -1,7 +1,7 @@
 // The four escapes of a tab-separated cell.
-#include "cli/console/tab_separated.h"
+#include "watch/tab_separated.h"
 
-namespace velthorn::cli {
+namespace velthorn::watch {
 
 const char* TabSeparatedEscape(char byte) {
   switch (byte) {
@@ -23,4 +23,4 @@ void AppendTabSeparatedCell(std::string& out, std::string_view utf8Cell) {
   }
 }
 
-}  // namespace velthorn::cli
+}  // namespace velthorn::watch

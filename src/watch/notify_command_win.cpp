@@ -1,6 +1,6 @@
 // The notification command on Windows: cmd /c with a pipe on its standard input and our
 // standard error as its output; the count is set in our environment, which it inherits.
-#include "cli/watch/notify_command.h"
+#include "watch/notify_command.h"
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 
 #include "winapi/system/code_page_win.h"
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::string RunNotifyCommand(const std::string& command, const std::string& inpu
   return exitCode == 0 ? "" : "exited with status " + std::to_string(exitCode);
 }
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/watch/watch_options.h"
 #include "seams/text_types.h"
+#include "watch/watch_options.h"
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 struct WatchedThread {
   int Number = 0;        // from 1, in the order of the configuration or of the --url options
@@ -24,4 +24,4 @@ inline constexpr std::size_t kMaxConfigurationBytes = std::size_t{1} << 20;
 // configuration cannot be read at all, with "cannot read FILE: reason" in `problem`.
 std::optional<std::vector<WatchedThread>> ThreadsToWatch(const WatchOptions& options, std::string& problem);
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 // Runs COMMAND through the system's shell (/bin/sh -c; on Windows cmd /c) with `input` on
 // its standard input and VELTHORN_NEW_COUNT=newCount in its environment; what it prints goes
@@ -12,4 +12,4 @@ namespace velthorn::cli::watch {
 // in its command line. Gives what went wrong, or the empty text when it exited with 0.
 std::string RunNotifyCommand(const std::string& command, const std::string& input, std::size_t newCount);
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

@@ -1,13 +1,13 @@
 // Ctrl+C, Ctrl+Break and the console's close set a flag and an event that the waiting
 // waits on; the console's handler runs on a thread of its own.
-#include "cli/watch/interruption.h"
+#include "watch/interruption.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 namespace {
 
@@ -44,4 +44,4 @@ bool WaitUnlessInterrupted(std::chrono::milliseconds duration) {
   return true;
 }
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

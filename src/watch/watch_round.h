@@ -6,11 +6,11 @@
 #include <functional>
 #include <vector>
 
-#include "cli/watch/watch_options.h"
-#include "cli/watch/watch_state.h"
-#include "cli/watch/watched_threads.h"
+#include "watch/watch_options.h"
+#include "watch/watch_state.h"
+#include "watch/watched_threads.h"
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 struct WatchSession {
   WatchOptions Options;
@@ -31,4 +31,4 @@ struct RoundResult {
 
 RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon = {});
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

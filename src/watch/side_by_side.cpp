@@ -1,6 +1,6 @@
 // A small pool of threads takes the jobs in turn. Everything they touch is owned jointly
 // with them, so that the waiting side may give up and go away first.
-#include "cli/watch/side_by_side.h"
+#include "watch/side_by_side.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -11,7 +11,7 @@
 
 #include "http/request_limits.h"
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::optional<std::vector<ThreadFetch>> FetchSideBySide(std::vector<FetchJob> jo
   return std::move(round->Fetches);
 }
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

@@ -1,6 +1,6 @@
 // The remembered state of watch on its own: which posts count as new, and the state file
 // written atomically and read back, on both platforms.
-#include "cli/watch/watch_state.h"
+#include "watch/watch_state.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 namespace {
 
 Post P(const std::string& first) { return {first, "作者", "进度", "2024-05-01 10:00:00"}; }
@@ -111,4 +111,4 @@ TEST_F(StateFile, AMissingFileIsAnEmptyStateAndAMissingFolderCannotBeSaved) {
 }
 
 }  // namespace
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

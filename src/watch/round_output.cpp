@@ -1,13 +1,13 @@
 // The three output formats of a round. Tab-separated cells are escaped as the posts command
 // escapes them, so that each post stays one line for diff and grep.
-#include "cli/watch/round_output.h"
+#include "watch/round_output.h"
 
 #include <algorithm>
 
-#include "cli/console/tab_separated.h"
 #include "text/utf8.h"
+#include "watch/tab_separated.h"
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::string FormatRound(OutputFormat format, const std::vector<ThreadReport>& re
   return Tables(reports);
 }
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

@@ -1,6 +1,6 @@
 // SIGINT and SIGTERM set a flag and write a byte into a pipe of our own, on which the
 // waiting polls, so a signal ends the wait at once.
-#include "cli/watch/interruption.h"
+#include "watch/interruption.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 namespace {
 
@@ -64,4 +64,4 @@ bool WaitUnlessInterrupted(std::chrono::milliseconds duration) {
   return true;
 }
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

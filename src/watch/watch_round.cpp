@@ -1,16 +1,16 @@
 // A round prints before it saves and saves before it notifies, so a slow or hanging
 // notification never costs what the round has learnt. A thread that failed keeps its
 // remembered entry, so its posts are reported once it works again.
-#include "cli/watch/watch_round.h"
+#include "watch/watch_round.h"
 
 #include <cstdio>
 
-#include "cli/watch/notify_command.h"
-#include "cli/watch/round_output.h"
-#include "cli/watch/side_by_side.h"
 #include "text/utf8.h"
+#include "watch/notify_command.h"
+#include "watch/round_output.h"
+#include "watch/side_by_side.h"
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 namespace {
 
@@ -75,4 +75,4 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   return result;
 }
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

@@ -1,6 +1,6 @@
 // Reads and replaces whole files through the C library, which names the reason of a
 // failure; wide names on Windows, so that any Unicode file name works.
-#include "cli/watch/whole_file.h"
+#include "watch/whole_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 namespace {
 
@@ -134,4 +134,4 @@ bool ReplaceWholeFile(const std::filesystem::path& file, const std::string& byte
   return true;
 }
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/watch/watched_threads.h"
+#include "watch/watched_threads.h"
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 // A post is its four cells, in UTF-8, in the order of the window's columns.
 using Post = std::array<std::string, 4>;
@@ -33,4 +33,4 @@ struct ThreadFetch {
 // the newest is read, so that posts added to it since are not missed.
 ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage);
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

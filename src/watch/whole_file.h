@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 // A file name that arrived in UTF-8 (the command line on every platform) as a path.
 std::filesystem::path PathFromUtf8(const std::string& name);
@@ -22,4 +22,4 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std:
 // either its old or its new content, whatever happens meanwhile. False with the reason.
 bool ReplaceWholeFile(const std::filesystem::path& file, const std::string& bytes, std::string& problem);
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

@@ -1,18 +1,18 @@
 // The configuration is read by the window's own start-up step over a window of our own, so
 // that its file, sections and keys are always the window's; the step's downloads get no
 // answer here, because each thread downloads its first page on its own thread.
-#include "cli/watch/watched_threads.h"
+#include "watch/watched_threads.h"
 
 #include <map>
 #include <utility>
 
 #include "app/main_window.h"
 #include "app/runtime/platform_runtime.h"
-#include "cli/watch/whole_file.h"
 #include "text/utf8.h"
+#include "watch/whole_file.h"
 #include "winapi/profile/private_profile.h"
 
-namespace velthorn::cli::watch {
+namespace velthorn::watch {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::optional<std::vector<WatchedThread>> ThreadsToWatch(const WatchOptions& opt
   return threads;
 }
 
-}  // namespace velthorn::cli::watch
+}  // namespace velthorn::watch

@@ -1,0 +1,79 @@
+// The threads and the remembered state are read once; rounds then run over them, each saved
+// before the next begins.
+#include "watch/run_watch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "watch/interruption.h"
+#include "watch/watch_round.h"
+#include "watch/watched_threads.h"
+
+namespace velthorn::watch {
+
+namespace {
+
+std::string LocalTimeText() {
+  const std::time_t now = std::time(nullptr);
+  char text[32] = "";
+  // Only this thread asks for the local time: the fetching threads have ended by now.
+  if (const std::tm* local = std::localtime(&now)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local);
+  return text;
+}
+
+// Rounds until Ctrl+C or SIGTERM. Every finished round has been saved, so an interruption
+// during a round drops only that round, whose posts the next run reports.
+int WatchEvery(WatchSession& session) {
+  CatchInterruptions();
+  const auto period = std::chrono::seconds(*session.Options.EverySeconds);
+  for (long long round = 1;; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    const RoundResult result = RunRound(session, Interrupted);
+    if (result.Abandoned) {
+      std::fprintf(stderr, "velthorn-cli watch: %s: interrupted during round %lld, which is dropped\n",
+                   LocalTimeText().c_str(), round);
+      std::fflush(nullptr);
+      // Threads still wait on the network: end without running the destructors they use.
+      std::_Exit(0);
+    }
+    std::string line = LocalTimeText() + ": round " + std::to_string(round) + ": " + std::to_string(result.NewPosts) +
+                       (result.NewPosts == 1 ? " new post" : " new posts");
+    if (result.FailedThreads > 0) {
+      line += ", " + std::to_string(result.FailedThreads) + (result.FailedThreads == 1 ? " thread" : " threads") +
+              " failed";
+    }
+    std::fprintf(stderr, "velthorn-cli watch: %s\n", line.c_str());
+    std::fflush(stderr);
+    const auto next = start + period;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+    if (Interrupted() || WaitUnlessInterrupted(std::max(wait, std::chrono::milliseconds(0)))) return 0;
+  }
+}
+
+}  // namespace
+
+int RunWatch(const WatchOptions& options) {
+  WatchSession session;
+  session.Options = options;
+  std::string problem;
+  std::optional<std::vector<WatchedThread>> threads = ThreadsToWatch(session.Options, problem);
+  if (!threads) {
+    std::fprintf(stderr, "velthorn-cli watch: %s\n", problem.c_str());
+    return 2;
+  }
+  session.Threads = std::move(*threads);
+  if (session.Options.StateFile &&
+      LoadWatchState(*session.Options.StateFile, session.State, problem) == StateLoad::Refused) {
+    std::fprintf(stderr, "velthorn-cli watch: %s\n", problem.c_str());
+    return 2;
+  }
+  session.Remembering = session.Options.StateFile || session.Options.EverySeconds;
+  session.Repeating = session.Options.EverySeconds.has_value();
+  if (session.Repeating) return WatchEvery(session);
+  return RunRound(session).ExitStatus;
+}
+
+}  // namespace velthorn::watch
