@@ -1,4 +1,4 @@
-// Reads and replaces whole files through the C library, which names the reason of a
+// Reads whole files through the C library, which names the reason of a
 // failure; wide names on Windows, so that any Unicode file name works.
 #include "watch/whole_file.h"
 
@@ -37,24 +37,6 @@ std::string LastErrorText() { return std::strerror(errno); }
 std::string SizeText(std::size_t bytes) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " bytes";
-}
-
-// Data and metadata on the disk before the rename makes them the file's content.
-bool FlushToDisk(std::FILE* file) {
-  if (std::fflush(file) != 0) return false;
-#ifdef _WIN32
-  return _commit(_fileno(file)) == 0;
-#else
-  return ::fsync(::fileno(file)) == 0;
-#endif
-}
-
-int ProcessId() {
-#ifdef _WIN32
-  return _getpid();
-#else
-  return static_cast<int>(::getpid());
-#endif
 }
 
 }  // namespace
@@ -102,36 +84,6 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std:
     return std::nullopt;
   }
   return bytes;
-}
-
-bool ReplaceWholeFile(const std::filesystem::path& file, const std::string& bytes, std::string& problem) {
-  std::filesystem::path temporary = file;
-  temporary += ".tmp-" + std::to_string(ProcessId());
-  File written = OpenFile(temporary, true);
-  if (!written) {
-    problem = LastErrorText();
-    return false;
-  }
-  std::string failure;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), written.get()) != bytes.size() || !FlushToDisk(written.get())) {
-    failure = LastErrorText();
-  }
-  if (std::fclose(written.release()) != 0 && failure.empty()) failure = LastErrorText();
-  if (!failure.empty()) {
-    problem = failure;
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, file, error);
-  if (error) {
-    problem = error.message();
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace velthorn::watch

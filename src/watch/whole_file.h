@@ -1,5 +1,4 @@
-// Whole files for watch: its configuration and state are read in one piece, with a bound,
-// and the state is replaced atomically, so a reader never sees half a file.
+// Whole files for watch: its configuration and state are read in one piece, with a bound.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +16,5 @@ std::filesystem::path PathFromUtf8(const std::string& name);
 // `missing` tells a file that does not exist from one that cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::size_t limit,
                                          std::string& problem, bool* missing = nullptr);
-
-// Writes the bytes to a new file beside `file` and renames it over `file`: the file holds
-// either its old or its new content, whatever happens meanwhile. False with the reason.
-bool ReplaceWholeFile(const std::filesystem::path& file, const std::string& bytes, std::string& problem);
 
 }  // namespace velthorn::watch
