@@ -133,9 +133,9 @@ int RunPostsCommand(const Arguments& arguments) {
     return 2;
   }
   // At most what the window's fetch takes as a page.
-  InputBytes page;
+  WholeFile page;
   std::string error;
-  if (!page.Read(arguments[0], kMaxResponseBodyBytes, error)) {
+  if (!ReadInput(arguments[0], kMaxResponseBodyBytes, page, error)) {
     std::fprintf(stderr, "velthorn-cli posts: cannot read '%s': %s\n", arguments[0].c_str(), error.c_str());
     return 2;
   }

@@ -7,9 +7,10 @@
 #include <utility>
 
 #include "app/main_window.h"
+#include "app/runtime/configuration_file.h"
 #include "app/runtime/platform_runtime.h"
+#include "app/runtime/whole_file.h"
 #include "text/utf8.h"
-#include "watch/whole_file.h"
 #include "winapi/profile/private_profile.h"
 
 namespace velthorn::watch {
@@ -61,7 +62,7 @@ std::optional<std::vector<WatchedThread>> ConfiguredThreads(const std::optional<
   std::optional<std::string> bytes;
   if (configFile) {
     std::string reason;
-    bytes = ReadWholeFile(PathFromUtf8(*configFile), kMaxConfigurationBytes, reason);
+    bytes = ReadConfigurationFile(PathFromUtf8(*configFile), reason);
     if (!bytes) {
       problem = "cannot read " + *configFile + ": " + reason;
       return std::nullopt;
@@ -93,7 +94,7 @@ std::optional<std::vector<WatchedThread>> ConfiguredThreads(const std::optional<
   }
   // Nothing came back from the default file: one that cannot be read is said so, as a named one is.
   std::string reason;
-  if (!configFile && !anyAddress && !ReadWholeFile(defaultFile, kMaxConfigurationBytes, reason)) {
+  if (!configFile && !anyAddress && !ReadConfigurationFile(defaultFile, reason)) {
     problem = "cannot read " + shownName + ": " + reason;
     return std::nullopt;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -92,6 +93,30 @@ TEST_F(WatchCommand, AConfigurationThatCannotBeReadIsAnInputError) {
     EXPECT_THAT(result.Err, HasSubstr(reason)) << file;
     EXPECT_EQ(result.Out, "");
   }
+}
+
+// A FIFO has no end until a writer comes, and a device may have none: such a path is refused
+// at once, never opened in a way that waits.
+TEST_F(WatchCommand, APathThatIsNotARegularFileIsRefusedWithoutWaiting) {
+  const std::string fifo = FreshPath("watch_fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string config = Config("watch_beside_fifo.ini", "/forum/thread-202-1.html", "");
+  struct Case {
+    std::vector<std::string> Arguments;
+    std::string Reason;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"watch", "--config", fifo}, "velthorn-cli watch: cannot read " + fifo + ": it is a FIFO"},
+           {{"watch", "--config", "/dev/zero"}, "cannot read /dev/zero: it is a device"},
+           {{"watch", "--config", config, "--state", fifo}, "cannot read the state file " + fifo + ": it is a FIFO"},
+       }) {
+    const CliResult result = RunCli(c.Arguments, {}, std::chrono::seconds(20));
+    EXPECT_FALSE(result.TimedOut) << c.Arguments.back();
+    EXPECT_EQ(result.ExitStatus, 2) << c.Arguments.back();
+    EXPECT_THAT(result.Err, HasSubstr(c.Reason));
+    EXPECT_EQ(result.Out, "");
+  }
+  ::unlink(fifo.c_str());
 }
 
 // Without 配置.ini beside velthorn-cli the user's configuration directory is read, and a

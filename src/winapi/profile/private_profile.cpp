@@ -5,7 +5,6 @@
 #include "winapi/profile/utf8_to_code_page_936.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace profile {
 
@@ -109,27 +108,6 @@ std::string FindProfileValue(std::string_view fileBytes, std::string_view sectio
     return value;
   }
   return {};
-}
-
-std::string ReadProfileValue(const std::filesystem::path& file, std::string_view section, std::string_view key) {
-  // A directory opens as a stream on POSIX but cannot be read; it counts as missing.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return {};
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error || size > kMaxFileBytes) return {};
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) return {};
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(size));
-  char chunk[4096];
-  while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
-    const auto got = static_cast<std::size_t>(stream.gcount());
-    // The file grew while it was read: still never more than the bound in memory.
-    if (bytes.size() + got > kMaxFileBytes) return {};
-    if (bytes.size() + got > bytes.capacity()) bytes.reserve(std::min(kMaxFileBytes, 2 * (bytes.size() + got)));
-    bytes.append(chunk, got);
-  }
-  return FindProfileValue(bytes, section, key);
 }
 
 }  // namespace profile
