@@ -86,6 +86,17 @@ class CodePage936Tables {
   }
   std::string_view DefaultCharacter() const { return std::string_view(defaultCharacter_, defaultLength_); }
 
+  // Whether the unit (0x80 or above) is one of two bytes that decode to itself in any context:
+  // the decoder always takes both bytes of such a pair.
+  bool KeepsUnit(char16_t unit) {
+    const std::uint16_t encoded = Encoded(unit);
+    if (encoded <= 0xFF || encoded >= kDropped) return false;
+    const auto lead = static_cast<unsigned char>(encoded >> 8);
+    const auto next = static_cast<unsigned char>(encoded & 0xFF);
+    const DecodeStep& step = Pair(lead, next);
+    return step.Valid && step.Unit == unit && TakesSecond(lead, next);
+  }
+
  private:
   CodePage936Tables() {
     UErrorCode status = U_ZERO_ERROR;
@@ -377,6 +388,16 @@ std::ptrdiff_t EncodeCodePage936Into(std::u16string_view units, char* bytes) {
   if (!tables.Ready()) return -1;
   bool usedDefault = false;
   return EncodeInto(tables, units, EncodeOptions{}, tables.DefaultCharacter().substr(0, 2), usedDefault, bytes);
+}
+
+bool CodePage936KeepsUnits(std::u16string_view units) {
+  const auto plainAscii = [](char16_t unit) { return unit != 0 && unit < 0x80; };
+  const auto firstHigh = std::find_if_not(units.begin(), units.end(), plainAscii);
+  if (firstHigh == units.end()) return true;
+  CodePage936Tables& tables = CodePage936Tables::Get();
+  if (!tables.Ready()) return false;
+  return std::all_of(firstHigh, units.end(),
+                     [&](char16_t unit) { return plainAscii(unit) || (unit >= 0x80 && tables.KeepsUnit(unit)); });
 }
 
 bool AppendEncodedCodePage936(std::u16string_view units, const EncodeOptions& options, std::string& bytes) {
