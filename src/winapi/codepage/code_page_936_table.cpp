@@ -86,15 +86,12 @@ class CodePage936Tables {
   }
   std::string_view DefaultCharacter() const { return std::string_view(defaultCharacter_, defaultLength_); }
 
-  // Whether the unit (0x80 or above) is one of two bytes that decode to itself in any context:
-  // the decoder always takes both bytes of such a pair.
+  // Whether the unit (0x80 or above) is one of two bytes that decode to itself in any context
+  // (the decoder always takes both bytes of such a pair); known with the unit's block.
   bool KeepsUnit(char16_t unit) {
-    const std::uint16_t encoded = Encoded(unit);
-    if (encoded <= 0xFF || encoded >= kDropped) return false;
-    const auto lead = static_cast<unsigned char>(encoded >> 8);
-    const auto next = static_cast<unsigned char>(encoded & 0xFF);
-    const DecodeStep& step = Pair(lead, next);
-    return step.Valid && step.Unit == unit && TakesSecond(lead, next);
+    const std::size_t block = unit / kBlockUnits;
+    if (!blockRead_[block].load(std::memory_order_acquire)) ReadBlock(block);
+    return keeps_[unit];
   }
 
  private:
@@ -176,6 +173,14 @@ class CodePage936Tables {
     if (!FillBlock(block)) {
       std::fill_n(encoded_.begin() + static_cast<std::ptrdiff_t>(block * kBlockUnits), kBlockUnits, kUnmappable);
     }
+    for (std::size_t unit = block * kBlockUnits; unit < (block + 1) * kBlockUnits; ++unit) {
+      const std::uint16_t encoded = encoded_[unit];
+      if (encoded <= 0xFF || encoded >= kDropped) continue;
+      const auto lead = static_cast<unsigned char>(encoded >> 8);
+      const auto next = static_cast<unsigned char>(encoded & 0xFF);
+      const DecodeStep& step = Pair(lead, next);
+      keeps_[unit] = step.Valid && step.Unit == unit && TakesSecond(lead, next);
+    }
     blockRead_[block].store(true, std::memory_order_release);
   }
 
@@ -229,6 +234,7 @@ class CodePage936Tables {
   std::array<bool, 256> isSecond_{};
   std::array<std::atomic<bool>, kBlocks> blockRead_{};
   std::array<std::uint16_t, 0x10000> encoded_{};
+  std::array<bool, 0x10000> keeps_{};
   char defaultCharacter_[8] = {};
   std::size_t defaultLength_ = 0;
 };
