@@ -1,12 +1,12 @@
 // Room for a text is taken as it is, never filled first: its maker writes every unit once.
 // Huge pages are not asked for: on our machines the kernel clears a fresh 2 MB page far more
 // slowly at times than 512 small ones (and a page of a text is touched once, by its maker).
-#include "winapi/com/unit_string.h"
+#include "engine/unit_string.h"
 
 #include <cstdlib>
 #include <new>
 
-namespace com {
+namespace engine {
 
 std::shared_ptr<UnitString> UnitString::ToFill(std::size_t capacity) {
   auto made = std::make_shared<UnitString>();
@@ -19,4 +19,4 @@ std::shared_ptr<UnitString> UnitString::ToFill(std::size_t capacity) {
 
 void UnitString::Release::operator()(char16_t* units) const { std::free(units); }
 
-}  // namespace com
+}  // namespace engine
