@@ -4,9 +4,9 @@
 
 #include <system_error>
 
+#include "app/runtime/whole_file.h"
 #include "watch/file_replacement.h"
 #include "watch/state_document.h"
-#include "watch/whole_file.h"
 
 namespace velthorn::watch {
 
@@ -53,17 +53,17 @@ StateStore::Opening StateStore::Open(WatchState& state, std::chrono::millisecond
   }
   RemoveLeftoverTemporaryFiles(path_);
 
-  bool missing = false;
-  const std::optional<std::string> bytes = ReadWholeFile(path_, kMaxStateBytes, reason, &missing);
-  if (!bytes && !missing) {
+  WholeFile bytes;
+  const bool readable = bytes.Read(path_, kMaxStateBytes, reason);
+  if (!readable && !bytes.Missing()) {
     Close();
     problem = "cannot read the state file " + name_ + ": " + reason;
     return Opening::Refused;
   }
   WatchState read;
   // A file made by touch(1) holds no state yet, as a missing one.
-  if (bytes && !bytes->empty()) {
-    reason = ReadStateDocument(*bytes, read);
+  if (readable && !bytes.Bytes().empty()) {
+    reason = ReadStateDocument(bytes.Bytes(), read);
     if (!reason.empty()) {
       Close();
       problem = "the state file " + name_ + " is refused and left as it is: " + reason;
