@@ -104,9 +104,9 @@ int RunPostsCommand(const Arguments& arguments) {
   if (std::optional<int> status = commandLine.Parse(arguments)) return *status;
 
   // At most what the window's fetch takes as a page.
-  InputBytes page;
+  WholeFile page;
   std::string error;
-  if (!page.Read(file, kMaxResponseBodyBytes, error)) {
+  if (!ReadInput(file, kMaxResponseBodyBytes, page, error)) {
     std::fprintf(stderr, "velthorn-cli posts: cannot read '%s': %s\n", file.c_str(), error.c_str());
     return 2;
   }

@@ -2,6 +2,7 @@
 // and usage errors.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -137,6 +138,20 @@ TEST(PostsCommand, BadArgumentsAndUnreadableFilesAreUsageErrors) {
   EXPECT_NE(missing.Err.find("cannot read '/nonexistent/page.html'"), std::string::npos);
   CliResult directory = RunCli({"posts", "."});
   EXPECT_EQ(directory.ExitStatus, 2);
+  EXPECT_NE(directory.Err.find("cannot read '.': it is a directory"), std::string::npos) << directory.Err;
+  // A FIFO would wait for a writer for ever: refused at once (a pipe is read through '-').
+  const std::string fifo = WriteTemporaryFile("posts_fifo", "");
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* command : {"posts", "match"}) {
+    std::vector<std::string> arguments{command, fifo};
+    if (arguments[0] == "match") arguments.insert(arguments.begin() + 1, "a");
+    CliResult waiting = RunCli(arguments, {}, std::chrono::seconds(20));
+    EXPECT_FALSE(waiting.TimedOut) << command;
+    EXPECT_EQ(waiting.ExitStatus, 2) << command;
+    EXPECT_NE(waiting.Err.find("it is a FIFO (named pipe), not a regular file"), std::string::npos) << waiting.Err;
+  }
+  ::unlink(fifo.c_str());
 
   CliResult help = RunCli({"posts", "--help"});
   EXPECT_EQ(help.ExitStatus, 0);
