@@ -3,6 +3,7 @@
 // each page to read, as the fetch buttons run them. Every failure names what failed and why.
 #include "watch/thread_fetch.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -62,7 +63,7 @@ std::string ReadPage(const Text& address, PageRead& read) {
 
 }  // namespace
 
-ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage) {
+ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages) {
   ThreadFetch fetch;
   fetch.Number = thread.Number;
   fetch.Address = ShownAddressOf(thread.Address);
@@ -85,34 +86,35 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   fetch.LastPage = PageNumberOf(marker);
   if (!fetch.LastPage && lastPageAddress == thread.Address) fetch.LastPage = 1;  // the first page is the last
 
-  // From the page seen last time up to the newest: each by its number, the newest as found.
+  // From the page seen last time on, each by its number, the newest as found; at most
+  // `maxPages` of them, so that whatever number a page claims, the round stays short. The
+  // next round goes on from the last page read.
   std::vector<std::pair<Text, std::optional<long long>>> addresses;
-  if (previousLastPage && fetch.LastPage && *previousLastPage < *fetch.LastPage) {
-    const auto pageAddress = [&](long long number) {
-      Text pageMarker = "-";
-      pageMarker += std::to_string(number);
-      return LastPageAddress(thread.Address, pageMarker);
-    };
-    // An address without a page number in it names the same page whatever the number.
-    if (pageAddress(*previousLastPage) != lastPageAddress) {
-      for (long long number = *previousLastPage; number < *fetch.LastPage; ++number) {
-        addresses.emplace_back(pageAddress(number), number);
-      }
+  const auto pageAddress = [&](long long number) {
+    Text pageMarker = "-";
+    pageMarker += std::to_string(number);
+    return LastPageAddress(thread.Address, pageMarker);
+  };
+  // An address without a page number in it names the same page whatever the number.
+  if (previousLastPage && fetch.LastPage && *previousLastPage < *fetch.LastPage &&
+      pageAddress(*previousLastPage) != lastPageAddress) {
+    const long long pages = std::min<long long>(*fetch.LastPage - *previousLastPage, std::max(maxPages, 2) - 1) + 1;
+    for (long long number = *previousLastPage; number < *previousLastPage + pages; ++number) {
+      addresses.emplace_back(number == *fetch.LastPage ? lastPageAddress : pageAddress(number), number);
     }
+  } else {
+    addresses.emplace_back(lastPageAddress, fetch.LastPage);
   }
-  addresses.emplace_back(lastPageAddress, fetch.LastPage);
 
   for (const auto& [address, number] : addresses) {
     PageRead read;
     read.Number = number;
     const std::string problem = ReadPage(address, read);
     if (!problem.empty()) {
-      const bool last = &address == &addresses.back().first;
-      fetch.Error = (last ? "last page " : "page ") + read.Address + ": " + problem;
+      fetch.Error = (address == lastPageAddress ? "last page " : "page ") + read.Address + ": " + problem;
       // A first page without a page marker points at no real last page: say so as well.
       if (marker == PageMarker(Text())) fetch.Error += "; the first page has no page marker";
-      fetch.Pages.clear();
-      return fetch;
+      return fetch;  // with the pages read before
     }
     fetch.Pages.push_back(std::move(read));
   }

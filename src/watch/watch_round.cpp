@@ -4,7 +4,9 @@
 // held from the reading of the state to its saving.
 #include "watch/watch_round.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "watch/interruption.h"
 #include "watch/notify_command.h"
@@ -53,38 +55,54 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     jobs.push_back({thread, session.Remembering && remembered != session.State.end() ? remembered->second.LastPage
                                                                                      : std::nullopt});
   }
-  std::optional<std::vector<ThreadFetch>> fetches =
-      FetchSideBySide(std::move(jobs), std::chrono::seconds(session.Options.MaxTimeSeconds), abandon);
+  const FetchLimits limits{std::chrono::seconds(session.Options.MaxTimeSeconds), session.Options.MaxPagesPerRound,
+                           session.Options.RequestsPerHost};
+  std::optional<std::vector<ThreadFetch>> fetches = FetchSideBySide(std::move(jobs), limits, abandon);
   if (!fetches) {
     if (session.Store) session.Store->Close();
     result.Abandoned = true;
     return result;
   }
 
+  // What the round learnt goes into the state only once its posts are out.
   std::vector<ThreadReport> reports;
+  std::vector<std::pair<std::string, ThreadEntry>> learnt;
   for (const ThreadFetch& fetch : *fetches) {
     ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error};
-    if (fetch.Error.empty()) {
+    if (!fetch.Error.empty()) ++result.FailedThreads;
+    // A thread that failed part of the way keeps the pages it read before.
+    if (!fetch.Pages.empty()) {
       const auto remembered = session.State.find(fetch.Address);
       report.Posts = NewPosts(session.Remembering && remembered != session.State.end() ? &remembered->second : nullptr,
                               fetch);
-      session.State[fetch.Address] = EntryAfter(fetch);
+      learnt.emplace_back(fetch.Address, EntryAfter(fetch));
       result.NewPosts += report.Posts.size();
-    } else {
-      ++result.FailedThreads;
     }
     reports.push_back(std::move(report));
   }
 
   const bool quietJson = session.Repeating && session.Options.Format == OutputFormat::Json && result.NewPosts == 0 &&
                          result.FailedThreads == 0;
-  if (!quietJson) Print(stdout, FormatRound(session.Options.Format, reports));
+  errno = 0;
+  const int writeError = quietJson ? 0
+                                   : WriteRound(stdout, session.Options.Format, reports,
+                                                session.Repeating ? JsonLayout::Line : JsonLayout::Document);
+  const bool written = writeError == 0;
   for (const ThreadReport& report : reports) {
     if (!report.Error.empty()) {
       Print(stderr, "velthorn-cli watch: thread " + std::to_string(report.Number) + ": " + report.Error + "\n");
     }
   }
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
+  if (written) {
+    for (auto& [address, entry] : learnt) session.State[address] = std::move(entry);
+  } else {
+    // Nothing of the round is kept: its posts come again next round.
+    Print(stderr, std::string("velthorn-cli watch: cannot write the posts: ") + std::strerror(writeError) +
+                      "; they are reported again next round\n");
+    std::clearerr(stdout);
+    result.ExitStatus = 1;
+  }
 
   if (session.Store) {
     if (!session.Store->Save(session.State, problem)) {
@@ -93,10 +111,11 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     }
     session.Store->Close();
   }
-  if (session.Options.NotifyCommand && result.NewPosts > 0) {
+  if (written && session.Options.NotifyCommand && result.NewPosts > 0) {
     const std::string document =
         RoundDocument(reports).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-    problem = RunNotifyCommand(*session.Options.NotifyCommand, document, result.NewPosts);
+    problem = RunNotifyCommand(*session.Options.NotifyCommand, document, result.NewPosts,
+                               std::chrono::seconds(session.Options.NotifyTimeoutSeconds));
     if (!problem.empty()) Print(stderr, "velthorn-cli watch: the --notify command " + problem + "\n");
   }
   return result;
