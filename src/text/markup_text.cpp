@@ -161,19 +161,20 @@ std::string MarkupAsPlainText(std::string_view utf8) {
     lines.Append(utf8.substr(at, run - at));
     at = run;
   }
-  const std::string decoded = DecodeHtmlEntities(lines.Text());
-  // U+00A0, the non-breaking space, as a plain space.
+  // U+00A0, the non-breaking space, is a plain space, but one the tidying of lines keeps:
+  // it indents as the page shows it.
+  const std::string tidy = TidyLines(DecodeHtmlEntities(lines.Text()));
   std::string spaced;
-  spaced.reserve(decoded.size());
-  for (std::size_t i = 0; i < decoded.size(); ++i) {
-    if (decoded.compare(i, 2, "\xC2\xA0") == 0) {
+  spaced.reserve(tidy.size());
+  for (std::size_t i = 0; i < tidy.size(); ++i) {
+    if (tidy.compare(i, 2, "\xC2\xA0") == 0) {
       spaced += ' ';
       ++i;
     } else {
-      spaced += decoded[i];
+      spaced += tidy[i];
     }
   }
-  return TidyLines(spaced);
+  return spaced;
 }
 
 }  // namespace velthorn

@@ -23,6 +23,7 @@ TEST(MarkupAsPlainText, GivesTheTextAReaderSees) {
       {"<!-- 注释 <b>不算</b> -->可见", "可见"},
       {"&lt;b&gt;不是标签&lt;/b&gt; &amp;nbsp;", "<b>不是标签</b> &nbsp;"},
       {"3&nbsp;天前", "3 天前"},
+      {"<li>&nbsp; &nbsp; expires 30d;<br /></li>", "    expires 30d;"},  // indented as shown
       {"<table><tr><td>甲</td><td>乙</td></tr></table>后", "甲 乙\n后"},
       {"a < b and c>d", "a < b and c>d"},
       {"<b>未完的标签", "未完的标签"},
