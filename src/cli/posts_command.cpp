@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/console/console_window.h"
 #include "cli/input_file.h"
+#include "http/saved_page.h"
 #include "http/web_request.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"
@@ -21,8 +22,9 @@ namespace {
 
 constexpr const char* kPostsUsage =
     "usage: velthorn-cli posts FILE|-\n"
-    "  Lists the posts of a saved thread page (bytes as served, code page 936; the text ends at\n"
-    "  the first zero byte, as the window's does), one line per post: the four fields in UTF-8,\n"
+    "  Lists the posts of a saved thread page (bytes as served: code page 936, or the charset the\n"
+    "  page declares in a meta tag; the text ends at the first zero byte, as the window's does),\n"
+    "  one line per post: the four fields in UTF-8,\n"
     "  separated by tabs; a tab, line break or backslash inside a field is written as \\t, \\n,\n"
     "  \\r or \\\\. Reads standard input for '-'. At most 256 MiB are read.\n"
     "  Exit status: 0 posts listed, 1 no post found (message on stderr), 2 usage or input error.\n";
@@ -139,8 +141,11 @@ int RunPostsCommand(const Arguments& arguments) {
     std::fprintf(stderr, "velthorn-cli posts: cannot read '%s': %s\n", arguments[0].c_str(), error.c_str());
     return 2;
   }
-  // The page text ends at the first zero byte, as the window's page text does.
+  // Decoded by the charset the page declares, as a fetched page is; its text ends at the first
+  // zero byte, as the window's page text does.
   std::string_view text = page.Bytes();
+  Text recoded;
+  if (DecodeSavedPage(text, std::nullopt, recoded) == SavedPageDecoding::Recoded) text = recoded;
   text = text.substr(0, text.find('\0'));
 
   StreamedList list;
