@@ -15,8 +15,8 @@ std::u16string StringFromAnsi(std::string_view text) {
   return std::u16string(wide.begin(), wide.end());
 }
 
-std::shared_ptr<const UnitString> SharedStringFromAnsi(std::string_view text) {
-  return std::make_shared<const UnitString>(StringFromAnsi(text));
+std::shared_ptr<const engine::UnitString> SharedStringFromAnsi(std::string_view text) {
+  return std::make_shared<const engine::UnitString>(StringFromAnsi(text));
 }
 
 std::string AnsiFromString(std::u16string_view units) {

@@ -7,13 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "app/runtime/win32/win32_text.h"
+#include "app/runtime/win32/wininet_deadline_watch.h"
 #include "http/request_failure_cause.h"
 #include "http/request_limits.h"
 #include "text/utf8.h"
@@ -21,23 +19,6 @@
 namespace velthorn {
 
 namespace {
-
-// Closes a WinINet handle on every way out, unless it was already closed for us.
-class InternetHandle {
- public:
-  explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
-  ~InternetHandle() {
-    if (handle_ != nullptr) InternetCloseHandle(handle_);
-  }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-  HINTERNET get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void Forget() { handle_ = nullptr; }
-
- private:
-  HINTERNET handle_;
-};
 
 // Time limits so that start-up cannot hang: connecting, and waiting for the next bytes.
 constexpr DWORD kConnectTimeoutMs = 60000;
@@ -79,58 +60,6 @@ bool CrackAddress(const std::wstring& url, AddressParts& parts) {
 DWORD WaitLeft(RequestClock::time_point deadline) {
   return static_cast<DWORD>(std::max(1, MillisecondsLeft(deadline)));
 }
-
-// Closes the request at the deadline if a call on it is still waiting then: WinINet lets
-// another thread end a blocked call so. The handle is closed only while a call runs, and a
-// closed one is never used again, so no other handle that got its value can be touched.
-class DeadlineWatch {
- public:
-  DeadlineWatch(InternetHandle& request, RequestClock::time_point deadline)
-      : request_(request), thread_([this, deadline] { Watch(deadline); }) {}
-  ~DeadlineWatch() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    woken_.notify_one();
-    thread_.join();
-  }
-  DeadlineWatch(const DeadlineWatch&) = delete;
-  DeadlineWatch& operator=(const DeadlineWatch&) = delete;
-
-  // Runs one call on the request; false when the request is (or got) closed by the watch.
-  template <typename Call>
-  bool Run(Call call) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      if (closed_) return false;
-      inCall_ = true;
-    }
-    const bool succeeded = call();
-    const std::lock_guard<std::mutex> lock(mutex_);
-    inCall_ = false;
-    return succeeded && !closed_;
-  }
-
- private:
-  void Watch(RequestClock::time_point deadline) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (woken_.wait_until(lock, deadline, [this] { return done_; })) return;
-    if (inCall_) {
-      InternetCloseHandle(request_.get());
-      request_.Forget();
-    }
-    closed_ = true;
-  }
-
-  InternetHandle& request_;
-  std::mutex mutex_;
-  std::condition_variable woken_;
-  bool done_ = false;
-  bool inCall_ = false;
-  bool closed_ = false;
-  std::thread thread_;  // last: it starts once the rest is there
-};
 
 std::string HostText(const std::wstring& host) { return TextToUtf8(TextFromWide(host)); }
 

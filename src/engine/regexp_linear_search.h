@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "winapi/com/regexp_pattern.h"
+#include "engine/regexp_pattern.h"
 
 namespace re2 {
 class RE2;
 }
 
-namespace com {
+namespace engine {
 
 class LinearSearch {
  public:
@@ -77,4 +77,4 @@ class LinearSearch {
   std::size_t cursorBytes_ = 0;
 };
 
-}  // namespace com
+}  // namespace engine

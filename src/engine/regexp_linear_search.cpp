@@ -1,21 +1,19 @@
 // RE2 over the UTF-8 copy. Offsets move between the copy and the UTF-16 subject by walking
 // whole characters from a cursor that only moves forward, as the searches of a run do.
-#include "winapi/com/regexp_linear_search.h"
+#include "engine/regexp_linear_search.h"
 
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <numeric>
 
-#include "winapi/codepage/icu_conversion.h"
+#include "engine/utf16_to_utf8.h"
 
-namespace com {
+namespace engine {
 
 namespace {
 
 bool IsLineTerminator(char16_t unit) { return unit == 0x0A || unit == 0x0D || unit == 0x2028 || unit == 0x2029; }
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // The pattern's text is ASCII: the translation writes every other character as \x{...}.
 std::string AsciiOf(std::u16string_view pattern) { return std::string(pattern.begin(), pattern.end()); }
@@ -23,13 +21,6 @@ std::string AsciiOf(std::u16string_view pattern) { return std::string(pattern.be
 // One character of the copy, whole: any character, or a framed terminator.
 constexpr const char* kAnyCharacter = "(?s:.)";
 constexpr const char* kAnyFramedCharacter = "(?:[^\\n]|\\n[\\n\\r\\x{2028}\\x{2029}]\\n)";
-
-// Appends `units` in UTF-8; false on a lone surrogate.
-bool AppendUtf8(std::u16string_view units, std::string& out) {
-  standin::EncodeOptions options;
-  options.onInvalid = standin::OnInvalid::kFail;
-  return standin::AppendEncodedUtf8(units, options, out);
-}
 
 }  // namespace
 
@@ -96,11 +87,7 @@ bool LinearSearch::PrepareText(std::u16string_view subject) {
 std::size_t LinearSearch::UnitBytes(std::u16string_view subject, std::size_t unit) const {
   const char16_t c = subject[unit];
   if (framedLines_ && IsLineTerminator(c)) return c < 0x80 ? 3 : 5;
-  if (c < 0x80) return 1;
-  if (c < 0x800) return 2;
-  if (IsHighSurrogate(c) && unit + 1 < subject.size() && IsLowSurrogate(subject[unit + 1])) return 4;
-  if (IsLowSurrogate(c) && unit > 0 && IsHighSurrogate(subject[unit - 1])) return 0;
-  return 3;
+  return Utf8BytesAt(subject, unit);
 }
 
 std::size_t LinearSearch::ByteOffset(std::u16string_view subject, std::size_t units) {
@@ -172,4 +159,4 @@ LinearSearch::Outcome LinearSearch::FindBounds(std::u16string_view subject, std:
   return Outcome::kFound;
 }
 
-}  // namespace com
+}  // namespace engine

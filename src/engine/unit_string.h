@@ -1,5 +1,6 @@
-// The text of a string Variant, as a BSTR holds it: UTF-16 units that no longer change once
-// made, shared by every Variant that holds them or a stretch of them.
+// UTF-16 units that no longer change once made, shared by everything that holds them or a
+// stretch of them: a subject and the matches found in it, a string Variant (as a BSTR holds
+// its text) and its copies.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace com {
+namespace engine {
 
 class UnitString {
  public:
@@ -38,4 +39,4 @@ class UnitString {
   bool validUtf16_ = false;
 };
 
-}  // namespace com
+}  // namespace engine

@@ -3,7 +3,7 @@
 // machines about 0.65 ms per MB in 4 KB pages), and a page text is touched once, by its
 // decoding, so one 2 MB page instead of 512 small ones makes that pass about twice as fast
 // and freeing it nearly free.
-#include "winapi/com/unit_string.h"
+#include "engine/unit_string.h"
 
 #include <cstdlib>
 #include <new>
@@ -12,7 +12,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace com {
+namespace engine {
 
 namespace {
 #ifndef _WIN32
@@ -41,4 +41,4 @@ std::shared_ptr<UnitString> UnitString::ToFill(std::size_t capacity) {
 
 void UnitString::Release::operator()(char16_t* units) const { std::free(units); }
 
-}  // namespace com
+}  // namespace engine

@@ -3,7 +3,7 @@
 // search: without it each search would rescan the whole subject. The linear engine compiles
 // its pattern and converts the subject only when a search first needs it, so a page where
 // PCRE2 never trips pays nothing for it.
-#include "winapi/com/regexp_matcher.h"
+#include "engine/regexp_matcher.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -14,22 +14,10 @@
 #include <cstring>
 #include <optional>
 
-#include "winapi/com/regexp_linear_search.h"
-#include "winapi/com/regexp_pattern.h"
+#include "engine/regexp_linear_search.h"
+#include "engine/regexp_pattern.h"
 
-namespace com {
-
-std::u16string_view MatchResults::Text(std::size_t match, int group) const {
-  if (!Participated(match, group)) return {};
-  return Subject().substr(Start(match, group), End(match, group) - Start(match, group));
-}
-
-void MatchResults::Append(const std::size_t* offsets) {
-  if (count_ % kMatchesPerBlock == 0) blocks_.emplace_back(new std::uint32_t[kMatchesPerBlock * stride_]);
-  std::uint32_t* entry = blocks_.back().get() + (count_ % kMatchesPerBlock) * stride_;
-  for (std::size_t i = 0; i < stride_; ++i) entry[i] = offsets[i] == kUnset ? kUnset32 : static_cast<std::uint32_t>(offsets[i]);
-  ++count_;
-}
+namespace engine {
 
 namespace {
 
@@ -322,4 +310,4 @@ std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, con
   return results;
 }
 
-}  // namespace com
+}  // namespace engine

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "winapi/com/regexp_matcher.h"
+#include "engine/regexp_matcher.h"
 
-namespace com {
+namespace engine {
 
 // Every match of `results` replaced in its subject (the run decides whether that is all
 // matches or the first); null when the result would be longer than maxUnits, which is
@@ -17,4 +17,4 @@ namespace com {
 std::optional<std::u16string> ReplaceMatches(const MatchResults& results, std::u16string_view replacement,
                                              std::size_t maxUnits);
 
-}  // namespace com
+}  // namespace engine

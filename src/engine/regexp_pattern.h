@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace com {
+namespace engine {
 
 struct TranslatedPattern {
   std::u16string Pcre2Pattern;
@@ -51,4 +51,4 @@ struct PatternError {
 std::optional<TranslatedPattern> TranslatePattern(std::u16string_view pattern, bool multiline, bool ignoreCase,
                                                   PatternError& error);
 
-}  // namespace com
+}  // namespace engine

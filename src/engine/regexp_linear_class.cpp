@@ -3,13 +3,13 @@
 // matches U+017F, the long s, though "s" does): escapes are written with folding switched off,
 // and a negated class that mixes the two is worked out here. Both engines fold literals by
 // the same Unicode case orbits (checked for every cased character).
-#include "winapi/com/regexp_linear_class.h"
+#include "engine/regexp_linear_class.h"
 
 #include <algorithm>
 
-#include "winapi/com/regexp_code_point_text.h"
+#include "engine/regexp_code_point_text.h"
 
-namespace com {
+namespace engine {
 
 namespace {
 
@@ -228,4 +228,4 @@ std::u16string LinearLiteral(char32_t codePoint, const LinearClassContext& conte
   return out;
 }
 
-}  // namespace com
+}  // namespace engine

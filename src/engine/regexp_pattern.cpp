@@ -4,15 +4,15 @@
 // "(?i)", "\K", possessive quantifiers, ...) are rejected, so no pattern can switch on
 // behaviour that the dialect does not have. Alongside, it works out which parts can match
 // the empty text, to tell whether the linear engine gives the same groups.
-#include "winapi/com/regexp_pattern.h"
+#include "engine/regexp_pattern.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "winapi/com/regexp_code_point_text.h"
-#include "winapi/com/regexp_linear_class.h"
+#include "engine/regexp_code_point_text.h"
+#include "engine/regexp_linear_class.h"
 
-namespace com {
+namespace engine {
 
 namespace {
 
@@ -536,4 +536,4 @@ std::optional<TranslatedPattern> TranslatePattern(std::u16string_view pattern, b
   return translated;
 }
 
-}  // namespace com
+}  // namespace engine

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace com {
+namespace engine {
 
 inline void AppendHexCodePoint(std::u16string& out, char32_t codePoint) {
   static constexpr char16_t kDigits[] = u"0123456789abcdef";
@@ -32,4 +32,4 @@ inline void AppendLiteralCodePoint(std::u16string& out, char32_t codePoint) {
   }
 }
 
-}  // namespace com
+}  // namespace engine

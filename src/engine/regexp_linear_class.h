@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace com {
+namespace engine {
 
 // Sorted, disjoint, non-adjacent ranges of code points.
 class CodePointSet {
@@ -49,4 +49,4 @@ std::u16string LinearClass(const DialectClass& dialectClass, const LinearClassCo
 // One literal character as an atom of the linear engine's syntax.
 std::u16string LinearLiteral(char32_t codePoint, const LinearClassContext& context);
 
-}  // namespace com
+}  // namespace engine

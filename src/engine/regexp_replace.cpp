@@ -1,11 +1,11 @@
 // Replacement patterns as the dialect's engine reads them: "$nn" is group nn when the
 // pattern has that many groups, else group n followed by the digit, else the text itself.
 // The replacement is read once into pieces; each match then only adds them up.
-#include "winapi/com/regexp_replace.h"
+#include "engine/regexp_replace.h"
 
 #include <vector>
 
-namespace com {
+namespace engine {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::optional<std::u16string> ReplaceMatches(const MatchResults& results, std::u
   return out;
 }
 
-}  // namespace com
+}  // namespace engine
