@@ -11,6 +11,8 @@
 
 #include "cli_process.h"
 #include "text/utf8.h"
+#include "watch/tab_separated.h"
+#include "winapi/com/ansi_string.h"
 
 namespace {
 
@@ -56,6 +58,32 @@ TEST(PostsCommand, EscapesTabsAndBackslashesInsideCells) {
   CliResult euro = RunCli({"posts", "-"}, "<div id=\"a\" class=\"b\">\x80\tx&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; " +
                                               Gbk("自动取数时间") + ":\x80\\</div>");
   EXPECT_EQ(euro.Out, "€\\tx\tb\tc\t€\\\\\n");
+}
+
+// Cells of every kind come out as their texts give them (the engine's units made a text in
+// code page 936, then UTF-8): those taken from the units as they are and those that go
+// through a text (a euro sign, a byte of its own beyond ASCII, a lead byte without its
+// second byte, a pair the code page does not define) alike, in one page.
+TEST(PostsCommand, EveryCellIsWhatItsTextGives) {
+  const std::string separator = "&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; " + Gbk("自动取数时间") + ":";
+  const std::string cells[] = {
+      "plain", Gbk("少阳经　乗"), "\x80", "a\xFF", "\x81" "b", "a\x81", "\x81\x7F", "\xA2\xA0", "\xFE\xFE",
+      Gbk("中") + "\x80\\\t", "",
+  };
+  std::string page;
+  std::string expected;
+  for (const std::string& cell : cells) {
+    page += "<div id=\"a\" class=\"b\">" + cell + "&nbsp;&nbsp;" + cell + " - x" + separator + cell + "</div>\n";
+    std::string printed;
+    velthorn::watch::AppendTabSeparatedCell(printed,
+                                            velthorn::TextToUtf8(com::AnsiFromString(com::StringFromAnsi(cell))));
+    expected += printed + "\t" + printed + "\tx\t" + printed + "\n";
+  }
+  EXPECT_NE(expected.find("a?\t"), std::string::npos);  // U+FFFD becomes '?' in its text
+  EXPECT_NE(expected.find("\xE4\xB8\xAD\xE2\x82\xAC\\\\\\t"), std::string::npos);  // 中€\\\t
+  CliResult result = RunCli({"posts", "-"}, page);
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Out, expected);
 }
 
 TEST(PostsCommand, ThePageTextEndsAtTheFirstZeroByte) {
