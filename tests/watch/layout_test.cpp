@@ -12,6 +12,7 @@
 #include "app/recording/recording_window.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"
+#include "watch/layout_hints.h"
 #include "watch/page_rules.h"
 
 namespace velthorn::watch {
@@ -145,6 +146,30 @@ TEST(PageRules, TheWindowsLayoutFindsTheLastPageAsTheWindowDoes) {
   EXPECT_EQ(last.Number, std::nullopt);
   EXPECT_EQ(last.Address, "http://f/t-17-1.html");
   EXPECT_EQ(BuiltInLayout("phpbb"), nullptr);
+}
+
+}  // namespace
+}  // namespace velthorn::watch
+
+namespace velthorn::watch {
+namespace {
+
+TEST(LayoutHints, NameTheLayoutToTryInsteadOfGuessing) {
+  const Layout& window = *BuiltInLayout(kDefaultLayoutName);
+  const Text discuzPage = ReadFile("discuz_x34_page1_gbk.html");
+  EXPECT_EQ(MissingMarkerHint(window, discuzPage),
+            "the first page has no \"< N){\" marker but a Discuz! pager of 12 pages: try --layout discuz");
+  EXPECT_EQ(NoPostsHint(window, discuzPage), "the page looks like a Discuz! page: try --layout discuz");
+  // Nothing to say of an ordinary page, nor when the layout is the one to use.
+  const Text plain = ReadFile("no_posts_gbk.html");
+  EXPECT_EQ(MissingMarkerHint(window, plain), "");
+  EXPECT_EQ(NoPostsHint(window, plain), "");
+  EXPECT_EQ(NoPostsHint(Discuz(), discuzPage), "");
+  EXPECT_EQ(MissingMarkerHint(Discuz(), discuzPage), "");
+
+  EXPECT_NE(OnePageAddressHint(window, "http://forum/viewtopic?t=5").find("watched as one page"), std::string::npos);
+  EXPECT_EQ(OnePageAddressHint(window, "http://forum/thread-5-1.html"), "");
+  EXPECT_EQ(OnePageAddressHint(Discuz(), "http://bbs/forum.php?mod=viewthread&tid=5"), "");
 }
 
 }  // namespace
