@@ -62,8 +62,10 @@ TEST(CookieJar, WritesANetscapeCookiesFileOfTheOwnersAlone) {
   std::filesystem::remove(file);
   std::string problem;
   ASSERT_TRUE(SaveCookieJar(file.string(), jar, kNow, problem)) << problem;
+#ifndef _WIN32  // Windows keeps a user's files to the user by their folder's access list instead
   EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
 }
 
 TEST(CookieDate, ReadsTheFormsServersWrite) {
