@@ -159,7 +159,12 @@ void CookieJar::TakeSetCookies(std::string_view url, std::string_view headerText
     StoredCookie cookie;
     cookie.Name = std::string(Trim(pair.substr(0, equals)));
     cookie.Value = std::string(Trim(pair.substr(equals + 1)));
-    if (cookie.Name.empty()) continue;
+    // A control character has no place in a cookie (and a tab or line break would break the
+    // cookies.txt line): such a cookie is refused, as browsers refuse it.
+    const auto hasControl = [](const std::string& text) {
+      return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    };
+    if (cookie.Name.empty() || hasControl(cookie.Name) || hasControl(cookie.Value)) continue;
     cookie.Domain = address.Host;
     cookie.Path = DefaultPath(address.Path);
     std::optional<long long> maxAge;
@@ -194,7 +199,7 @@ void CookieJar::TakeSetCookies(std::string_view url, std::string_view headerText
         cookie.HttpOnly = true;
       }
     }
-    if (!refused) Add(std::move(cookie), now);
+    if (!refused && !hasControl(cookie.Domain) && !hasControl(cookie.Path)) Add(std::move(cookie), now);
   }
 }
 
