@@ -6,7 +6,8 @@
 #include <random>
 #include <unordered_set>
 
-#include "watch/whole_file.h"
+#include "app/runtime/whole_file.h"
+#include "watch/file_replacement.h"
 
 namespace velthorn::watch {
 
@@ -272,15 +273,14 @@ std::string FeedTime(std::chrono::system_clock::time_point moment) {
 bool AddToFeedFile(const std::string& file, const std::vector<FeedEntry>& added, std::size_t keep,
                    const std::string& updated, std::string& problem) {
   Feed feed;
-  bool missing = false;
+  WholeFile bytes;
   std::string reason;
-  const std::optional<std::string> bytes = ReadWholeFile(PathFromUtf8(file), kMaxFeedBytes, reason, &missing);
-  if (bytes && !bytes->empty()) {
-    if (!ParseFeed(*bytes, feed, reason)) {
+  if (bytes.Read(PathFromUtf8(file), kMaxFeedBytes, reason)) {
+    if (!bytes.Bytes().empty() && !ParseFeed(bytes.Bytes(), feed, reason)) {
       problem = "the feed " + file + " is left as it is: " + reason;
       return false;
     }
-  } else if (!bytes && !missing) {
+  } else if (!bytes.Missing()) {
     problem = "cannot read the feed " + file + ": " + reason;
     return false;
   }

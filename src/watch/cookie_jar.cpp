@@ -7,7 +7,8 @@
 #include <filesystem>
 
 #include "http/redirect_rules.h"
-#include "watch/whole_file.h"
+#include "app/runtime/whole_file.h"
+#include "watch/file_replacement.h"
 
 namespace velthorn::watch {
 

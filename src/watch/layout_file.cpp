@@ -11,8 +11,8 @@
 
 #include "regex/regex_object.h"
 #include "text/utf8.h"
-#include "watch/whole_file.h"
-#include "winapi/profile/utf8_to_code_page_936.h"
+#include "app/runtime/whole_file.h"
+#include "winapi/profile/to_code_page_936.h"
 
 namespace velthorn::watch {
 
@@ -251,16 +251,15 @@ std::optional<Layout> ParseLayoutFile(std::string_view bytes, const std::string&
 
 std::optional<Layout> LoadLayout(const std::string& nameOrFile, std::string& problem) {
   if (const Layout* builtIn = BuiltInLayout(nameOrFile)) return *builtIn;
-  bool missing = false;
+  WholeFile bytes;
   std::string reason;
-  const std::optional<std::string> bytes = ReadWholeFile(PathFromUtf8(nameOrFile), kMaxLayoutFileBytes, reason, &missing);
-  if (!bytes) {
-    problem = missing ? "no layout " + nameOrFile + ": neither a built-in layout (" + BuiltInLayoutNames() +
+  if (!bytes.Read(PathFromUtf8(nameOrFile), kMaxLayoutFileBytes, reason)) {
+    problem = bytes.Missing() ? "no layout " + nameOrFile + ": neither a built-in layout (" + BuiltInLayoutNames() +
                             ") nor a file"
                       : "cannot read the layout file " + nameOrFile + ": " + reason;
     return std::nullopt;
   }
-  std::optional<Layout> layout = ParseLayoutFile(*bytes, nameOrFile, problem);
+  std::optional<Layout> layout = ParseLayoutFile(bytes.Bytes(), nameOrFile, problem);
   if (!layout) problem = "layout file " + nameOrFile + ": " + problem;
   return layout;
 }
