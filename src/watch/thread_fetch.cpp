@@ -61,11 +61,13 @@ std::string ReadPage(const Layout& layout, bool windowsWay, const Text& address,
   Text message;
   read.Posts = PagePosts(layout, page, message);
   if (read.Posts.empty()) {
-    if (const std::string login = LoginRequiredReason(location, page); !login.empty()) return login;
+    // A page of a forum that another layout reads is no login page; it is the layout's to tell.
+    const std::string hint = NoPostsHint(layout, page);
+    if (const std::string login = LoginRequiredReason(location, page); hint.empty() && !login.empty()) return login;
     std::string problem = "no posts";
     if (!IsSuccessStatus(status)) problem += " (HTTP " + TextToUtf8(status) + ")";
     if (!message.empty()) problem += ": " + TextToUtf8(message);
-    if (const std::string hint = NoPostsHint(layout, page); !hint.empty()) problem += "; " + hint;
+    if (!hint.empty()) problem += "; " + hint;
     return problem;
   }
   return {};
