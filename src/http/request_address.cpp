@@ -1,0 +1,97 @@
+// The address is split at "://", the end of the authority ("/", "?" or "#") and the last "@"
+// before it, as the HTTP stacks split it.
+#include "http/request_address.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace velthorn {
+
+namespace {
+
+constexpr std::string_view kSchemeEnd = "://";
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// Where the user information ends (just after its "@") in an address that starts at `from`;
+// `from` when there is none.
+std::size_t AfterUserInformation(std::string_view address, std::size_t from) {
+  const std::size_t end = std::min(address.find_first_of("/?#", from), address.size());
+  const std::size_t at = address.substr(from, end - from).rfind('@');
+  return at == std::string_view::npos ? from : from + at + 1;
+}
+
+struct Authority {
+  std::string_view Host;
+  std::optional<std::string_view> Port;
+};
+
+Authority HostAndPort(std::string_view address, std::size_t from) {
+  const std::size_t start = AfterUserInformation(address, from);
+  const std::size_t end = std::min(address.find_first_of("/?#", start), address.size());
+  const std::string_view hostAndPort = address.substr(start, end - start);
+  Authority authority;
+  std::size_t colon = std::string_view::npos;
+  if (!hostAndPort.empty() && hostAndPort.front() == '[') {
+    const std::size_t close = hostAndPort.find(']');
+    authority.Host = hostAndPort.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+    if (close != std::string_view::npos && close + 1 < hostAndPort.size() && hostAndPort[close + 1] == ':') {
+      colon = close + 1;
+    }
+  } else {
+    colon = hostAndPort.rfind(':');
+    authority.Host = hostAndPort.substr(0, colon);
+  }
+  if (colon != std::string_view::npos) authority.Port = hostAndPort.substr(colon + 1);
+  return authority;
+}
+
+}  // namespace
+
+std::string AddressWithoutUserInformation(std::string_view address) {
+  const std::size_t schemeEnd = address.find(kSchemeEnd);
+  const std::size_t from = schemeEnd == std::string_view::npos ? 0 : schemeEnd + kSchemeEnd.size();
+  return std::string(address.substr(0, from)) + std::string(address.substr(AfterUserInformation(address, from)));
+}
+
+std::optional<std::string> AddressProblem(std::string_view address) {
+  const std::string quoted = "'" + AddressWithoutUserInformation(address) + "'";
+  const std::size_t schemeEnd = address.find(kSchemeEnd);
+  if (schemeEnd == std::string_view::npos) return "the address " + quoted + " has no scheme: begin it with http:// or https://";
+  const std::string scheme = Lower(address.substr(0, schemeEnd));
+  if (scheme != "http" && scheme != "https") {
+    return "the address " + quoted + " has the scheme '" + std::string(address.substr(0, schemeEnd)) +
+           "': only http:// and https:// are requested";
+  }
+  const Authority authority = HostAndPort(address, schemeEnd + kSchemeEnd.size());
+  if (authority.Host.empty()) return "the address " + quoted + " has no host";
+  if (authority.Port) {
+    const std::string_view port = *authority.Port;
+    const bool digits = !port.empty() && port.size() <= 5 &&
+                        std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || std::stoi(std::string(port)) < 1 || std::stoi(std::string(port)) > 65535) {
+      return "the address " + quoted + " has the port '" + std::string(port) + "': a port is a number from 1 to 65535";
+    }
+  }
+  return std::nullopt;
+}
+
+AddressParts SplitAddress(std::string_view address) {
+  AddressParts parts;
+  const std::size_t schemeEnd = address.find(kSchemeEnd);
+  if (schemeEnd == std::string_view::npos) return parts;
+  parts.Scheme = Lower(address.substr(0, schemeEnd));
+  const std::size_t from = schemeEnd + kSchemeEnd.size();
+  parts.Host = Lower(HostAndPort(address, from).Host);
+  const std::size_t pathStart = std::min(address.find_first_of("/?#", from), address.size());
+  const std::size_t pathEnd = std::min(address.find_first_of("?#", pathStart), address.size());
+  parts.Path = std::string(address.substr(pathStart, pathEnd - pathStart));
+  if (parts.Path.empty() || parts.Path.front() != '/') parts.Path = "/";
+  return parts;
+}
+
+}  // namespace velthorn

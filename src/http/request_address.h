@@ -1,0 +1,30 @@
+// What a request's address must be before anything is sent: an absolute http or https
+// address with a host. Checked up front by the command line (request, watch --url), so that
+// a mistyped address is a usage error in plain words rather than a failed request.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velthorn {
+
+// The parts of an address that cookies are matched against.
+struct AddressParts {
+  std::string Scheme;  // "http" or "https", lower case
+  std::string Host;    // lower case, without brackets, port or user information
+  std::string Path;    // from the first "/" up to the query; "/" when the address has none
+};
+
+// Why no request can be made to `address`, in English, quoting it without its user
+// information; none when it is an http or https address with a host (and a port, if any,
+// from 1 to 65535).
+std::optional<std::string> AddressProblem(std::string_view address);
+
+// The parts of an address that AddressProblem accepts.
+AddressParts SplitAddress(std::string_view address);
+
+// The address with the user information ("user:password@") left out, for messages.
+std::string AddressWithoutUserInformation(std::string_view address);
+
+}  // namespace velthorn
