@@ -1,5 +1,5 @@
-// The address is split at "://", the end of the authority ("/", "?" or "#") and the last "@"
-// before it, as the HTTP stacks split it.
+// The address is split at "://", the end of the authority ("/", "?", "#" or a backslash) and
+// the last "@" before it, as the HTTP stacks split it.
 #include "http/request_address.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@ namespace velthorn {
 namespace {
 
 constexpr std::string_view kSchemeEnd = "://";
+constexpr const char* kAuthorityEnd = "/?#\\";
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -20,7 +21,7 @@ std::string Lower(std::string_view text) {
 // Where the user information ends (just after its "@") in an address that starts at `from`;
 // `from` when there is none.
 std::size_t AfterUserInformation(std::string_view address, std::size_t from) {
-  const std::size_t end = std::min(address.find_first_of("/?#", from), address.size());
+  const std::size_t end = std::min(address.find_first_of(kAuthorityEnd, from), address.size());
   const std::size_t at = address.substr(from, end - from).rfind('@');
   return at == std::string_view::npos ? from : from + at + 1;
 }
@@ -32,7 +33,7 @@ struct Authority {
 
 Authority HostAndPort(std::string_view address, std::size_t from) {
   const std::size_t start = AfterUserInformation(address, from);
-  const std::size_t end = std::min(address.find_first_of("/?#", start), address.size());
+  const std::size_t end = std::min(address.find_first_of(kAuthorityEnd, start), address.size());
   const std::string_view hostAndPort = address.substr(start, end - start);
   Authority authority;
   std::size_t colon = std::string_view::npos;
@@ -50,16 +51,20 @@ Authority HostAndPort(std::string_view address, std::size_t from) {
   return authority;
 }
 
-}  // namespace
-
-std::string AddressWithoutUserInformation(std::string_view address) {
+// The address with the password of its user information shown as "***".
+std::string Shown(std::string_view address) {
   const std::size_t schemeEnd = address.find(kSchemeEnd);
   const std::size_t from = schemeEnd == std::string_view::npos ? 0 : schemeEnd + kSchemeEnd.size();
-  return std::string(address.substr(0, from)) + std::string(address.substr(AfterUserInformation(address, from)));
+  const std::size_t at = AfterUserInformation(address, from);
+  const std::size_t colon = address.substr(from, at - from).find(':');
+  if (at == from || colon == std::string_view::npos) return std::string(address);
+  return std::string(address.substr(0, from + colon + 1)) + "***" + std::string(address.substr(at - 1));
 }
 
+}  // namespace
+
 std::optional<std::string> AddressProblem(std::string_view address) {
-  const std::string quoted = "'" + AddressWithoutUserInformation(address) + "'";
+  const std::string quoted = "'" + Shown(address) + "'";
   const std::size_t schemeEnd = address.find(kSchemeEnd);
   if (schemeEnd == std::string_view::npos) return "the address " + quoted + " has no scheme: begin it with http:// or https://";
   const std::string scheme = Lower(address.substr(0, schemeEnd));
@@ -87,7 +92,7 @@ AddressParts SplitAddress(std::string_view address) {
   parts.Scheme = Lower(address.substr(0, schemeEnd));
   const std::size_t from = schemeEnd + kSchemeEnd.size();
   parts.Host = Lower(HostAndPort(address, from).Host);
-  const std::size_t pathStart = std::min(address.find_first_of("/?#", from), address.size());
+  const std::size_t pathStart = std::min(address.find_first_of(kAuthorityEnd, from), address.size());
   const std::size_t pathEnd = std::min(address.find_first_of("?#", pathStart), address.size());
   parts.Path = std::string(address.substr(pathStart, pathEnd - pathStart));
   if (parts.Path.empty() || parts.Path.front() != '/') parts.Path = "/";

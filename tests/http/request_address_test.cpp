@@ -27,9 +27,11 @@ TEST(RequestAddress, AnAddressWithoutAnHttpSchemeOrAHostIsRefusedInPlainWords) {
       {"http://h:99999/", "the address 'http://h:99999/' has the port '99999': a port is a number from 1 to 65535"},
       {"http://h:0/", "the address 'http://h:0/' has the port '0': a port is a number from 1 to 65535"},
       {"http://h:8x/", "the address 'http://h:8x/' has the port '8x': a port is a number from 1 to 65535"},
-      // The user information is never repeated in a message.
-      {"http://user:secret@/x", "the address 'http:///x' has no host"},
-      {"user:secret@forum.example", "the address 'forum.example' has no scheme: begin it with http:// or https://"},
+      // A password in the address is never repeated in a message.
+      {"http://user:secret@/x", "the address 'http://user:***@/x' has no host"},
+      {"user:secret@forum.example", "the address 'user:***@forum.example' has no scheme: begin it with http:// or https://"},
+      {"http://user@/x", "the address 'http://user@/x' has no host"},
+      {"http://h\\x", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Address);
