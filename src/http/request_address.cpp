@@ -85,18 +85,4 @@ std::optional<std::string> AddressProblem(std::string_view address) {
   return std::nullopt;
 }
 
-AddressParts SplitAddress(std::string_view address) {
-  AddressParts parts;
-  const std::size_t schemeEnd = address.find(kSchemeEnd);
-  if (schemeEnd == std::string_view::npos) return parts;
-  parts.Scheme = Lower(address.substr(0, schemeEnd));
-  const std::size_t from = schemeEnd + kSchemeEnd.size();
-  parts.Host = Lower(HostAndPort(address, from).Host);
-  const std::size_t pathStart = std::min(address.find_first_of(kAuthorityEnd, from), address.size());
-  const std::size_t pathEnd = std::min(address.find_first_of("?#", pathStart), address.size());
-  parts.Path = std::string(address.substr(pathStart, pathEnd - pathStart));
-  if (parts.Path.empty() || parts.Path.front() != '/') parts.Path = "/";
-  return parts;
-}
-
 }  // namespace velthorn

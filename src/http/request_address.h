@@ -9,19 +9,9 @@
 
 namespace velthorn {
 
-// The parts of an address that cookies are matched against.
-struct AddressParts {
-  std::string Scheme;  // "http" or "https", lower case
-  std::string Host;    // lower case, without brackets, port or user information
-  std::string Path;    // from the first "/" up to the query; "/" when the address has none
-};
-
 // Why no request can be made to `address`, in English, quoting it with the password of its
 // user information shown as "***"; none when it is an http or https address with a host
 // (and a port, if any, from 1 to 65535).
 std::optional<std::string> AddressProblem(std::string_view address);
-
-// The parts of an address that AddressProblem accepts.
-AddressParts SplitAddress(std::string_view address);
 
 }  // namespace velthorn

@@ -1,14 +1,11 @@
 // cookies.txt: one cookie a line, seven fields separated by tabs (domain, include
 // subdomains, path, secure, expiry, name, value); lines starting with "#" are comments, except
-// that "#HttpOnly_" before a domain marks an HttpOnly cookie. Matching follows the domain and
-// path rules of RFC 6265.
+// that "#HttpOnly_" before a domain marks an HttpOnly cookie. The cookie jar matches them.
 #include "watch/cookie_file.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cctype>
-
-#include "http/request_address.h"
 
 namespace velthorn::watch {
 
@@ -63,8 +60,8 @@ std::optional<bool> Switch(std::string_view field) {
 }
 
 // The cookie of one line; none with the reason in `problem`.
-std::optional<FileCookie> CookieOfLine(std::string_view line, std::string& problem) {
-  FileCookie cookie;
+std::optional<StoredCookie> CookieOfLine(std::string_view line, std::string& problem) {
+  StoredCookie cookie;
   if (line.substr(0, kHttpOnlyPrefix.size()) == kHttpOnlyPrefix) {
     cookie.HttpOnly = true;
     line.remove_prefix(kHttpOnlyPrefix.size());
@@ -87,24 +84,12 @@ std::optional<FileCookie> CookieOfLine(std::string_view line, std::string& probl
     return std::nullopt;
   }
   // A leading dot is the old way of saying that subdomains share the cookie.
-  cookie.IncludeSubdomains = *subdomains || fields[0].front() == '.';
+  cookie.HostOnly = !*subdomains && fields[0].front() != '.';
   cookie.Path = std::string(fields[2]);
   cookie.Secure = *secure;
   cookie.Name = std::string(fields[5]);
   cookie.Value = std::string(fields[6]);
   return cookie;
-}
-
-bool DomainMatches(const FileCookie& cookie, const std::string& host) {
-  if (host == cookie.Domain) return true;
-  return cookie.IncludeSubdomains && host.size() > cookie.Domain.size() &&
-         host.compare(host.size() - cookie.Domain.size(), cookie.Domain.size(), cookie.Domain) == 0 &&
-         host[host.size() - cookie.Domain.size() - 1] == '.';
-}
-
-bool PathMatches(const std::string& cookiePath, const std::string& path) {
-  if (path.rfind(cookiePath, 0) != 0) return false;
-  return path.size() == cookiePath.size() || cookiePath.back() == '/' || path[cookiePath.size()] == '/';
 }
 
 }  // namespace
@@ -130,7 +115,7 @@ std::optional<CookieFile> ParseCookieFile(std::string_view bytes, std::string& p
       return std::nullopt;
     }
     std::string reason;
-    std::optional<FileCookie> cookie = CookieOfLine(line, reason);
+    std::optional<StoredCookie> cookie = CookieOfLine(line, reason);
     if (!cookie) {
       problem = "line " + std::to_string(number) + " is no cookie of a cookies.txt file: " + reason;
       return std::nullopt;
@@ -140,23 +125,11 @@ std::optional<CookieFile> ParseCookieFile(std::string_view bytes, std::string& p
   return file;
 }
 
-std::string CookieLineFor(const CookieFile& file, std::string_view address, std::int64_t now) {
+std::string CookieLineFor(const CookieFile& file, std::string_view url, long long now) {
   if (file.CookieLine) return *file.CookieLine;
-  const AddressParts parts = SplitAddress(address);
-  std::vector<const FileCookie*> sent;
-  for (const FileCookie& cookie : file.Cookies) {
-    if (cookie.Expires != 0 && cookie.Expires <= now) continue;
-    if (cookie.Secure && parts.Scheme != "https") continue;
-    if (DomainMatches(cookie, parts.Host) && PathMatches(cookie.Path, parts.Path)) sent.push_back(&cookie);
-  }
-  std::stable_sort(sent.begin(), sent.end(),
-                   [](const FileCookie* a, const FileCookie* b) { return a->Path.size() > b->Path.size(); });
-  std::string line;
-  for (const FileCookie* cookie : sent) {
-    if (!line.empty()) line += "; ";
-    line += cookie->Name + "=" + cookie->Value;
-  }
-  return line;
+  CookieJar jar;
+  for (const StoredCookie& cookie : file.Cookies) jar.Add(cookie, now);
+  return jar.CookieLineFor(url, now);
 }
 
 }  // namespace velthorn::watch

@@ -1,30 +1,20 @@
 // A file of cookies a user exported from a browser: the Netscape cookies.txt format that
-// browsers' exporters and curl write, or a file of one "Cookie:" line. Parsing takes the
-// file's bytes; the Cookie line for a request is then picked by the request's address.
+// browsers' exporters and curl write (and the cookie jar writes), or a file of one "Cookie:"
+// line. Parsing takes the file's bytes; the Cookie line for a request is then picked by the
+// request's address.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "watch/cookie_jar.h"
+
 namespace velthorn::watch {
 
-// One line of cookies.txt.
-struct FileCookie {
-  std::string Domain;           // lower case, without the leading dot
-  bool IncludeSubdomains = false;
-  std::string Path;
-  bool Secure = false;          // sent over https only
-  std::int64_t Expires = 0;     // seconds since 1970; 0 for a cookie of the browser's session
-  std::string Name;
-  std::string Value;
-  bool HttpOnly = false;
-};
-
 struct CookieFile {
-  std::vector<FileCookie> Cookies;
+  std::vector<StoredCookie> Cookies;
   // The value of the file's one "Cookie:" line, sent to every address, when the file is one.
   std::optional<std::string> CookieLine;
 };
@@ -33,9 +23,9 @@ struct CookieFile {
 // line) in `problem`.
 std::optional<CookieFile> ParseCookieFile(std::string_view bytes, std::string& problem);
 
-// The value of the Cookie line for a request to `address` at `now` (seconds since 1970):
-// the cookies whose domain and path match the address, not expired, secure ones only over
-// https, longer paths first, as browsers send them; empty when none matches.
-std::string CookieLineFor(const CookieFile& file, std::string_view address, std::int64_t now);
+// The value of the Cookie line for a request to `url` at `now` (seconds since 1970): the
+// cookies whose domain and path match the address, not expired, secure ones only over https,
+// longer paths first, as browsers send them; empty when none matches.
+std::string CookieLineFor(const CookieFile& file, std::string_view url, long long now);
 
 }  // namespace velthorn::watch

@@ -1,5 +1,4 @@
-// Addresses checked before a request: what is refused and why, and the parts that cookies
-// are matched against.
+// Addresses checked before a request: what is refused and why.
 #include "http/request_address.h"
 
 #include <gtest/gtest.h>
@@ -36,25 +35,6 @@ TEST(RequestAddress, AnAddressWithoutAnHttpSchemeOrAHostIsRefusedInPlainWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Address);
     EXPECT_EQ(AddressProblem(c.Address).value_or(""), c.Problem);
-  }
-}
-
-TEST(RequestAddress, SplitsTheSchemeHostAndPath) {
-  struct Case {
-    std::string Address, Scheme, Host, Path;
-  };
-  const Case cases[] = {
-      {"http://Forum.Example/bbs/t-1.html?page=2#last", "http", "forum.example", "/bbs/t-1.html"},
-      {"HTTPS://u:p@forum.example:8443", "https", "forum.example", "/"},
-      {"http://forum.example?x=/y", "http", "forum.example", "/"},
-      {"http://[::1]:8080/x", "http", "::1", "/x"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Address);
-    const AddressParts parts = SplitAddress(c.Address);
-    EXPECT_EQ(parts.Scheme, c.Scheme);
-    EXPECT_EQ(parts.Host, c.Host);
-    EXPECT_EQ(parts.Path, c.Path);
   }
 }
 

@@ -7,7 +7,7 @@
 namespace velthorn::watch {
 namespace {
 
-constexpr std::int64_t kNow = 1'700'000'000;
+constexpr long long kNow = 1'700'000'000;
 
 // One line of cookies.txt from its seven fields.
 std::string Line(const std::string& domain, const std::string& subdomains, const std::string& path,
@@ -32,19 +32,19 @@ TEST(CookieFile, ReadsTheNetscapeFormatWithItsCommentsAndHttpOnlyMarks) {
       Line("#HttpOnly_forum.example", "FALSE", "/bbs", "TRUE", "1800000000", "auth", ""));
   ASSERT_EQ(file.Cookies.size(), 2u);
   EXPECT_FALSE(file.CookieLine);
-  const FileCookie& first = file.Cookies[0];
+  const StoredCookie& first = file.Cookies[0];
   EXPECT_EQ(first.Domain, "forum.example");
-  EXPECT_TRUE(first.IncludeSubdomains);
+  EXPECT_FALSE(first.HostOnly);
   EXPECT_EQ(first.Path, "/");
   EXPECT_FALSE(first.Secure);
   EXPECT_EQ(first.Expires, 0);
   EXPECT_EQ(first.Name, "sid");
   EXPECT_EQ(first.Value, "a b=c");
   EXPECT_FALSE(first.HttpOnly);
-  const FileCookie& second = file.Cookies[1];
+  const StoredCookie& second = file.Cookies[1];
   EXPECT_TRUE(second.HttpOnly);
   EXPECT_EQ(second.Domain, "forum.example");
-  EXPECT_FALSE(second.IncludeSubdomains);
+  EXPECT_TRUE(second.HostOnly);
   EXPECT_EQ(second.Path, "/bbs");
   EXPECT_TRUE(second.Secure);
   EXPECT_EQ(second.Expires, 1'800'000'000);
