@@ -134,9 +134,9 @@ int RunMatchCommand(const Arguments& arguments) {
     replacement = TextFromArgument(*request.Replacement);
     if (!replacement) return UsageError("the --replace TEXT holds characters that code page 936 cannot represent");
   }
-  InputBytes subject;
+  WholeFile subject;
   std::string error;
-  if (!subject.Read(request.File, kMaxResponseBodyBytes, error)) {
+  if (!ReadInput(request.File, kMaxResponseBodyBytes, subject, error)) {
     std::fprintf(stderr, "velthorn-cli match: cannot read '%s': %s\n", request.File.c_str(), error.c_str());
     return 2;
   }

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/runtime/whole_file.h"
 #include "watch/whole_file.h"
 
 namespace velthorn::watch {
@@ -71,16 +72,15 @@ std::string ReadState(const nlohmann::json& document, WatchState& state) {
 }  // namespace
 
 StateLoad LoadWatchState(const std::string& file, WatchState& state, std::string& problem) {
-  bool missing = false;
+  WholeFile bytes;
   std::string reason;
-  const std::optional<std::string> bytes = ReadWholeFile(PathFromUtf8(file), kMaxStateBytes, reason, &missing);
-  if (!bytes) {
-    if (missing) return StateLoad::Missing;
+  if (!bytes.Read(PathFromUtf8(file), kMaxStateBytes, reason)) {
+    if (bytes.Missing()) return StateLoad::Missing;
     problem = "cannot read the state file " + file + ": " + reason;
     return StateLoad::Refused;
   }
   WatchState read;
-  reason = ReadState(nlohmann::json::parse(*bytes, nullptr, false), read);
+  reason = ReadState(nlohmann::json::parse(bytes.Bytes(), nullptr, false), read);
   if (!reason.empty()) {
     problem = "the state file " + file + " is refused and left as it is: " + reason;
     return StateLoad::Refused;

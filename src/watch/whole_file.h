@@ -1,22 +1,11 @@
-// Whole files for watch: its configuration and state are read in one piece, with a bound,
-// and the state is replaced atomically, so a reader never sees half a file.
+// Whole files for watch: the state is replaced atomically, so a reader never sees half a
+// file (they are read by app/runtime/whole_file.h).
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 namespace velthorn::watch {
-
-// A file name that arrived in UTF-8 (the command line on every platform) as a path.
-std::filesystem::path PathFromUtf8(const std::string& name);
-
-// Every byte of a regular file of at most `limit` bytes; null otherwise, with the reason in
-// `problem` ("No such file or directory", "is a directory", "larger than 1 MiB", ...).
-// `missing` tells a file that does not exist from one that cannot be read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::size_t limit,
-                                         std::string& problem, bool* missing = nullptr);
 
 // Writes the bytes to a new file beside `file` and renames it over `file`: the file holds
 // either its old or its new content, whatever happens meanwhile. False with the reason.

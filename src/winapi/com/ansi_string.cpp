@@ -103,4 +103,6 @@ std::string AnsiFromString(std::u16string_view units) {
   return text;
 }
 
+bool AnsiKeepsString(std::u16string_view units) { return standin::CodePage936KeepsUnits(units); }
+
 }  // namespace com

@@ -17,5 +17,8 @@ std::u16string StringFromAnsi(std::string_view text);
 std::shared_ptr<const engine::UnitString> SharedStringFromAnsi(std::string_view text);
 // Characters the code page cannot hold become '?'.
 std::string AnsiFromString(std::u16string_view units);
+// Whether AnsiFromString and StringFromAnsi give back the very same units, so that a reader
+// of the text can take the units as they are. False where that is not certain.
+bool AnsiKeepsString(std::u16string_view units);
 
 }  // namespace com

@@ -24,4 +24,12 @@ std::string AnsiFromString(std::u16string_view units) {
                                     std::wstring_view(reinterpret_cast<const wchar_t*>(units.data()), units.size()));
 }
 
+// ASCII other than zero is the same in both; other characters are left to the conversions.
+bool AnsiKeepsString(std::u16string_view units) {
+  for (char16_t unit : units) {
+    if (unit == 0 || unit >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace com
