@@ -2,10 +2,12 @@
 // each, through the same ShowPosts as the window. Rows are written out while ShowPosts fills
 // the list, in large pieces, and none is kept.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/command_line/command_line.h"
 #include "app/runtime/platform_runtime.h"
 #include "cli/commands.h"
 #include "cli/console/console_window.h"
@@ -18,14 +20,6 @@
 namespace velthorn::cli {
 
 namespace {
-
-constexpr const char* kPostsUsage =
-    "usage: velthorn-cli posts FILE|-\n"
-    "  Lists the posts of a saved thread page (bytes as served, code page 936; the text ends at\n"
-    "  the first zero byte, as the window's does), one line per post: the four fields in UTF-8,\n"
-    "  separated by tabs; a tab, line break or backslash inside a field is written as \\t, \\n,\n"
-    "  \\r or \\\\. Reads standard input for '-'. At most 256 MiB are read.\n"
-    "  Exit status: 0 posts listed, 1 no post found (message on stderr), 2 usage or input error.\n";
 
 constexpr std::size_t kListColumns = 4;
 // Rows gather in UTF-8 until this many bytes, then go out in one write.
@@ -97,19 +91,23 @@ class StreamedList final : public PlatformRuntimeOperations {
 }  // namespace
 
 int RunPostsCommand(const Arguments& arguments) {
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    std::fputs(kPostsUsage, stdout);
-    return 0;
-  }
-  if (arguments.size() != 1 || (arguments[0].size() > 1 && arguments[0][0] == '-')) {
-    std::fprintf(stderr, "velthorn-cli posts: expected one FILE or '-'\n%s", kPostsUsage);
-    return 2;
-  }
+  CommandLine commandLine(
+      "velthorn-cli posts",
+      "Lists the posts of a saved thread page (bytes as served, code page 936; the text ends at the first zero "
+      "byte, as the window's does), one line per post: the four fields in UTF-8, separated by tabs; a tab, line "
+      "break or backslash inside a field is written as \\t, \\n, \\r or \\\\. At most 256 MiB are read.",
+      "Exit status: 0 posts listed, 1 no post found (the window's message on standard error), 2 usage or input "
+      "error.");
+  CLI::App& app = commandLine.Options();
+  std::string file;
+  app.add_option("file", file, "the saved page; - reads standard input")->type_name("FILE|-")->required();
+  if (std::optional<int> status = commandLine.Parse(arguments)) return *status;
+
   // At most what the window's fetch takes as a page.
   WholeFile page;
   std::string error;
-  if (!ReadInput(arguments[0], kMaxResponseBodyBytes, page, error)) {
-    std::fprintf(stderr, "velthorn-cli posts: cannot read '%s': %s\n", arguments[0].c_str(), error.c_str());
+  if (!ReadInput(file, kMaxResponseBodyBytes, page, error)) {
+    std::fprintf(stderr, "velthorn-cli posts: cannot read '%s': %s\n", file.c_str(), error.c_str());
     return 2;
   }
   // The page text ends at the first zero byte, as the window's page text does.

@@ -61,9 +61,11 @@ Text WindowReadsIniValue(const Text& fileName, const Text& section, const Text& 
 
 class ConfigurationEncodings : public ::testing::TestWithParam<testing::EncodedConfiguration> {
  protected:
-  // 配置.ini in the test's temporary folder, with the case's bytes; its name in code page 936.
+  // 配置.ini in a folder of the case's own (CTest runs the cases side by side), with the
+  // case's bytes; its name in code page 936.
   Text WriteConfiguration() {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "configuration_encodings";
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / (std::string("configuration_encodings_") + GetParam().Name);
     std::filesystem::create_directories(folder);
     file_ = folder / std::filesystem::path(u8"配置.ini");
     std::ofstream(file_, std::ios::binary | std::ios::trunc) << GetParam().Bytes;

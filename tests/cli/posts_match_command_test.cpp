@@ -34,6 +34,14 @@ const char* const kThreadRows =
     "太阴经\tMoonlight\t天音寺\t2024-03-05 15:10:00\n"
     "厥阴经\t张&amp;三\t合欢派&lt;外门&gt;\t2024-03-06 09:30:15\n";
 
+// A usage error: one line saying what is wrong, then where the help is.
+bool OneLineAndThePointerToTheHelp(const std::string& said, const std::string& command) {
+  const std::string pointer = "\nTry 'velthorn-cli " + command + " --help'.\n";
+  return said.rfind("velthorn-cli " + command + ": ", 0) == 0 && said.size() > pointer.size() &&
+         said.compare(said.size() - pointer.size(), pointer.size(), pointer) == 0 &&
+         said.find('\n') == said.size() - pointer.size();
+}
+
 TEST(PostsCommand, PrintsOneUtf8RowPerPostFromAFileOrStandardInput) {
   CliResult fromFile = RunCli({"posts", kThreadPage});
   EXPECT_EQ(fromFile.ExitStatus, 0) << fromFile.Err;
@@ -138,7 +146,7 @@ TEST(PostsCommand, BadArgumentsAndUnreadableFilesAreUsageErrors) {
            {"posts"}, {"posts", "a", "b"}, {"posts", "--bogus"}}) {
     CliResult result = RunCli(arguments);
     EXPECT_EQ(result.ExitStatus, 2) << arguments.size();
-    EXPECT_NE(result.Err.find("usage: velthorn-cli posts"), std::string::npos);
+    EXPECT_TRUE(OneLineAndThePointerToTheHelp(result.Err, "posts")) << result.Err;
   }
   CliResult missing = RunCli({"posts", "/nonexistent/page.html"});
   EXPECT_EQ(missing.ExitStatus, 2);
@@ -257,6 +265,9 @@ TEST(MatchCommand, BadArgumentsAreUsageErrors) {
     EXPECT_EQ(result.ExitStatus, 2) << arguments.back();
     EXPECT_EQ(result.Out, "") << arguments.back();
     EXPECT_NE(result.Err.find("velthorn-cli match:"), std::string::npos) << arguments.back();
+    if (arguments.back() != "/nonexistent/file") {
+      EXPECT_TRUE(OneLineAndThePointerToTheHelp(result.Err, "match")) << result.Err;
+    }
   }
   CliResult help = RunCli({"match", "--help"});
   EXPECT_EQ(help.ExitStatus, 0);

@@ -19,6 +19,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 using ::testing::Not;
 
 class WatchCommand : public WatchFixture {
@@ -200,7 +201,8 @@ TEST_F(WatchCommand, BadArgumentsAreUsageErrors) {
            {"watch", "--notify", ""}}) {
     const CliResult result = RunCli(arguments);
     EXPECT_EQ(result.ExitStatus, 2) << arguments.back();
-    EXPECT_THAT(result.Err, HasSubstr("usage: velthorn-cli watch")) << arguments.back();
+    // One line that says what is wrong, then where the help is.
+    EXPECT_THAT(result.Err, MatchesRegex("velthorn-cli watch: [^\n]+\nTry 'velthorn-cli watch --help'\.\n")) << arguments.back();
     EXPECT_EQ(result.Out, "");
   }
   const CliResult help = RunCli({"watch", "--help"});
