@@ -102,7 +102,7 @@ TEST(VelthornCliOnWindows, UnicodeArgumentsArriveWhole) {
 
 TEST(VelthornCliOnWindows, WatchReadsAConfigurationWithAChineseName) {
   const char* forum = std::getenv("VELTHORN_DEMO_FORUM");
-  if (forum == nullptr || *forum == '\0') GTEST_SKIP() << "VELTHORN_DEMO_FORUM (the demo forum's address) is not set";
+  ASSERT_TRUE(forum != nullptr && *forum != '\0') << "VELTHORN_DEMO_FORUM (the demo forum's address) is not set";
   const std::filesystem::path config = std::filesystem::temp_directory_path() / L"线程配置.ini";
   std::ofstream(config, std::ios::binary) << TextFromWide(L"[帖子1]\r\n网址1=") << forum << "/thread-202-1.html\r\n";
   const CliRun run = RunCli(L"watch --config \"" + config.wstring() + L"\" 1");
@@ -227,7 +227,7 @@ TEST(VelthornCliOnWindows, WatchReadsTheConfigurationInEachEncodingAnEditorSaves
 
 TEST(VelthornCliOnWindows, RequestKeepsCookiesAndCredentialsWithTheirHost) {
   testing::TestServer& server = testing::TestServer::Shared();
-  if (!server.Ready()) GTEST_SKIP() << "the local forum server is not running";
+  ASSERT_TRUE(server.Ready()) << "the local forum server is not running";
   const std::wstring away = Wide(server.HttpUrl("/redirect/302?to=" + server.OtherHttpUrl("/echo")));
   const CliRun run = RunCli(L"request \"" + away + L"\" --cookies sid=secret --user velthorn --password pa55word");
   EXPECT_EQ(run.ExitCode, 0u) << run.Output;
@@ -238,7 +238,7 @@ TEST(VelthornCliOnWindows, RequestKeepsCookiesAndCredentialsWithTheirHost) {
 
 TEST(VelthornCliOnWindows, RequestRefusesAnAddressCodePage936CannotHold) {
   testing::TestServer& server = testing::TestServer::Shared();
-  if (!server.Ready()) GTEST_SKIP() << "the local forum server is not running";
+  ASSERT_TRUE(server.Ready()) << "the local forum server is not running";
   const CliRun run = RunCli(L"request \"" + Wide(server.HttpUrl("/echo")) + L"\U0001F600secret=1\"");
   EXPECT_EQ(run.ExitCode, 2u) << run.Output;
   const CliRun broken = RunCli(L"request \"" + Wide(server.HttpUrl("/broken/short-body")) + L"\"");
