@@ -23,6 +23,9 @@ struct WatchOptions {
   int MaxPagesPerRound = 50;        // pages one thread reads in one round, the one seen last included
   int NotifyTimeoutSeconds = 60;    // then the notification and all it started are ended
   int RequestsPerHost = 4;          // requests at a time to one host
+  // How the threads' pages are read: a built-in layout's name or a layout file; none: the
+  // window's.
+  std::optional<std::string> LayoutName;
 };
 
 inline constexpr int kShortestRoundSeconds = 10;
