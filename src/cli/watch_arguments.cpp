@@ -92,6 +92,14 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
                  "how the threads' pages are read: velthorn (the window's, the default), discuz (stock Discuz! X3) "
                  "or a layout file of your own")
       ->type_name("NAME|FILE");
+  app.add_option("--author", options.Authors,
+                 "print and tell only new posts by this author (repeat it for more); every post is still "
+                 "remembered")
+      ->type_name("NAME");
+  app.add_option("--grep", options.GrepPattern,
+                 "print and tell only new posts in which PATTERN (the RegExp dialect, letter case ignored) finds "
+                 "something in a cell")
+      ->type_name("PATTERN");
   std::string thread;
   app.add_option("thread", thread, "watch only that thread, numbered from 1")->type_name("1|2|N");
   if (std::optional<int> status = commandLine.Parse(arguments)) return status;

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 
+#include "text/utf8.h"
 #include "watch/interruption.h"
 #include "watch/layout_file.h"
 #include "watch/watch_round.h"
@@ -68,6 +69,18 @@ int RunWatch(const WatchOptions& options) {
     return 2;
   }
   session.Threads = std::move(*threads);
+  session.Filter.Authors = session.Options.Authors;
+  if (session.Options.GrepPattern) {
+    const Text pattern = TextFromUtf8(*session.Options.GrepPattern);
+    std::string refused = TextToUtf8(pattern) != *session.Options.GrepPattern
+                              ? "it holds a character that code page 936 cannot hold"
+                              : FilterPatternProblem(pattern);
+    if (!refused.empty()) {
+      std::fprintf(stderr, "velthorn-cli watch: --grep: %s\n", refused.c_str());
+      return 2;
+    }
+    session.Filter.Pattern = pattern;
+  }
   if (session.Options.LayoutName) {
     std::optional<Layout> layout = LoadLayout(*session.Options.LayoutName, problem);
     if (!layout) {

@@ -22,6 +22,10 @@ struct WatchOptions {
   // How the threads' pages are read: a built-in layout's name or a layout file; none: the
   // window's.
   std::optional<std::string> LayoutName;
+  // Only new posts by these authors (UTF-8), and only those in which the pattern (UTF-8, the
+  // RegExp dialect) finds something, are printed and told; every post is still remembered.
+  std::vector<std::string> Authors;
+  std::optional<std::string> GrepPattern;
 };
 
 inline constexpr int kShortestRoundSeconds = 10;

@@ -69,6 +69,9 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
       report.Posts = NewPosts(session.Remembering && remembered != session.State.end() ? &remembered->second : nullptr,
                               fetch);
       session.State[fetch.Address] = EntryAfter(fetch);
+      if (session.Filter.Any()) {
+        std::erase_if(report.Posts, [&](const Post& post) { return !PassesFilter(session.Filter, post.Cells); });
+      }
       result.NewPosts += report.Posts.size();
     } else {
       ++result.FailedThreads;

@@ -96,6 +96,28 @@ TEST_F(WatchLayout, AMembersThreadFailsWithTheLoginNamed) {
   EXPECT_THAT(told.Err, HasSubstr("login required: the page says \"请先登录\""));
 }
 
+TEST_F(WatchLayout, FiltersTellOnlyTheMatchingNewPostsAndEveryPostIsStillRemembered) {
+  SetDiscuzThread(906, "pages=12&posts=4");
+  const std::string url = DiscuzUrl("thread-906-1-1.html");
+  const std::string byAuthor = FreshPath("discuz-906.json");
+  const CliResult one = Watch(url, byAuthor, {"--layout", "discuz", "--author", "陈子墨"});
+  EXPECT_EQ(one.ExitStatus, 0) << one.Err;
+  EXPECT_EQ(Floors(one.Out), std::vector<std::string>{"112#"});
+  // Without the filter the other posts of that round are not new.
+  EXPECT_EQ(Watch(url, byAuthor, {"--layout", "discuz"}).ExitStatus, 3);
+
+  const CliResult grep = Watch(url, FreshPath("discuz-906-grep.json"), {"--layout", "discuz", "--grep", "第 11[34] 楼"});
+  EXPECT_EQ(grep.ExitStatus, 0) << grep.Err;
+  EXPECT_EQ(Floors(grep.Out), (std::vector<std::string>{"113#", "114#"}));
+  const CliResult none = Watch(url, FreshPath("discuz-906-none.json"), {"--layout", "discuz", "--author", "nobody"});
+  EXPECT_EQ(none.ExitStatus, 3);
+  EXPECT_EQ(none.Out, "");
+
+  const CliResult bad = Watch(url, FreshPath("discuz-906-bad.json"), {"--grep", "(unclosed"});
+  EXPECT_EQ(bad.ExitStatus, 2);
+  EXPECT_THAT(bad.Err, HasSubstr("velthorn-cli watch: --grep: the pattern does not run"));
+}
+
 TEST_F(WatchLayout, ABadLayoutIsAUsageError) {
   const CliResult result = RunCli({"watch", "--url", DiscuzUrl("thread-1-1-1.html"), "--layout", "phpbb"});
   EXPECT_EQ(result.ExitStatus, 2);
