@@ -26,6 +26,11 @@ struct WatchOptions {
   // RegExp dialect) finds something, are printed and told; every post is still remembered.
   std::vector<std::string> Authors;
   std::optional<std::string> GrepPattern;
+  // Cookies (file names, UTF-8): a browser's cookies.txt or a file of one Cookie: line sent with
+  // the requests they match; the jar keeps what the forums set, read at the start and written
+  // after every round.
+  std::optional<std::string> CookiesFile;
+  std::optional<std::string> CookieJarFile;
 };
 
 inline constexpr int kShortestRoundSeconds = 10;

@@ -96,6 +96,10 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   }
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
 
+  if (session.Cookies && session.Options.CookieJarFile &&
+      !session.Cookies->Save(*session.Options.CookieJarFile, problem)) {
+    Print(stderr, "velthorn-cli watch: the cookie jar " + *session.Options.CookieJarFile + ": " + problem + "\n");
+  }
   if (session.Store) {
     if (!session.Store->Save(session.State, problem)) {
       Print(stderr, "velthorn-cli watch: " + problem + "\n");

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@ struct WatchSession {
   bool Repeating = false;  // --every: a JSON document only for rounds with news or failures
   std::set<std::string> Warned;  // the warnings told already
   PostFilter Filter;             // from the options' authors and pattern
+  std::shared_ptr<WatchCookies> Cookies;  // with --cookies-file or --cookie-jar
 };
 
 struct RoundResult {
