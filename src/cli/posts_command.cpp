@@ -2,13 +2,18 @@
 // each, through the same ShowPosts as the window. Rows are written out while ShowPosts fills
 // the list, in large pieces, and none is kept after its piece.
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "app/command_line/command_line.h"
+#include "app/command_line/option_checks.h"
 #include "app/runtime/platform_runtime.h"
 #include "cli/commands.h"
 #include "cli/console/console_window.h"
 #include "cli/input_file.h"
 #include "cli/streamed_rows.h"
+#include "engine/search_threads.h"
 #include "http/web_request.h"
 #include "regex/show_posts.h"
 
@@ -16,15 +21,8 @@ namespace velthorn::cli {
 
 namespace {
 
-constexpr const char* kPostsUsage =
-    "usage: velthorn-cli posts FILE|-\n"
-    "  Lists the posts of a saved thread page (bytes as served, code page 936; the text ends at\n"
-    "  the first zero byte, as the window's does), one line per post: the four fields in UTF-8,\n"
-    "  separated by tabs; a tab, line break or backslash inside a field is written as \\t, \\n,\n"
-    "  \\r or \\\\. Reads standard input for '-'. At most 256 MiB are read.\n"
-    "  Exit status: 0 posts listed, 1 no post found (message on stderr), 2 usage or input error.\n";
-
 constexpr std::size_t kListColumns = 4;
+constexpr int kMostThreads = 4096;
 
 // The window operations of the command: the list is written to standard output as it fills
 // (see cli/streamed_rows.h), a message box is its text on standard error.
@@ -61,19 +59,30 @@ class StreamedList final : public PlatformRuntimeOperations {
 }  // namespace
 
 int RunPostsCommand(const Arguments& arguments) {
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    std::fputs(kPostsUsage, stdout);
-    return 0;
-  }
-  if (arguments.size() != 1 || (arguments[0].size() > 1 && arguments[0][0] == '-')) {
-    std::fprintf(stderr, "velthorn-cli posts: expected one FILE or '-'\n%s", kPostsUsage);
-    return 2;
-  }
+  CommandLine commandLine(
+      "velthorn-cli posts",
+      "Lists the posts of a saved thread page (bytes as served, code page 936; the text ends at the first zero "
+      "byte, as the window's does), one line per post: the four fields in UTF-8, separated by tabs; a tab, line "
+      "break or backslash inside a field is written as \\t, \\n, \\r or \\\\. At most 256 MiB are read.",
+      "Exit status: 0 posts listed, 1 no post found (the window's message on standard error), 2 usage or input "
+      "error.");
+  CLI::App& app = commandLine.Options();
+  std::string file;
+  app.add_option("file", file, "the saved page; - reads standard input")->type_name("FILE|-")->required();
+  std::optional<int> threads;
+  app.add_option("--threads", threads,
+                 "searches (and decodes) a large page on N threads at once (default: every core, or "
+                 "VELTHORN_THREADS); the rows are the same on any number")
+      ->type_name("N")
+      ->check(WholeNumber(1, kMostThreads, "threads"));
+  if (std::optional<int> status = commandLine.Parse(arguments)) return *status;
+  if (threads) engine::SetSearchThreads(static_cast<unsigned>(*threads));
+
   // At most what the window's fetch takes as a page.
-  InputBytes page;
+  WholeFile page;
   std::string error;
-  if (!page.Read(arguments[0], kMaxResponseBodyBytes, error)) {
-    std::fprintf(stderr, "velthorn-cli posts: cannot read '%s': %s\n", arguments[0].c_str(), error.c_str());
+  if (!ReadInput(file, kMaxResponseBodyBytes, page, error)) {
+    std::fprintf(stderr, "velthorn-cli posts: cannot read '%s': %s\n", file.c_str(), error.c_str());
     return 2;
   }
   // The page text ends at the first zero byte, as the window's page text does.

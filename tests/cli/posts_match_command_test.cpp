@@ -2,6 +2,7 @@
 // and usage errors.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -31,6 +32,14 @@ const char* const kThreadRows =
     "少阳经\t青云子\t紫霞门\t2024-03-05 14:07:09\n"
     "太阴经\tMoonlight\t天音寺\t2024-03-05 15:10:00\n"
     "厥阴经\t张&amp;三\t合欢派&lt;外门&gt;\t2024-03-06 09:30:15\n";
+
+// A usage error: one line saying what is wrong, then where the help is.
+bool OneLineAndThePointerToTheHelp(const std::string& said, const std::string& command) {
+  const std::string pointer = "\nTry 'velthorn-cli " + command + " --help'.\n";
+  return said.rfind("velthorn-cli " + command + ": ", 0) == 0 && said.size() > pointer.size() &&
+         said.compare(said.size() - pointer.size(), pointer.size(), pointer) == 0 &&
+         said.find('\n') == said.size() - pointer.size();
+}
 
 TEST(PostsCommand, PrintsOneUtf8RowPerPostFromAFileOrStandardInput) {
   CliResult fromFile = RunCli({"posts", kThreadPage});
@@ -86,6 +95,28 @@ TEST(PostsCommand, EveryCellIsWhatItsTextGives) {
   EXPECT_EQ(result.Out, expected);
 }
 
+// A page large enough to be searched in parts, with lines ended in every way and posts at
+// every place: the same rows on one thread, on several and on every core.
+TEST(PostsCommand, TheRowsAreTheSameOnAnyNumberOfThreads) {
+  const std::string separator = "&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; " + Gbk("自动取数时间") + ":";
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  std::string page;
+  std::string expected;
+  for (int line = 0; line < 6000; ++line) {
+    const std::string number = std::to_string(line);
+    page += "<div id=\"p" + number + "\" class=\"c\">" + Gbk("少阳经") + "&nbsp;&nbsp;n" + number + " - x" + separator +
+            number + "</div>" + (line % 3 == 0 ? Gbk("<p>回复</p>") : "") + ends[line % 3];
+    expected += "少阳经\tn" + number + "\tx\t" + number + "\n";
+  }
+  ASSERT_GT(page.size(), std::size_t{1} << 19);  // more units than a search takes whole
+  for (const char* threads : {"1", "3", "16"}) {
+    CliResult result = RunCli({"posts", "--threads", threads, "-"}, page);
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(result.Out, expected) << threads;
+  }
+  EXPECT_EQ(RunCli({"posts", "-"}, page).Out, expected);
+}
+
 TEST(PostsCommand, ThePageTextEndsAtTheFirstZeroByte) {
   const std::string post = Gbk("<div id=\"a\" class=\"b\">前&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:t</div>\n");
   const std::string later = Gbk("<div id=\"a\" class=\"b\">后&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:t</div>\n");
@@ -119,20 +150,35 @@ TEST(PostsCommand, APageWithoutPostsSaysSoOnStandardErrorWithStatus1) {
 
 TEST(PostsCommand, BadArgumentsAndUnreadableFilesAreUsageErrors) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"posts"}, {"posts", "a", "b"}, {"posts", "--bogus"}}) {
+           {"posts"}, {"posts", "a", "b"}, {"posts", "--bogus"}, {"posts", "--threads", "0", "-"},
+           {"posts", "--threads", "two", "-"}, {"posts", "--threads"}}) {
     CliResult result = RunCli(arguments);
     EXPECT_EQ(result.ExitStatus, 2) << arguments.size();
-    EXPECT_NE(result.Err.find("usage: velthorn-cli posts"), std::string::npos);
+    EXPECT_TRUE(OneLineAndThePointerToTheHelp(result.Err, "posts")) << result.Err;
   }
   CliResult missing = RunCli({"posts", "/nonexistent/page.html"});
   EXPECT_EQ(missing.ExitStatus, 2);
   EXPECT_NE(missing.Err.find("cannot read '/nonexistent/page.html'"), std::string::npos);
   CliResult directory = RunCli({"posts", "."});
   EXPECT_EQ(directory.ExitStatus, 2);
+  EXPECT_NE(directory.Err.find("cannot read '.': it is a directory"), std::string::npos) << directory.Err;
+  // A FIFO would wait for a writer for ever: refused at once (a pipe is read through '-').
+  const std::string fifo = WriteTemporaryFile("posts_fifo", "");
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* command : {"posts", "match"}) {
+    std::vector<std::string> arguments{command, fifo};
+    if (arguments[0] == "match") arguments.insert(arguments.begin() + 1, "a");
+    CliResult waiting = RunCli(arguments, {}, std::chrono::seconds(20));
+    EXPECT_FALSE(waiting.TimedOut) << command;
+    EXPECT_EQ(waiting.ExitStatus, 2) << command;
+    EXPECT_NE(waiting.Err.find("it is a FIFO (named pipe), not a regular file"), std::string::npos) << waiting.Err;
+  }
+  ::unlink(fifo.c_str());
 
   CliResult help = RunCli({"posts", "--help"});
   EXPECT_EQ(help.ExitStatus, 0);
-  EXPECT_NE(help.Out.find("usage: velthorn-cli posts FILE|-"), std::string::npos);
+  EXPECT_NE(help.Out.find("usage: velthorn-cli posts [--threads N] FILE|-"), std::string::npos);
 }
 
 nlohmann::json MatchJson(const std::vector<std::string>& arguments, const std::string& input, int expectedStatus = 0) {
@@ -227,6 +273,9 @@ TEST(MatchCommand, BadArgumentsAreUsageErrors) {
     EXPECT_EQ(result.ExitStatus, 2) << arguments.back();
     EXPECT_EQ(result.Out, "") << arguments.back();
     EXPECT_NE(result.Err.find("velthorn-cli match:"), std::string::npos) << arguments.back();
+    if (arguments.back() != "/nonexistent/file") {
+      EXPECT_TRUE(OneLineAndThePointerToTheHelp(result.Err, "match")) << result.Err;
+    }
   }
   CliResult help = RunCli({"match", "--help"});
   EXPECT_EQ(help.ExitStatus, 0);
