@@ -21,7 +21,7 @@ using testing::TestServer;
 class SystemHttp : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TestServer::Shared().Ready()) GTEST_SKIP() << "the local forum server is not running";
+    ASSERT_TRUE(TestServer::Shared().Ready()) << "the local forum server is not running";
   }
   static std::string Url(const std::string& path) { return TestServer::Shared().HttpUrl(path); }
   // The certificate names 127.0.0.1 and localhost; the system's TLS takes the name.

@@ -140,7 +140,7 @@ HWND Control(HWND window, ControlId id) { return GetDlgItem(window, static_cast<
 
 TEST(VelthornWindow, ShowsTheDemoForumsPostsAfterAClickAndClosesWithEscape) {
   const char* forum = std::getenv("VELTHORN_DEMO_FORUM");
-  if (forum == nullptr || *forum == '\0') GTEST_SKIP() << "VELTHORN_DEMO_FORUM (the demo forum's address) is not set";
+  ASSERT_TRUE(forum != nullptr && *forum != '\0') << "VELTHORN_DEMO_FORUM (the demo forum's address) is not set";
   const char* artefacts = std::getenv("VELTHORN_ARTIFACTS");
 
   // A folder of its own: the program with the 配置.ini that points at the demo forum.
