@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "seams/window_operations.h"
+#include "engine/regexp_matcher.h"
 #include "page_file.h"
 #include "regex/show_posts.h"
+#include "seams/window_operations.h"
 #include "text/text_operations.h"
 #include "winapi/com/ansi_string.h"
-#include "winapi/com/regexp_matcher.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   // "#引号" stands for a double quote in the stored pattern.
   const velthorn::Text pattern = velthorn::TextReplace(velthorn::PostPattern(), "#\xD2\xFD\xBA\xC5", "\"", 1, -1, true);
   std::u16string failure;
-  const auto results = com::FindMatches(com::StringFromAnsi(pattern), {.IgnoreCase = true, .Global = true},
+  const auto results = engine::FindMatches(com::StringFromAnsi(pattern), {.IgnoreCase = true, .Global = true},
                                         com::SharedStringFromAnsi(page), failure);
   std::printf("%.4f %zu %zu\n", best, rows, results ? results->LinearSearches : std::size_t{0});
   return 0;

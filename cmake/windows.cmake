@@ -4,13 +4,18 @@
 # Unicode (W) functions only; winhttp.dll is bound at run time, never imported.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 
-# nlohmann-json is header-only: the Debian headers serve the cross build, reached through a
-# folder of their own so that no other host header is on the target's include path.
-file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/host-headers)
-file(CREATE_LINK /usr/include/nlohmann ${PROJECT_BINARY_DIR}/host-headers/nlohmann SYMBOLIC)
-add_library(nlohmann_json INTERFACE)
-add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
-target_include_directories(nlohmann_json SYSTEM INTERFACE ${PROJECT_BINARY_DIR}/host-headers)
+# nlohmann-json and CLI11 are header-only: the Debian headers serve the cross build, each
+# reached through a folder of its own so that no other host header is on the target's
+# include path.
+function(velthorn_host_header_library target alias folder)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/host-headers/${target})
+  file(CREATE_LINK /usr/include/${folder} ${PROJECT_BINARY_DIR}/host-headers/${target}/${folder} SYMBOLIC)
+  add_library(${target} INTERFACE)
+  add_library(${alias} ALIAS ${target})
+  target_include_directories(${target} SYSTEM INTERFACE ${PROJECT_BINARY_DIR}/host-headers/${target})
+endfunction()
+velthorn_host_header_library(nlohmann_json nlohmann_json::nlohmann_json nlohmann)
+velthorn_host_header_library(CLI11 CLI11::CLI11 CLI)
 
 # GoogleTest and GoogleMock built for the target from the Debian sources.
 macro(velthorn_googletest_for_target)

@@ -8,13 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/regexp_matcher.h"
 #include "fuzz/fuzz_input.h"
 #include "regex/regex_object.h"
 #include "text/text_operations.h"
 #include "winapi/com/ansi_string.h"
 #include "winapi/com/automation.h"
 #include "winapi/com/com_apartment.h"
-#include "winapi/com/regexp_matcher.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void ThroughTheClass(const std::string& patternBytes, const std::string& subject
 }
 
 // Every match and group as offsets; a single impossible offset when the run failed.
-std::vector<std::size_t> Offsets(const std::shared_ptr<const com::MatchResults>& results) {
+std::vector<std::size_t> Offsets(const std::shared_ptr<const engine::MatchResults>& results) {
   if (!results) return {static_cast<std::size_t>(-2)};
   std::vector<std::size_t> offsets;
   for (std::size_t match = 0; match < results->MatchCount(); ++match) {
@@ -104,18 +104,18 @@ std::vector<std::size_t> Offsets(const std::shared_ptr<const com::MatchResults>&
 
 // The linear engine against PCRE2 alone: where PCRE2 alone answers within its limits, the
 // linear engine (and the product's mix of the two) answers the same.
-void CompareEngines(const std::u16string& pattern, const std::u16string& subject, const com::MatchOptions& options) {
-  const auto shared = std::make_shared<const com::UnitString>(subject);
-  const com::MatchEngine chosen = com::CurrentMatchEngine();
-  const auto run = [&](com::MatchEngine engine) {
-    com::SetMatchEngineForTesting(engine);
+void CompareEngines(const std::u16string& pattern, const std::u16string& subject, const engine::MatchOptions& options) {
+  const auto shared = std::make_shared<const engine::UnitString>(subject);
+  const engine::MatchEngine chosen = engine::CurrentMatchEngine();
+  const auto run = [&](engine::MatchEngine engine) {
+    engine::SetMatchEngineForTesting(engine);
     std::u16string failure;
-    return com::FindMatches(pattern, options, shared, failure);
+    return engine::FindMatches(pattern, options, shared, failure);
   };
-  const auto backtracking = run(com::MatchEngine::kBacktrackingOnly);
-  const auto linear = run(com::MatchEngine::kLinear);
-  const auto product = run(com::MatchEngine::kBacktrackingWithFallback);
-  com::SetMatchEngineForTesting(chosen);
+  const auto backtracking = run(engine::MatchEngine::kBacktrackingOnly);
+  const auto linear = run(engine::MatchEngine::kLinear);
+  const auto product = run(engine::MatchEngine::kBacktrackingWithFallback);
+  engine::SetMatchEngineForTesting(chosen);
   if (!backtracking) return;
   FUZZ_CHECK(Offsets(linear) == Offsets(backtracking));
   FUZZ_CHECK(Offsets(product) == Offsets(backtracking));

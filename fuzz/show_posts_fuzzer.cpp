@@ -4,18 +4,18 @@
 #include <vector>
 
 #include "app/recording/recording_window.h"
+#include "engine/regexp_matcher.h"
 #include "fuzz/fuzz_input.h"
 #include "regex/show_posts.h"
-#include "winapi/com/regexp_matcher.h"
 
 namespace {
 
 using velthorn::Text;
 
 // The rows ShowPosts lists with the engine, and whether it listed any.
-std::vector<std::vector<Text>> RowsWith(com::MatchEngine engine, const Text& page, bool& listed) {
+std::vector<std::vector<Text>> RowsWith(engine::MatchEngine engine, const Text& page, bool& listed) {
   using namespace velthorn;
-  com::SetMatchEngineForTesting(engine);
+  engine::SetMatchEngineForTesting(engine);
   RecordingWindow window;
   const ScopedWindowOperations installed(window);
   const std::int32_t rows = ShowPosts(page);
@@ -34,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text page = input.TakeText();
   bool listed = false;
   bool backtrackingListed = false;
-  const auto product = RowsWith(com::MatchEngine::kBacktrackingWithFallback, page, listed);
-  const auto linear = RowsWith(com::MatchEngine::kLinear, page, listed);
-  const auto backtracking = RowsWith(com::MatchEngine::kBacktrackingOnly, page, backtrackingListed);
-  com::SetMatchEngineForTesting(com::MatchEngine::kBacktrackingWithFallback);
+  const auto product = RowsWith(engine::MatchEngine::kBacktrackingWithFallback, page, listed);
+  const auto linear = RowsWith(engine::MatchEngine::kLinear, page, listed);
+  const auto backtracking = RowsWith(engine::MatchEngine::kBacktrackingOnly, page, backtrackingListed);
+  engine::SetMatchEngineForTesting(engine::MatchEngine::kBacktrackingWithFallback);
   FUZZ_CHECK(linear == product);
   if (backtrackingListed) FUZZ_CHECK(backtracking == product);
   return 0;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/main_window.h"
@@ -14,15 +15,8 @@
 
 int main(int argc, char** argv) {
   using namespace velthorn;
-  const StartOptions options = ParseStartOptions(argc, argv);
-  if (options.Help) {
-    std::fputs(kVelthornUsage, stdout);
-    return 0;
-  }
-  if (!options.Error.empty()) {
-    std::fprintf(stderr, "%s\n%s", options.Error.c_str(), kVelthornUsage);
-    return 2;
-  }
+  StartOptions options;
+  if (const std::optional<int> status = ParseStartOptions(argc, argv, options)) return *status;
   for (const std::string& reason : {WindowCannotBeCreatedReason(options), ScreenshotCannotBeSavedReason(options)}) {
     if (reason.empty()) continue;
     std::fprintf(stderr, "%s\n", reason.c_str());

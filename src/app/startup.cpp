@@ -1,10 +1,13 @@
 // COM through the bindings, the working directory and the option parser.
 #include "app/startup.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
+#include "app/command_line/command_line.h"
+#include "app/command_line/option_checks.h"
 #include "app/runtime/platform_runtime.h"
 #include "seams/system_bindings.h"
 
@@ -22,37 +25,32 @@ void EnterProgramDirectory() {
   std::filesystem::current_path(PlatformPathFromText(PlatformProgramDirectory()), ignored);
 }
 
-StartOptions ParseStartOptions(int argc, char** argv) {
-  StartOptions options;
-  bool buttonGiven = false;
-  const auto fail = [&options](std::string error) {
-    options.Error = "velthorn: " + std::move(error);
-    return options;
-  };
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (argument == "--help" || argument == "-h") {
-      options.Help = true;
-      return options;
-    }
-    if (argument == "--screenshot") {
-      if (!hasValue) return fail("--screenshot needs the name of the picture to save (FILE.png)");
-      // Made absolute now: the working directory becomes the program's directory later.
-      std::error_code ignored;
-      options.ScreenshotFile = std::filesystem::absolute(argv[++i], ignored).string();
-    } else if (argument == "--button") {
-      if (!hasValue) return fail("--button needs the button to press: 1 or 2");
-      const std::string_view value = argv[++i];
-      if (value != "1" && value != "2") return fail("--button takes 1 or 2, not '" + std::string(value) + "'");
-      options.ScreenshotButton = value[0] - '0';
-      buttonGiven = true;
-    } else {
-      return fail("unexpected argument '" + std::string(argument) + "'");
-    }
+std::optional<int> ParseStartOptions(int argc, char** argv, StartOptions& options) {
+  CommandLine commandLine(
+      "velthorn",
+      "Opens the window. The two thread addresses come from 配置.ini beside the program or, when there is "
+      "none there, from $XDG_CONFIG_HOME/velthorn/配置.ini (by default ~/.config/velthorn/配置.ini).",
+      "Exit status: 0 when the window was closed (or the picture saved), 1 when the window could not be "
+      "created or the picture not saved, 2 on a usage error.");
+  CLI::App& app = commandLine.Options();
+  std::string screenshot;
+  CLI::Option* screenshotOption =
+      app.add_option("--screenshot", screenshot,
+                     "render the window offscreen (no display needed) after pressing a fetch button, save it as "
+                     "FILE.png and end")
+          ->type_name("FILE.png");
+  app.add_option("--button", options.ScreenshotButton, "the fetch button that --screenshot presses (default 1)")
+      ->type_name("1|2")
+      ->check(OneOf({"1", "2"}))
+      ->needs(screenshotOption);
+  std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  if (std::optional<int> status = commandLine.Parse(arguments)) return status;
+  if (screenshotOption->count() > 0) {
+    // Made absolute now: the working directory becomes the program's directory later.
+    std::error_code ignored;
+    options.ScreenshotFile = std::filesystem::absolute(screenshot, ignored).string();
   }
-  if (buttonGiven && !options.ScreenshotFile) return fail("--button needs --screenshot");
-  return options;
+  return std::nullopt;
 }
 
 std::string ScreenshotCannotBeSavedReason(const StartOptions& options) {

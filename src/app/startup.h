@@ -29,11 +29,11 @@ struct StartOptions {
   // --screenshot FILE: open offscreen, press a fetch button, save the window as a PNG, end.
   std::optional<std::string> ScreenshotFile;
   int ScreenshotButton = 1;  // --button 1|2
-  bool Help = false;         // --help or -h: print the usage and end
-  std::string Error;         // a usage error, empty when the arguments are good
 };
 
-StartOptions ParseStartOptions(int argc, char** argv);
+// Reads the program's arguments into `options`. None: go on and open the window; otherwise
+// the exit status to end with, the help or version printed or the usage error told.
+std::optional<int> ParseStartOptions(int argc, char** argv, StartOptions& options);
 
 // Why the window cannot be created here (no display to show it on), or empty when it can.
 // Checked before Qt starts, which would otherwise end the program with an abort.
@@ -42,11 +42,5 @@ std::string WindowCannotBeCreatedReason(const StartOptions& options);
 // Why the picture of --screenshot cannot be saved where it is asked for (its folder is
 // missing), or empty; checked before the start-up downloads, so the user need not wait.
 std::string ScreenshotCannotBeSavedReason(const StartOptions& options);
-
-inline constexpr const char* kVelthornUsage =
-    "usage: velthorn [--screenshot FILE.png [--button 1|2]]\n"
-    "  Opens the window. With --screenshot, renders the window offscreen after pressing\n"
-    "  the fetch button (1 unless --button 2) and saves it as FILE.png.\n"
-    "  The thread addresses come from 配置.ini beside the program.\n";
 
 }  // namespace velthorn

@@ -3,18 +3,41 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/command_line/command_line.h"
 #include "cli/commands.h"
 
 namespace {
 
+using velthorn::cli::Arguments;
+
+struct Command {
+  const char* Name;
+  int (*Run)(const Arguments&);
+};
+
+constexpr Command kCommands[] = {
+    {"posts", velthorn::cli::RunPostsCommand},
+    {"match", velthorn::cli::RunMatchCommand},
+    {"request", velthorn::cli::RunRequestCommand},
+    {"watch", velthorn::cli::RunWatchCommand},
+};
+
 constexpr const char* kUsage =
     "usage: velthorn-cli COMMAND [ARGUMENTS]\n"
-    "  posts FILE|-                 list the posts of a saved thread page\n"
-    "  match PATTERN FILE|- [...]   run a regular expression, print JSON\n"
-    "  request URL [...]            perform one request, print JSON\n"
-    "  watch [--state FILE] [...]   fetch the threads' last pages, print what is new\n"
-    "Run velthorn-cli COMMAND --help for the options of a command.\n";
+    "  The engine of the Velthorn grabber's window, for scripts.\n"
+    "\n"
+    "Commands:\n"
+    "  posts FILE|-          list the posts of a saved thread page\n"
+    "  match PATTERN FILE|-  run a regular expression over a file, print JSON\n"
+    "  request URL           perform one request, print JSON\n"
+    "  watch                 fetch the threads' last pages, print what is new\n"
+    "  help COMMAND          the options of a command, as COMMAND --help does\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help            print this help and end\n"
+    "  --version             print the version and end\n";
 
 // The command's exit status, or a failure when what it wrote to standard output did not all
 // get there (a full disk, a closed pipe): the output is not what the status would vouch for.
@@ -27,23 +50,42 @@ int WithOutputChecked(int status) {
   return status == 0 ? 1 : status;
 }
 
+const Command* CommandNamed(const std::string& name) {
+  for (const Command& command : kCommands) {
+    if (name == command.Name) return &command;
+  }
+  return nullptr;
+}
+
+int UnknownCommand(const std::string& name) {
+  std::vector<std::string> names;
+  for (const Command& command : kCommands) names.emplace_back(command.Name);
+  const std::string nearest = velthorn::NearestWord(name, names);
+  return velthorn::TellUsageError(
+      "velthorn-cli", "unknown command '" + name + "'" + (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  const std::string command = argv[1];
-  velthorn::cli::Arguments arguments(argv + 2, argv + argc);
-  if (command == "posts") return WithOutputChecked(velthorn::cli::RunPostsCommand(arguments));
-  if (command == "match") return WithOutputChecked(velthorn::cli::RunMatchCommand(arguments));
-  if (command == "request") return WithOutputChecked(velthorn::cli::RunRequestCommand(arguments));
-  if (command == "watch") return WithOutputChecked(velthorn::cli::RunWatchCommand(arguments));
-  if (command == "--help" || command == "-h" || command == "help") {
+  const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (given.empty()) return velthorn::TellUsageError("velthorn-cli", "a command is needed: posts, match, request or watch");
+  const std::string& first = given[0];
+  if (first == "--help" || first == "-h" || (first == "help" && given.size() == 1)) {
     std::fputs(kUsage, stdout);
-    return 0;
+    return WithOutputChecked(0);
   }
-  std::fprintf(stderr, "velthorn-cli: unknown command '%s'\n%s", command.c_str(), kUsage);
-  return 2;
+  if (first == "--version") {
+    std::printf("velthorn-cli %s\n", velthorn::ProgramVersion());
+    return WithOutputChecked(0);
+  }
+  if (first == "help") {
+    // help COMMAND is COMMAND --help.
+    if (given.size() > 2) return velthorn::TellUsageError("velthorn-cli", "help takes one COMMAND");
+    const Command* command = CommandNamed(given[1]);
+    return command != nullptr ? WithOutputChecked(command->Run({"--help"})) : UnknownCommand(given[1]);
+  }
+  const Command* command = CommandNamed(first);
+  if (command == nullptr) return UnknownCommand(first);
+  return WithOutputChecked(command->Run(Arguments(given.begin() + 1, given.end())));
 }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "app/command_line/command_line.h"
 #include "cli/argument_text.h"
 #include "cli/commands.h"
 #include "cli/input_file.h"
@@ -14,23 +15,6 @@
 namespace velthorn::cli {
 
 namespace {
-
-constexpr const char* kMatchUsage =
-    "usage: velthorn-cli match PATTERN FILE|- [--case-sensitive] [--no-multiline] [--first-only]\n"
-    "                          [--quote-marker] [--replace TEXT]\n"
-    "  Runs PATTERN (UTF-8) over FILE (code page 936; '-' reads standard input) and prints\n"
-    "  {\"created\":bool,\"count\":n,\"pattern\":\"...\",\"matches\":[{\"text\":...,\"position\":n,\n"
-    "  \"groups\":[{\"text\":...,\"position\":n}]}]} in UTF-8; positions are 0-based byte offsets.\n"
-    "  --case-sensitive  letter case matters (ignored by default)\n"
-    "  --no-multiline    ^ and $ match only at the ends of the text\n"
-    "  --first-only      the first match only\n"
-    "  --quote-marker    replace each \"#引号\" in PATTERN by a double quote\n"
-    "  --replace TEXT    print the text with the matches replaced by TEXT ($1, $&, $$, ...)\n"
-    "  --                the arguments that follow are PATTERN and FILE\n"
-    "  A pattern that does not run gives \"created\":false and the reason in \"error\". FILE and the\n"
-    "  replaced text may hold at most 256 MiB.\n"
-    "  Exit status: 0 the pattern ran, 1 it did not (or the replaced text is too large), 2 usage or\n"
-    "  input error.\n";
 
 // What the command writes at most: the largest page the tool reads.
 constexpr std::size_t kMaxOutputBytes = kMaxResponseBodyBytes;
@@ -44,11 +28,6 @@ struct MatchRequest {
   bool QuoteMarker = false;
   std::optional<std::string> Replacement;
 };
-
-int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "velthorn-cli match: %s\n%s", problem.c_str(), kMatchUsage);
-  return 2;
-}
 
 nlohmann::json Report(RegexObject& regex, bool created) {
   nlohmann::json matches = nlohmann::json::array();
@@ -95,48 +74,43 @@ int WriteReplaced(RegexObject& regex, const Text& replacement) {
 }  // namespace
 
 int RunMatchCommand(const Arguments& arguments) {
+  CommandLine commandLine(
+      "velthorn-cli match",
+      "Runs PATTERN over FILE with the window's regular-expression engine and prints "
+      "{\"created\":bool,\"count\":n,\"pattern\":\"...\",\"matches\":[{\"text\":...,\"position\":n,"
+      "\"groups\":[{\"text\":...,\"position\":n}]}]} in UTF-8; positions are 0-based byte offsets. A pattern that "
+      "does not run gives \"created\":false and the reason in \"error\". FILE and the replaced text may hold at "
+      "most 256 MiB. Put -- before a PATTERN that begins with a dash.",
+      "Exit status: 0 the pattern ran, 1 it did not (or the replaced text is too large), 2 usage or input error.");
+  CLI::App& app = commandLine.Options();
   MatchRequest request;
-  std::vector<std::string> positional;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
-      std::fputs(kMatchUsage, stdout);
-      return 0;
-    } else if (argument == "--case-sensitive") {
-      request.CaseSensitive = true;
-    } else if (argument == "--no-multiline") {
-      request.Multiline = false;
-    } else if (argument == "--first-only") {
-      request.FindAll = false;
-    } else if (argument == "--quote-marker") {
-      request.QuoteMarker = true;
-    } else if (argument == "--replace") {
-      if (i + 1 == arguments.size()) return UsageError("--replace needs a TEXT");
-      request.Replacement = arguments[++i];
-    } else if (argument == "--") {
-      // Everything after "--" is PATTERN or FILE, even when it begins with "--".
-      positional.insert(positional.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
-      break;
-    } else if (argument.rfind("--", 0) == 0) {
-      return UsageError("unknown option '" + argument + "'");
-    } else {
-      positional.push_back(argument);
-    }
-  }
-  if (positional.size() != 2) return UsageError("expected PATTERN and FILE");
-  request.Pattern = positional[0];
-  request.File = positional[1];
+  app.add_flag("--case-sensitive", request.CaseSensitive, "letter case matters (ignored by default)");
+  bool noMultiline = false;
+  bool firstOnly = false;
+  app.add_flag("--no-multiline", noMultiline, "^ and $ match only at the ends of the text");
+  app.add_flag("--first-only", firstOnly, "the first match only");
+  app.add_flag("--quote-marker", request.QuoteMarker, "replace each #引号 in PATTERN by a double quote");
+  app.add_option("--replace", request.Replacement,
+                 "print the text with the matches replaced by TEXT ($1..$99, $&, $`, $', $$) instead of JSON")
+      ->type_name("TEXT");
+  app.add_option("pattern", request.Pattern, "the regular expression, UTF-8")->type_name("PATTERN")->required();
+  app.add_option("file", request.File, "the subject, code page 936; - reads standard input")
+      ->type_name("FILE|-")
+      ->required();
+  if (std::optional<int> status = commandLine.Parse(arguments)) return *status;
+  request.Multiline = !noMultiline;
+  request.FindAll = !firstOnly;
 
   std::optional<Text> pattern = TextFromArgument(request.Pattern);
-  if (!pattern) return UsageError("PATTERN holds characters that code page 936 cannot represent");
+  if (!pattern) return commandLine.UsageError("PATTERN holds characters that code page 936 cannot represent");
   std::optional<Text> replacement;
   if (request.Replacement) {
     replacement = TextFromArgument(*request.Replacement);
-    if (!replacement) return UsageError("the --replace TEXT holds characters that code page 936 cannot represent");
+    if (!replacement) return commandLine.UsageError("the --replace TEXT holds characters that code page 936 cannot represent");
   }
-  InputBytes subject;
+  WholeFile subject;
   std::string error;
-  if (!subject.Read(request.File, kMaxResponseBodyBytes, error)) {
+  if (!ReadInput(request.File, kMaxResponseBodyBytes, subject, error)) {
     std::fprintf(stderr, "velthorn-cli match: cannot read '%s': %s\n", request.File.c_str(), error.c_str());
     return 2;
   }

@@ -1,11 +1,13 @@
 // velthorn-cli posts FILE|-: the posts of a saved thread page, one tab-separated UTF-8 row
 // each, through the same ShowPosts as the window. Rows are written out while ShowPosts fills
 // the list, in large pieces, and none is kept.
-#include <array>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/command_line/command_line.h"
 #include "app/runtime/platform_runtime.h"
 #include "cli/commands.h"
 #include "cli/console/console_window.h"
@@ -19,20 +21,13 @@ namespace velthorn::cli {
 
 namespace {
 
-constexpr const char* kPostsUsage =
-    "usage: velthorn-cli posts FILE|-\n"
-    "  Lists the posts of a saved thread page (bytes as served, code page 936; the text ends at\n"
-    "  the first zero byte, as the window's does), one line per post: the four fields in UTF-8,\n"
-    "  separated by tabs; a tab, line break or backslash inside a field is written as \\t, \\n,\n"
-    "  \\r or \\\\. Reads standard input for '-'. At most 256 MiB are read.\n"
-    "  Exit status: 0 posts listed, 1 no post found (message on stderr), 2 usage or input error.\n";
-
 constexpr std::size_t kListColumns = 4;
-// Rows gather in code page 936 until this many bytes, then go out in one conversion.
+// Rows gather in UTF-8 until this many bytes, then go out in one write.
 constexpr std::size_t kPieceBytes = 1 << 18;
 
 // The window operations of the command: the list is written to standard output as it fills,
-// a message box is its text on standard error.
+// a message box is its text on standard error. A cell is made UTF-8 and escaped once, as it
+// arrives: from the engine's units where ShowPosts passes them, else from its text.
 class StreamedList final : public PlatformRuntimeOperations {
  public:
   ~StreamedList() override { Flush(); }
@@ -42,15 +37,16 @@ class StreamedList final : public PlatformRuntimeOperations {
   void ListDeleteAllRows(ControlId) override {}
   int ListInsertRow(ControlId) override {
     EndRow();
-    cells_.assign(kListColumns, Text());
+    cells_.resize(kListColumns);
+    for (std::string& cell : cells_) cell.clear();
     rowOpen_ = true;
     return rows_++;
   }
-  // Cells are taken for the row that was inserted last, the one ShowPosts fills.
   void ListSetCellText(ControlId, int row, int column, const Text& text) override {
-    if (!rowOpen_ || row != rows_ - 1 || column < 0) return;
-    if (static_cast<std::size_t>(column) >= cells_.size()) cells_.resize(static_cast<std::size_t>(column) + 1);
-    cells_[static_cast<std::size_t>(column)] = text;
+    if (std::string* cell = Cell(row, column)) watch::AppendTabSeparatedCell(*cell, TextToUtf8(text));
+  }
+  void ListSetCellUnits(ControlId, int row, int column, std::u16string_view units) override {
+    if (std::string* cell = Cell(row, column)) watch::AppendTabSeparatedUnits(*cell, units);
   }
   void ShowMessageBox(const Text& text, int style) override { console_.ShowMessageBox(text, style); }
   void ProcessPendingMessages() override {}
@@ -58,85 +54,60 @@ class StreamedList final : public PlatformRuntimeOperations {
   // Writes out what is left.
   void Flush() {
     EndRow();
-    if (pending_.empty()) return;
-    WriteEscaped(TextToUtf8(pending_));
-    pending_.clear();
-    cellsPerRow_.clear();
+    if (out_.empty()) return;
+    std::fwrite(out_.data(), 1, out_.size(), stdout);
+    out_.clear();
   }
 
  private:
-  // A text never holds a zero byte: each cell is followed by one, which the conversion keeps,
-  // so the cells are told apart after it and tabs and line breaks inside them escaped there.
+  // The emptied cell of the row that was inserted last, the one ShowPosts fills; null for
+  // any other.
+  std::string* Cell(int row, int column) {
+    if (!rowOpen_ || row != rows_ - 1 || column < 0) return nullptr;
+    if (static_cast<std::size_t>(column) >= cells_.size()) cells_.resize(static_cast<std::size_t>(column) + 1);
+    std::string& cell = cells_[static_cast<std::size_t>(column)];
+    cell.clear();
+    return &cell;
+  }
+
   void EndRow() {
     if (!rowOpen_) return;
     rowOpen_ = false;
-    for (const Text& cell : cells_) {
-      pending_ += cell;
-      pending_ += '\0';
+    for (std::size_t column = 0; column < cells_.size(); ++column) {
+      if (column > 0) out_ += '\t';
+      out_ += cells_[column];
     }
-    cellsPerRow_.push_back(cells_.size());
-    if (pending_.size() >= kPieceBytes) Flush();
-  }
-
-  // Characters as the code page defines them are UTF-8 characters now: a byte below 0x80 is
-  // one whole character, never part of another.
-  void WriteEscaped(const std::string& utf8) {
-    static constexpr std::array<bool, 256> kMarked = [] {
-      std::array<bool, 256> marked{};
-      for (unsigned char byte : {'\0', '\t', '\n', '\r', '\\'}) marked[byte] = true;
-      return marked;
-    }();
-    out_.clear();
-    std::size_t row = 0;
-    std::size_t cell = 0;
-    std::size_t at = 0;
-    while (at < utf8.size()) {
-      std::size_t marked = at;
-      while (marked < utf8.size() && !kMarked[static_cast<unsigned char>(utf8[marked])]) ++marked;
-      out_.append(utf8, at, marked - at);
-      if (marked == utf8.size()) break;
-      switch (utf8[marked]) {
-        case '\0':  // the end of a cell
-          if (++cell == cellsPerRow_[row]) {
-            out_ += '\n';
-            ++row;
-            cell = 0;
-          } else {
-            out_ += '\t';
-          }
-          break;
-        default: out_ += watch::TabSeparatedEscape(utf8[marked]); break;
-      }
-      at = marked + 1;
-    }
-    std::fwrite(out_.data(), 1, out_.size(), stdout);
+    out_ += '\n';
+    if (out_.size() >= kPieceBytes) Flush();
   }
 
   ConsoleWindow console_;
-  std::vector<Text> cells_;
+  std::vector<std::string> cells_;  // each kept with its room from row to row
   bool rowOpen_ = false;
   int rows_ = 0;
-  Text pending_;
-  std::vector<std::size_t> cellsPerRow_;
   std::string out_;
 };
 
 }  // namespace
 
 int RunPostsCommand(const Arguments& arguments) {
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    std::fputs(kPostsUsage, stdout);
-    return 0;
-  }
-  if (arguments.size() != 1 || (arguments[0].size() > 1 && arguments[0][0] == '-')) {
-    std::fprintf(stderr, "velthorn-cli posts: expected one FILE or '-'\n%s", kPostsUsage);
-    return 2;
-  }
+  CommandLine commandLine(
+      "velthorn-cli posts",
+      "Lists the posts of a saved thread page (bytes as served, code page 936; the text ends at the first zero "
+      "byte, as the window's does), one line per post: the four fields in UTF-8, separated by tabs; a tab, line "
+      "break or backslash inside a field is written as \\t, \\n, \\r or \\\\. At most 256 MiB are read.",
+      "Exit status: 0 posts listed, 1 no post found (the window's message on standard error), 2 usage or input "
+      "error.");
+  CLI::App& app = commandLine.Options();
+  std::string file;
+  app.add_option("file", file, "the saved page; - reads standard input")->type_name("FILE|-")->required();
+  if (std::optional<int> status = commandLine.Parse(arguments)) return *status;
+
   // At most what the window's fetch takes as a page.
-  InputBytes page;
+  WholeFile page;
   std::string error;
-  if (!page.Read(arguments[0], kMaxResponseBodyBytes, error)) {
-    std::fprintf(stderr, "velthorn-cli posts: cannot read '%s': %s\n", arguments[0].c_str(), error.c_str());
+  if (!ReadInput(file, kMaxResponseBodyBytes, page, error)) {
+    std::fprintf(stderr, "velthorn-cli posts: cannot read '%s': %s\n", file.c_str(), error.c_str());
     return 2;
   }
   // The page text ends at the first zero byte, as the window's page text does.

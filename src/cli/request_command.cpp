@@ -1,5 +1,6 @@
 // velthorn-cli request: one WebRequest with the inputs given as options, and a JSON report of
 // every output and of the cause of a failure. Passwords are passed on and never printed.
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "app/command_line/command_line.h"
+#include "app/command_line/option_checks.h"
 #include "cli/argument_text.h"
 #include "cli/commands.h"
 #include "cli/json_report.h"
@@ -21,24 +24,10 @@ namespace velthorn::cli {
 
 namespace {
 
-constexpr const char* kRequestUsage =
-    "usage: velthorn-cli request URL [--method N] [--data TEXT] [--cookies TEXT] [--headers TEXT]\n"
-    "                            [--no-redirect] [--user U --password P]\n"
-    "                            [--proxy HOST:PORT [--proxy-user U --proxy-password P]]\n"
-    "                            [--timeout S] [--max-time S] [--body-out FILE]\n"
-    "  --method N      0 GET (default), 1 POST, 2 HEAD, 3 PUT (or the verb's name)\n"
-    "  --data TEXT     request body\n"
-    "  --cookies TEXT  cookie text to send; the report then shows it brought up to date\n"
-    "  --headers TEXT  request header lines (repeat the option, or separate lines by newlines)\n"
-    "  --timeout S     seconds for each phase (default 30)\n"
-    "  --max-time S    seconds for the whole request, redirects included (default 300)\n"
-    "  --body-out FILE write the raw response body to FILE as it arrives; result_text is then left out\n"
-    "Prints JSON: status, error, result_text, response_headers, response_cookies, request_cookies,\n"
-    "redirect_location, body_size. Exit status 0 for a complete response; 1 when the request failed,\n"
-    "the body broke off or the output could not be written (status and error tell why); 2 on a usage error.\n";
-
 constexpr double kDefaultMaxTimeSeconds = 300;
 constexpr double kLongestMaxTimeSeconds = 1e7;
+// The time-out of a phase in milliseconds fits the stack's int.
+constexpr std::int64_t kLongestTimeoutSeconds = INT32_MAX / 1000;
 
 struct RequestOptions {
   std::string Url;
@@ -59,36 +48,18 @@ struct RequestTexts {
   std::optional<Text> Cookies;
 };
 
-int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "velthorn-cli request: %s\n%s", problem.c_str(), kRequestUsage);
-  return 2;
-}
-
-std::optional<std::int32_t> ParseInteger(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (*end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
-
-std::optional<std::int32_t> ParseMethod(const std::string& text) {
-  static const std::map<std::string, std::int32_t> verbs = {{"GET", 0}, {"POST", 1}, {"HEAD", 2}, {"PUT", 3}};
-  std::string upper = text;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (auto verb = verbs.find(upper); verb != verbs.end()) return verb->second;
-  const std::optional<std::int32_t> number = ParseInteger(text);
-  if (!number || *number < 0 || *number > 3) return std::nullopt;
-  return number;
-}
-
-std::optional<double> ParseSeconds(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(value) || value <= 0 || value > kLongestMaxTimeSeconds) return std::nullopt;
-  return value;
+// --method's value as the routine's number: 0 to 3, or the verb's name in any letter case.
+CLI::Validator MethodNumber() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        static const std::map<std::string, std::string> verbs = {{"GET", "0"}, {"POST", "1"}, {"HEAD", "2"}, {"PUT", "3"}};
+        std::string upper = value;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (const auto verb = verbs.find(upper); verb != verbs.end()) value = verb->second;
+        if (value.size() == 1 && value[0] >= '0' && value[0] <= '3') return {};
+        return "takes 0 to 3 or GET, POST, HEAD, PUT, not '" + value + "'";
+      },
+      "");
 }
 
 // Header lines arrive separated by newlines or as repeated options; WinHTTP wants CR LF.
@@ -104,68 +75,69 @@ void AddHeaderLines(std::string& headers, const std::string& text) {
   headers += headers.empty() ? lines : "\r\n" + lines;
 }
 
-// The options that take a text as it stands.
-const std::map<std::string, std::string RequestOptions::*>& TextOptions() {
-  static const std::map<std::string, std::string RequestOptions::*> options = {
-      {"--data", &RequestOptions::Data},
-      {"--user", &RequestOptions::User},
-      {"--password", &RequestOptions::Password},
-      {"--proxy", &RequestOptions::Proxy},
-      {"--proxy-user", &RequestOptions::ProxyUser},
-      {"--proxy-password", &RequestOptions::ProxyPassword},
-  };
-  return options;
-}
+// The command line of the command, read into `options`.
+class RequestCommandLine {
+ public:
+  explicit RequestCommandLine(RequestOptions& options)
+      : commandLine_("velthorn-cli request",
+                     "Performs one request through the tool's own HTTP client, exactly as the window's buttons do, "
+                     "and prints JSON: status, error, result_text, response_headers, response_cookies, "
+                     "request_cookies, redirect_location, body_size. Texts are UTF-8 on the command line and code "
+                     "page 936 on the wire.",
+                     "Exit status: 0 for a complete response; 1 when the request failed, the body broke off or the "
+                     "output could not be written (status and error tell why); 2 on a usage error.") {
+    CLI::App& app = commandLine_.Options();
+    app.add_option("--method", options.Method, "0 GET (default), 1 POST, 2 HEAD, 3 PUT (or the verb's name)")
+        ->type_name("N")
+        ->transform(MethodNumber());
+    app.add_option("--data", options.Data, "the request body")->type_name("TEXT");
+    app.add_option("--cookies", options.Cookies, "cookie text to send; the report then shows it brought up to date")
+        ->type_name("TEXT");
+    app.add_option_function<std::vector<std::string>>(
+           "--headers",
+           [&options](const std::vector<std::string>& lines) {
+             for (const std::string& text : lines) AddHeaderLines(options.Headers, text);
+           },
+           "request header lines (repeat the option, or separate lines by newlines)")
+        ->type_name("TEXT")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);
+    app.add_flag("--no-redirect", options.NoRedirect, "follow no redirect");
+    app.add_option("--user", options.User, "the server's user name, sent with --password")->type_name("U");
+    app.add_option("--password", options.Password, "the server's password")->type_name("P");
+    app.add_option("--proxy", options.Proxy, "the proxy to go through")->type_name("HOST:PORT");
+    app.add_option("--proxy-user", options.ProxyUser, "the proxy's user name, sent with --proxy-password")
+        ->type_name("U");
+    app.add_option("--proxy-password", options.ProxyPassword, "the proxy's password")->type_name("P");
+    app.add_option("--timeout", options.TimeoutSeconds, "seconds for each phase (default 30)")
+        ->type_name("S")
+        ->check(WholeNumber(1, kLongestTimeoutSeconds, "seconds"));
+    app.add_option("--max-time", options.MaxTimeSeconds,
+                   "seconds for the whole request, redirects included (default 300)")
+        ->type_name("S")
+        ->check(DecimalNumber(0.001, kLongestMaxTimeSeconds, "seconds"));
+    app.add_option("--body-out", options.BodyOut,
+                   "write the raw response body to FILE as it arrives; result_text is then left out")
+        ->type_name("FILE");
+    app.add_option("url", options.Url, "the address to request")->type_name("URL")->required();
+  }
 
-// Reads the options; a usage problem is returned as its message.
-std::optional<std::string> ParseOptions(const Arguments& arguments, RequestOptions& options) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& name = arguments[i];
-    if (name == "--no-redirect") {
-      options.NoRedirect = true;
-      continue;
+  // None to go on; else the status to end with.
+  std::optional<int> Parse(const Arguments& arguments, const RequestOptions& options) {
+    if (std::optional<int> status = commandLine_.Parse(arguments)) return status;
+    if (options.User.empty() != options.Password.empty()) return UsageError("--user and --password go together");
+    if (options.ProxyUser.empty() != options.ProxyPassword.empty()) {
+      return UsageError("--proxy-user and --proxy-password go together");
     }
-    if (name.rfind("--", 0) != 0) {
-      if (!options.Url.empty()) return "more than one URL given";
-      options.Url = name;
-      continue;
-    }
-    const auto textOption = TextOptions().find(name);
-    const bool known = textOption != TextOptions().end() || name == "--method" || name == "--cookies" ||
-                       name == "--headers" || name == "--timeout" || name == "--max-time" || name == "--body-out";
-    if (!known) return "unknown option " + name;
-    if (i + 1 >= arguments.size()) return name + " needs a value";
-    const std::string& value = arguments[++i];
-    if (textOption != TextOptions().end()) {
-      options.*(textOption->second) = value;
-    } else if (name == "--method") {
-      const auto method = ParseMethod(value);
-      if (!method) return "--method takes 0 to 3 or GET, POST, HEAD, PUT";
-      options.Method = *method;
-    } else if (name == "--timeout") {
-      const auto seconds = ParseInteger(value);
-      if (!seconds) return "--timeout takes a whole number of seconds";
-      options.TimeoutSeconds = *seconds;
-    } else if (name == "--max-time") {
-      const auto seconds = ParseSeconds(value);
-      if (!seconds) return "--max-time takes a number of seconds above 0";
-      options.MaxTimeSeconds = *seconds;
-    } else if (name == "--cookies") {
-      options.Cookies = value;
-    } else if (name == "--headers") {
-      AddHeaderLines(options.Headers, value);
-    } else {
-      options.BodyOut = value;
-    }
+    if (!options.ProxyUser.empty() && options.Proxy.empty()) return UsageError("--proxy-user needs --proxy");
+    return std::nullopt;
   }
-  if (options.Url.empty()) return "no URL given";
-  if (options.User.empty() != options.Password.empty()) return "--user and --password go together";
-  if (options.ProxyUser.empty() != options.ProxyPassword.empty()) {
-    return "--proxy-user and --proxy-password go together";
-  }
-  if (!options.ProxyUser.empty() && options.Proxy.empty()) return "--proxy-user needs --proxy";
-  return std::nullopt;
-}
+
+  int UsageError(const std::string& problem) const { return commandLine_.UsageError(problem); }
+
+ private:
+  CommandLine commandLine_;
+};
 
 // Every text in code page 936; a usage problem when one holds a character the code page lacks
 // (it would have become '?' and sent another request than the one asked for).
@@ -231,14 +203,11 @@ std::FILE* OpenForWriting(const std::string& name) {
 }  // namespace
 
 int RunRequestCommand(const Arguments& arguments) {
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    std::fputs(kRequestUsage, stdout);
-    return 0;
-  }
   RequestOptions options;
-  if (std::optional<std::string> problem = ParseOptions(arguments, options)) return UsageError(*problem);
+  RequestCommandLine commandLine(options);
+  if (std::optional<int> status = commandLine.Parse(arguments, options)) return *status;
   RequestTexts texts;
-  if (std::optional<std::string> problem = ConvertTexts(options, texts)) return UsageError(*problem);
+  if (std::optional<std::string> problem = ConvertTexts(options, texts)) return commandLine.UsageError(*problem);
 
   std::optional<FileBodySink> bodyFile;
   if (options.BodyOut) {

@@ -1,9 +1,12 @@
-// Parses watch's arguments: every option takes its value from the next argument, a lone
-// number picks a thread, and options that contradict each other are refused.
+// Parses watch's arguments: each option is added once below, with its check and its line of
+// help; a lone number picks a thread, and options that contradict each other are refused.
 #include "cli/watch_arguments.h"
 
 #include <charconv>
 #include <climits>
+
+#include "app/command_line/command_line.h"
+#include "app/command_line/option_checks.h"
 
 namespace velthorn::cli {
 
@@ -11,138 +14,97 @@ using watch::OutputFormat;
 using watch::WatchOptions;
 using watch::kShortestRoundSeconds;
 
-const char* const kWatchUsage =
-    "usage: velthorn-cli watch [--config FILE | --url ADDRESS ...] [1|2|N] [--state FILE]\n"
-    "                          [--every SECONDS] [--format table|tsv|json] [--json]\n"
-    "                          [--notify COMMAND] [--max-time S]\n"
-    "  Works out each thread's last page as the window does at start and fetches it, all\n"
-    "  threads side by side (or only thread N), and prints the posts.\n"
-#ifdef _WIN32
-    "  --config FILE     the two thread addresses (default: 配置.ini beside velthorn-cli)\n"
-#else
-    "  --config FILE     the two thread addresses (default: 配置.ini beside velthorn-cli, else\n"
-    "                    $XDG_CONFIG_HOME/velthorn/配置.ini, by default ~/.config/velthorn/)\n"
-#endif
-    "  --url ADDRESS     a thread's first-page address instead, with -1 where the page number\n"
-    "                    stands; repeat it for more threads, numbered in the order given\n"
-    "  --state FILE      remembers what was reported: only new posts are printed, and a\n"
-    "                    thread that moved on to new pages is followed there\n"
-    "  --every SECONDS   repeats the round every SECONDS (at least 10) until Ctrl+C or SIGTERM\n"
-    "  --format FORMAT   table (default), tsv (thread number and the four cells, one post a\n"
-    "                    line) or json; --json is --format json\n"
-    "  --notify COMMAND  after a round with new posts, runs COMMAND through the shell with the\n"
-    "                    JSON document on its standard input and VELTHORN_NEW_COUNT set\n"
-    "  --max-time S      time limit of each thread's downloads (default 120 seconds)\n"
-    "  Exit status: 0 posts printed, 3 nothing new, 1 a thread failed (named on stderr),\n"
-    "  2 usage error or unreadable input.\n";
-
 namespace {
 
-// A whole decimal number from `low` to INT_MAX, nothing else.
-std::optional<int> NumberOf(const std::string& text, int low) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end || value < low) return std::nullopt;
-  return value;
-}
+constexpr const char* kSummary =
+    "Works out each thread's last page as the window does at start and fetches it, all threads side by side "
+    "(or only thread N), and prints the posts.";
 
-bool IsThreadNumber(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+constexpr const char* kFooter =
+    "Exit status: 0 posts printed, 3 nothing new, 1 a thread failed (named on standard error), 2 usage error or "
+    "unreadable input.";
+
+#ifdef _WIN32
+constexpr const char* kConfigHelp = "the thread addresses (default: 配置.ini beside velthorn-cli)";
+#else
+constexpr const char* kConfigHelp =
+    "the thread addresses (default: 配置.ini beside velthorn-cli, else $XDG_CONFIG_HOME/velthorn/配置.ini, by "
+    "default ~/.config/velthorn/配置.ini)";
+#endif
+
+// Problems that no one option shows: contradicting options, empty names, a thread beyond the
+// threads there are.
+std::optional<std::string> ProblemOfTheWhole(const WatchOptions& options, const std::optional<std::string>& format,
+                                             bool jsonAlias) {
+  if (jsonAlias && format && *format != "json") return "--json contradicts --format";
+  if (options.StateFile && options.StateFile->empty()) return "--state needs a file name";
+  if (options.NotifyCommand && options.NotifyCommand->empty()) return "--notify needs a command";
+  for (const std::string& url : options.Urls) {
+    if (url.empty()) return "--url needs an address";
+  }
+  if (options.Thread && *options.Thread < 1) return "no thread 0 (threads are numbered from 1)";
+  const int threadCount = options.Urls.empty() ? 2 : static_cast<int>(options.Urls.size());
+  if (options.Thread && *options.Thread > threadCount) {
+    return "no thread " + std::to_string(*options.Thread) + " (there are " + std::to_string(threadCount) + ")";
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-ParseOutcome ParseWatchOptions(const std::vector<std::string>& arguments, WatchOptions& options,
-                               std::string& problem) {
-  std::optional<OutputFormat> format;
+std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments, WatchOptions& options) {
+  CommandLine commandLine("velthorn-cli watch", kSummary, kFooter);
+  CLI::App& app = commandLine.Options();
+  CLI::Option* config = app.add_option("--config", options.ConfigFile, kConfigHelp)->type_name("FILE");
+  app.add_option("--url", options.Urls,
+                 "a thread's first-page address instead, with -1 where the page number stands; repeat it for more "
+                 "threads, numbered in the order given")
+      ->type_name("ADDRESS")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->allow_extra_args(false)
+      ->excludes(config);
+  app.add_option("--state", options.StateFile,
+                 "remembers what was reported: only new posts are printed, and a thread that moved on to new pages "
+                 "is followed there")
+      ->type_name("FILE");
+  app.add_option("--every", options.EverySeconds,
+                 "repeats the round every SECONDS (at least " + std::to_string(kShortestRoundSeconds) +
+                     ") until Ctrl+C or SIGTERM")
+      ->type_name("SECONDS")
+      ->check(WholeNumber(kShortestRoundSeconds, INT_MAX, "seconds"));
+  std::optional<std::string> format;
+  app.add_option("--format", format,
+                 "table (default), tsv (the thread number and the four cells, one post a line) or json")
+      ->type_name("FORMAT")
+      ->check(OneOf({"table", "tsv", "json"}));
   bool jsonAlias = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "-h") return ParseOutcome::Help;
-    if (argument == "--json") {
-      jsonAlias = true;
-      continue;
-    }
-    if (IsThreadNumber(argument)) {
-      const std::optional<int> number = NumberOf(argument, 1);
-      if (!number || options.Thread) {
-        problem = options.Thread ? "only one thread number may be given" : "no thread " + argument;
-        return ParseOutcome::UsageError;
-      }
-      options.Thread = number;
-      continue;
-    }
-    const bool takesValue = argument == "--config" || argument == "--url" || argument == "--state" ||
-                            argument == "--every" || argument == "--format" || argument == "--notify" ||
-                            argument == "--max-time";
-    if (!takesValue) {
-      problem = "unexpected argument '" + argument + "'";
-      return ParseOutcome::UsageError;
-    }
-    if (i + 1 >= arguments.size()) {
-      problem = argument + " needs a value";
-      return ParseOutcome::UsageError;
-    }
-    const std::string& value = arguments[++i];
-    if (argument == "--config") {
-      options.ConfigFile = value;
-    } else if (argument == "--url") {
-      options.Urls.push_back(value);
-    } else if (argument == "--state") {
-      options.StateFile = value;
-    } else if (argument == "--notify") {
-      options.NotifyCommand = value;
-    } else if (argument == "--every") {
-      options.EverySeconds = NumberOf(value, kShortestRoundSeconds);
-      if (!options.EverySeconds) {
-        problem = "--every takes a whole number of seconds, at least " + std::to_string(kShortestRoundSeconds);
-        return ParseOutcome::UsageError;
-      }
-    } else if (argument == "--max-time") {
-      const std::optional<int> seconds = NumberOf(value, 1);
-      if (!seconds) {
-        problem = "--max-time takes a whole number of seconds, at least 1";
-        return ParseOutcome::UsageError;
-      }
-      options.MaxTimeSeconds = *seconds;
-    } else if (value == "table" || value == "tsv" || value == "json") {
-      format = value == "table" ? OutputFormat::Table : value == "tsv" ? OutputFormat::Tsv : OutputFormat::Json;
-    } else {
-      problem = "--format takes table, tsv or json";
-      return ParseOutcome::UsageError;
-    }
-  }
+  app.add_flag("--json", jsonAlias, "the same as --format json");
+  app.add_option("--notify", options.NotifyCommand,
+                 "after a round with new posts, runs COMMAND through the shell with the JSON document on its "
+                 "standard input and VELTHORN_NEW_COUNT set")
+      ->type_name("COMMAND");
+  app.add_option("--max-time", options.MaxTimeSeconds, "time limit of each thread's downloads (default 120)")
+      ->type_name("SECONDS")
+      ->check(WholeNumber(1, 10'000'000, "seconds"));
+  std::string thread;
+  app.add_option("thread", thread, "watch only that thread, numbered from 1")->type_name("1|2|N");
+  if (std::optional<int> status = commandLine.Parse(arguments)) return status;
 
-  if (jsonAlias && format && *format != OutputFormat::Json) {
-    problem = "--json contradicts --format";
-    return ParseOutcome::UsageError;
-  }
-  options.Format = jsonAlias ? OutputFormat::Json : format.value_or(OutputFormat::Table);
-  if (options.ConfigFile && !options.Urls.empty()) {
-    problem = "--config and --url exclude each other";
-    return ParseOutcome::UsageError;
-  }
-  if (options.StateFile && options.StateFile->empty()) {
-    problem = "--state needs a file name";
-    return ParseOutcome::UsageError;
-  }
-  if (options.NotifyCommand && options.NotifyCommand->empty()) {
-    problem = "--notify needs a command";
-    return ParseOutcome::UsageError;
-  }
-  for (const std::string& url : options.Urls) {
-    if (url.empty()) {
-      problem = "--url needs an address";
-      return ParseOutcome::UsageError;
+  if (!thread.empty()) {
+    if (thread.find_first_not_of("0123456789") != std::string::npos) {
+      return commandLine.UsageError("unexpected argument '" + thread + "'");
     }
+    // Digits beyond an int name a thread beyond every one there is.
+    int number = INT_MAX;
+    std::from_chars(thread.data(), thread.data() + thread.size(), number);
+    options.Thread = number;
   }
-  const int threadCount = options.Urls.empty() ? 2 : static_cast<int>(options.Urls.size());
-  if (options.Thread && *options.Thread > threadCount) {
-    problem = "no thread " + std::to_string(*options.Thread) + " (there are " + std::to_string(threadCount) + ")";
-    return ParseOutcome::UsageError;
+  if (std::optional<std::string> problem = ProblemOfTheWhole(options, format, jsonAlias)) {
+    return commandLine.UsageError(*problem);
   }
-  return ParseOutcome::Run;
+  const std::string chosen = jsonAlias ? "json" : format.value_or("table");
+  options.Format = chosen == "json" ? OutputFormat::Json : chosen == "tsv" ? OutputFormat::Tsv : OutputFormat::Table;
+  return std::nullopt;
 }
 
 }  // namespace velthorn::cli

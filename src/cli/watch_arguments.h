@@ -1,7 +1,7 @@
-// The command line of velthorn-cli watch: its usage text and how its arguments become the
-// watch's options.
+// The command line of velthorn-cli watch: how its arguments become the watch's options.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,12 +9,8 @@
 
 namespace velthorn::cli {
 
-extern const char* const kWatchUsage;
-
-enum class ParseOutcome { Run, Help, UsageError };
-
-// Reads the arguments into `options`; on a usage error `problem` says what is wrong.
-ParseOutcome ParseWatchOptions(const std::vector<std::string>& arguments, watch::WatchOptions& options,
-                               std::string& problem);
+// Reads the arguments into `options`. None: run the watch; otherwise the exit status to end
+// with, the help or version printed or the usage error told.
+std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments, watch::WatchOptions& options);
 
 }  // namespace velthorn::cli

@@ -2,8 +2,6 @@
 // (src/watch/) runs.
 #include "cli/commands.h"
 
-#include <cstdio>
-
 #include "cli/watch_arguments.h"
 #include "watch/run_watch.h"
 
@@ -11,14 +9,7 @@ namespace velthorn::cli {
 
 int RunWatchCommand(const Arguments& arguments) {
   watch::WatchOptions options;
-  std::string problem;
-  switch (ParseWatchOptions(arguments, options, problem)) {
-    case ParseOutcome::Help: std::fputs(kWatchUsage, stdout); return 0;
-    case ParseOutcome::UsageError:
-      std::fprintf(stderr, "velthorn-cli watch: %s\n%s", problem.c_str(), kWatchUsage);
-      return 2;
-    case ParseOutcome::Run: break;
-  }
+  if (const std::optional<int> status = ParseWatchArguments(arguments, options)) return *status;
   return watch::RunWatch(options);
 }
 

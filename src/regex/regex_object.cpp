@@ -117,11 +117,19 @@ Text RegexObject::MatchText(std::int32_t MatchIndex, std::int32_t* Position) {
 }
 
 Text RegexObject::SubMatchText(std::int32_t MatchIndex, std::int32_t GroupIndex, std::int32_t* Position) {
-  const MatchEntry& entry = MatchItem(MatchIndex);
-  const bool groupExists = GroupIndex >= 1 && GroupIndex <= entry.GroupCount;
-  Text text = groupExists ? TextFromVariant(entry.Groups.GetProperty("Item", {GroupIndex - 1})) : Text();
-  if (Position != nullptr) *Position = groupExists ? GroupPosition(entry.Match, text) : -1;
+  Text text = TextFromVariant(SubMatchString(MatchIndex, GroupIndex));
+  if (Position != nullptr) {
+    const MatchEntry& entry = MatchItem(MatchIndex);
+    const bool groupExists = GroupIndex >= 1 && GroupIndex <= entry.GroupCount;
+    *Position = groupExists ? GroupPosition(entry.Match, text) : -1;
+  }
   return text;
+}
+
+com::Variant RegexObject::SubMatchString(std::int32_t MatchIndex, std::int32_t GroupIndex) {
+  const MatchEntry& entry = MatchItem(MatchIndex);
+  if (GroupIndex < 1 || GroupIndex > entry.GroupCount) return com::Variant();
+  return entry.Groups.GetProperty("Item", {GroupIndex - 1});
 }
 
 std::int32_t RegexObject::GroupPosition(const com::ComObject& match, const Text& groupText) {

@@ -54,6 +54,11 @@ class RegexObject {
   // The number of groups, from the first match; 0 when there is no match.
   std::int32_t SubMatchCount() const;
 
+  // Not an operation of the class: the group SubMatchText gives, as the engine's UTF-16
+  // string before any conversion (the empty Variant where SubMatchText gives empty text for
+  // want of a match or group), for a reader that takes the units as they are.
+  com::Variant SubMatchString(std::int32_t MatchIndex, std::int32_t GroupIndex);
+
   // Not an operation of the class: why the last Create's run or ReplaceMatches failed, as
   // the engine said it; empty when it did not fail (or the engine gave no reason).
   const Text& FailureReason() const { return failureReason_; }

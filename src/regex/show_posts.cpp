@@ -3,6 +3,7 @@
 
 #include "seams/window_operations.h"
 #include "regex/regex_object.h"
+#include "winapi/com/ansi_string.h"
 
 namespace velthorn {
 
@@ -45,7 +46,16 @@ std::int32_t ShowPosts(std::string_view PageText) {
     const int row = Window().ListInsertRow(ControlId::超级列表框1);
     if (row < 0) return match - 1;  // the list is full: the rows it took stay
     for (std::int32_t group = 1; group <= kPostFields; ++group) {
-      Window().ListSetCellText(ControlId::超级列表框1, row, group - 1, posts.SubMatchText(match, group));
+      // Each cell is taken once, as the list keeps it: the engine's units go in as they are
+      // wherever their text would give them back unchanged, and only other cells (a euro
+      // sign, a replaced byte) go through their text.
+      const com::Variant cell = posts.SubMatchString(match, group);
+      const std::u16string_view units = cell.AsStringView();
+      if (com::AnsiKeepsString(units)) {
+        Window().ListSetCellUnits(ControlId::超级列表框1, row, group - 1, units);
+      } else {
+        Window().ListSetCellText(ControlId::超级列表框1, row, group - 1, com::AnsiFromString(units));
+      }
     }
   }
   return count;

@@ -9,7 +9,7 @@
 
 namespace velthorn {
 
-void SubjectOffsets::Reset(std::shared_ptr<const com::UnitString> subject) {
+void SubjectOffsets::Reset(std::shared_ptr<const engine::UnitString> subject) {
   subject_ = std::move(subject);
   cursorUnits_ = 0;
   cursorBytes_ = 0;

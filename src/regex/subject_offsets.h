@@ -9,15 +9,15 @@
 #include <optional>
 #include <string>
 
+#include "engine/unit_string.h"
 #include "seams/text_types.h"
-#include "winapi/com/unit_string.h"
 
 namespace velthorn {
 
 class SubjectOffsets {
  public:
   // Starts over for a new subject (null: none).
-  void Reset(std::shared_ptr<const com::UnitString> subject);
+  void Reset(std::shared_ptr<const engine::UnitString> subject);
 
   // The byte length, in code page 936, of the subject's first `units` UTF-16 units.
   std::int32_t ByteOffset(std::size_t units);
@@ -26,7 +26,7 @@ class SubjectOffsets {
   const Text& SubjectText();
 
  private:
-  std::shared_ptr<const com::UnitString> subject_;
+  std::shared_ptr<const engine::UnitString> subject_;
   std::size_t cursorUnits_ = 0;
   std::size_t cursorBytes_ = 0;
   std::optional<Text> subjectText_;

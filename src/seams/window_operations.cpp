@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "winapi/com/ansi_string.h"
+
 namespace velthorn {
 
 namespace {
@@ -28,6 +30,10 @@ QuietOperations quietOperations;
 thread_local WindowOperations* currentOperations = &quietOperations;
 
 }  // namespace
+
+void WindowOperations::ListSetCellUnits(ControlId list, int row, int column, std::u16string_view units) {
+  ListSetCellText(list, row, column, com::AnsiFromString(units));
+}
 
 WindowOperations& Window() { return *currentOperations; }
 

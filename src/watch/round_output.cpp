@@ -18,10 +18,10 @@ const char* const kColumnCaptions[] = {"经脉", "Kestal", "Vombri", "发 帖 �
 std::size_t DisplayWidth(const std::string& utf8) { return TextFromUtf8(utf8).size(); }
 
 std::string Table(const std::vector<Post>& posts) {
-  std::vector<Post> lines = {{kColumnCaptions[0], kColumnCaptions[1], kColumnCaptions[2], kColumnCaptions[3]}};
-  lines.insert(lines.end(), posts.begin(), posts.end());
+  std::vector<PostCells> lines = {{kColumnCaptions[0], kColumnCaptions[1], kColumnCaptions[2], kColumnCaptions[3]}};
+  for (const Post& post : posts) lines.push_back(post.Cells);
   std::array<std::size_t, 4> widths{};
-  for (const Post& line : lines) {
+  for (const PostCells& line : lines) {
     for (std::size_t column = 0; column < widths.size(); ++column) {
       widths[column] = std::max(widths[column], DisplayWidth(line[column]));
     }
@@ -51,7 +51,7 @@ std::string TabSeparated(const std::vector<ThreadReport>& reports) {
   for (const ThreadReport& report : reports) {
     for (const Post& post : report.Posts) {
       out += std::to_string(report.Number);
-      for (const std::string& cell : post) {
+      for (const std::string& cell : post.Cells) {
         out += '\t';
         AppendTabSeparatedCell(out, cell);
       }
@@ -77,10 +77,12 @@ nlohmann::ordered_json RoundDocument(const std::vector<ThreadReport>& reports) {
   using Json = nlohmann::ordered_json;
   Json threads = Json::array();
   for (const ThreadReport& report : reports) {
+    Json posts = Json::array();
+    for (const Post& post : report.Posts) posts.push_back(post.Cells);
     threads.push_back({{"thread", report.Number},
                        {"address", report.Address},
                        {"lastPageAddress", report.LastPageAddress},
-                       {"posts", report.Posts},
+                       {"posts", std::move(posts)},
                        {"error", report.Error.empty() ? Json(nullptr) : Json(report.Error)}});
   }
   return {{"columns", kColumnCaptions}, {"threads", threads}};

@@ -32,6 +32,7 @@ int WatchEvery(WatchSession& session) {
   for (long long round = 1;; ++round) {
     const auto start = std::chrono::steady_clock::now();
     const RoundResult result = RunRound(session, Interrupted);
+    if (result.StateRefused) return result.ExitStatus;
     if (result.Abandoned) {
       std::fprintf(stderr, "velthorn-cli watch: %s: interrupted during round %lld, which is dropped\n",
                    LocalTimeText().c_str(), round);
@@ -65,11 +66,7 @@ int RunWatch(const WatchOptions& options) {
     return 2;
   }
   session.Threads = std::move(*threads);
-  if (session.Options.StateFile &&
-      LoadWatchState(*session.Options.StateFile, session.State, problem) == StateLoad::Refused) {
-    std::fprintf(stderr, "velthorn-cli watch: %s\n", problem.c_str());
-    return 2;
-  }
+  if (session.Options.StateFile) session.Store.emplace(*session.Options.StateFile);
   session.Remembering = session.Options.StateFile || session.Options.EverySeconds;
   session.Repeating = session.Options.EverySeconds.has_value();
   if (session.Repeating) return WatchEvery(session);

@@ -15,4 +15,8 @@ const char* TabSeparatedEscape(char byte);
 // Appends the cell with its escapes.
 void AppendTabSeparatedCell(std::string& out, std::string_view utf8Cell);
 
+// Appends the cell of UTF-16 units in UTF-8 with the same escapes, in one pass (a lone
+// surrogate becomes U+FFFD).
+void AppendTabSeparatedUnits(std::string& out, std::u16string_view units);
+
 }  // namespace velthorn::watch

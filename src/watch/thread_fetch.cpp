@@ -9,9 +9,10 @@
 #include "app/last_page.h"
 #include "http/request_limits.h"
 #include "http/web_request.h"
-#include "regex/show_posts.h"
 #include "text/utf8.h"
 #include "watch/fetch_window.h"
+#include "watch/page_posts.h"
+#include "watch/shown_address.h"
 
 namespace velthorn::watch {
 
@@ -38,8 +39,8 @@ bool RequestFailed(const Text& status) {
 bool IsSuccessStatus(const Text& status) { return status.size() >= 3 && status[0] == '2'; }
 
 // Reads one page into `read`; on failure gives what went wrong.
-std::string ReadPage(FetchWindow& window, const Text& address, PageRead& read) {
-  read.Address = TextToUtf8(address);
+std::string ReadPage(const Text& address, PageRead& read) {
+  read.Address = ShownAddressOf(address);
   Text status;
   const Text page = WebRequest(address, 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0,
                                nullptr, &status);
@@ -48,17 +49,13 @@ std::string ReadPage(FetchWindow& window, const Text& address, PageRead& read) {
     const std::string said = status.empty() ? std::string("no response") : TextToUtf8(status);
     return cause.empty() ? said : said + " (" + cause + ")";
   }
-  window.Rows.clear();
-  window.Messages.clear();
-  ShowPosts(page);
-  if (window.Rows.empty()) {
+  Text message;
+  read.Posts = PagePosts(page, message);
+  if (read.Posts.empty()) {
     std::string problem = "no posts";
     if (!IsSuccessStatus(status)) problem += " (HTTP " + TextToUtf8(status) + ")";
-    if (!window.Messages.empty()) problem += ": " + TextToUtf8(window.Messages.back());
+    if (!message.empty()) problem += ": " + TextToUtf8(message);
     return problem;
-  }
-  for (const std::vector<Text>& row : window.Rows) {
-    read.Posts.push_back({TextToUtf8(row[0]), TextToUtf8(row[1]), TextToUtf8(row[2]), TextToUtf8(row[3])});
   }
   return {};
 }
@@ -68,7 +65,7 @@ std::string ReadPage(FetchWindow& window, const Text& address, PageRead& read) {
 ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage) {
   ThreadFetch fetch;
   fetch.Number = thread.Number;
-  fetch.Address = TextToUtf8(thread.Address);
+  fetch.Address = ShownAddressOf(thread.Address);
   if (!thread.Problem.empty()) {
     fetch.Error = thread.Problem;
     return fetch;
@@ -84,12 +81,12 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   }
   const Text marker = PageMarker(firstPage);
   const Text lastPageAddress = LastPageAddress(thread.Address, marker);
-  fetch.LastPageAddress = TextToUtf8(lastPageAddress);
+  fetch.LastPageAddress = ShownAddressOf(lastPageAddress);
   fetch.LastPage = PageNumberOf(marker);
   if (!fetch.LastPage && lastPageAddress == thread.Address) fetch.LastPage = 1;  // the first page is the last
 
   // From the page seen last time up to the newest: each by its number, the newest as found.
-  std::vector<Text> addresses;
+  std::vector<std::pair<Text, std::optional<long long>>> addresses;
   if (previousLastPage && fetch.LastPage && *previousLastPage < *fetch.LastPage) {
     const auto pageAddress = [&](long long number) {
       Text pageMarker = "-";
@@ -99,17 +96,18 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
     // An address without a page number in it names the same page whatever the number.
     if (pageAddress(*previousLastPage) != lastPageAddress) {
       for (long long number = *previousLastPage; number < *fetch.LastPage; ++number) {
-        addresses.push_back(pageAddress(number));
+        addresses.emplace_back(pageAddress(number), number);
       }
     }
   }
-  addresses.push_back(lastPageAddress);
+  addresses.emplace_back(lastPageAddress, fetch.LastPage);
 
-  for (const Text& address : addresses) {
+  for (const auto& [address, number] : addresses) {
     PageRead read;
-    const std::string problem = ReadPage(window, address, read);
+    read.Number = number;
+    const std::string problem = ReadPage(address, read);
     if (!problem.empty()) {
-      const bool last = &address == &addresses.back();
+      const bool last = &address == &addresses.back().first;
       fetch.Error = (last ? "last page " : "page ") + read.Address + ": " + problem;
       // A first page without a page marker points at no real last page: say so as well.
       if (marker == PageMarker(Text())) fetch.Error += "; the first page has no page marker";

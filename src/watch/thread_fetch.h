@@ -2,27 +2,25 @@
 // from the last page seen before up to the newest one, with their posts.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "watch/post.h"
 #include "watch/watched_threads.h"
 
 namespace velthorn::watch {
 
-// A post is its four cells, in UTF-8, in the order of the window's columns.
-using Post = std::array<std::string, 4>;
-
 struct PageRead {
-  std::string Address;  // UTF-8
+  std::string Address;             // UTF-8, as ShownAddress shows it
+  std::optional<long long> Number;  // when the first page told the thread's page numbers
   std::vector<Post> Posts;
 };
 
 struct ThreadFetch {
   int Number = 0;
-  std::string Address;                // the first page's, UTF-8
-  std::string LastPageAddress;        // UTF-8; empty before it was worked out
+  std::string Address;                // the first page's, UTF-8, as ShownAddress shows it
+  std::string LastPageAddress;        // the same; empty before it was worked out
   std::optional<long long> LastPage;  // the last page's number, when the first page tells one
   std::vector<PageRead> Pages;        // in page order, the last page last
   std::string Error;                  // UTF-8, naming what failed; empty when the thread worked

@@ -1,13 +1,15 @@
 // A round prints before it saves and saves before it notifies, so a slow or hanging
 // notification never costs what the round has learnt. A thread that failed keeps its
-// remembered entry, so its posts are reported once it works again.
+// remembered entry, so its posts are reported once it works again. The state file's lock is
+// held from the reading of the state to its saving.
 #include "watch/watch_round.h"
 
 #include <cstdio>
 
-#include "text/utf8.h"
+#include "watch/interruption.h"
 #include "watch/notify_command.h"
 #include "watch/round_output.h"
+#include "watch/shown_address.h"
 #include "watch/side_by_side.h"
 
 namespace velthorn::watch {
@@ -22,16 +24,39 @@ void Print(std::FILE* stream, const std::string& text) {
 }  // namespace
 
 RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon) {
+  RoundResult result;
+  std::string problem;
+  if (session.Store) {
+    // A run that shares the file waits as long as a thread may take.
+    const auto wait = std::chrono::seconds(session.Options.MaxTimeSeconds);
+    switch (session.Store->Open(session.State, wait, problem)) {
+      case StateStore::Opening::Ready: break;
+      case StateStore::Opening::Busy:
+        if (Interrupted()) {
+          result.Abandoned = true;
+          return result;
+        }
+        Print(stderr, "velthorn-cli watch: " + problem + "\n");
+        result.ExitStatus = 1;
+        return result;
+      case StateStore::Opening::Refused:
+        Print(stderr, "velthorn-cli watch: " + problem + "\n");
+        result.ExitStatus = 2;
+        result.StateRefused = true;
+        return result;
+    }
+  }
+
   std::vector<FetchJob> jobs;
   for (const WatchedThread& thread : session.Threads) {
-    const auto remembered = session.State.find(TextToUtf8(thread.Address));
+    const auto remembered = session.State.find(ShownAddressOf(thread.Address));
     jobs.push_back({thread, session.Remembering && remembered != session.State.end() ? remembered->second.LastPage
                                                                                      : std::nullopt});
   }
-  RoundResult result;
   std::optional<std::vector<ThreadFetch>> fetches =
       FetchSideBySide(std::move(jobs), std::chrono::seconds(session.Options.MaxTimeSeconds), abandon);
   if (!fetches) {
+    if (session.Store) session.Store->Close();
     result.Abandoned = true;
     return result;
   }
@@ -61,10 +86,12 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   }
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
 
-  std::string problem;
-  if (session.Options.StateFile && !SaveWatchState(*session.Options.StateFile, session.State, problem)) {
-    Print(stderr, "velthorn-cli watch: " + problem + "\n");
-    result.ExitStatus = 2;
+  if (session.Store) {
+    if (!session.Store->Save(session.State, problem)) {
+      Print(stderr, "velthorn-cli watch: " + problem + "\n");
+      result.ExitStatus = 2;
+    }
+    session.Store->Close();
   }
   if (session.Options.NotifyCommand && result.NewPosts > 0) {
     const std::string document =

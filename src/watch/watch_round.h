@@ -1,11 +1,14 @@
-// One round of watch: every thread fetched side by side, the posts to report worked out
-// against what was remembered, printed, the state saved and the notification run.
+// One round of watch: the state read under its lock, every thread fetched side by side, the
+// posts to report worked out against what was remembered, printed, the state saved and the
+// notification run.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "watch/state_store.h"
 #include "watch/watch_options.h"
 #include "watch/watch_state.h"
 #include "watch/watched_threads.h"
@@ -15,7 +18,8 @@ namespace velthorn::watch {
 struct WatchSession {
   WatchOptions Options;
   std::vector<WatchedThread> Threads;
-  WatchState State;
+  WatchState State;                 // in memory; with --state read again from the file each round
+  std::optional<StateStore> Store;  // with --state
   // Only posts not reported before are printed: with --state, and in every round but the
   // first with --every.
   bool Remembering = false;
@@ -23,10 +27,13 @@ struct WatchSession {
 };
 
 struct RoundResult {
-  int ExitStatus = 0;  // 0 posts printed, 3 nothing new, 1 a thread failed, 2 the state not saved
+  // 0 posts printed, 3 nothing new, 1 a thread failed or the state file was in use, 2 the
+  // state file refused or not saved
+  int ExitStatus = 0;
   std::size_t NewPosts = 0;
   std::size_t FailedThreads = 0;
-  bool Abandoned = false;  // `abandon` said to stop while the threads were being fetched
+  bool Abandoned = false;     // `abandon` said to stop while the round waited
+  bool StateRefused = false;  // the state file cannot be used: no round can run over it
 };
 
 RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon = {});

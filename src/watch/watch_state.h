@@ -1,5 +1,5 @@
-// What watch remembers between rounds, per thread address: the last page seen and the
-// posts of it already reported. Kept in memory, and in a JSON file with --state.
+// What watch remembers between rounds, per thread: the last page read and the posts of it
+// already reported. Kept in memory, and in a state file with --state (state_store.h).
 #pragma once
 
 #include <map>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "watch/post.h"
 #include "watch/thread_fetch.h"
 
 namespace velthorn::watch {
@@ -14,29 +15,26 @@ namespace velthorn::watch {
 struct ThreadEntry {
   std::optional<long long> LastPage;  // its number, when the thread's first page told one
   std::string LastPageAddress;
-  std::vector<Post> Reported;  // every post of that page, all reported already
+  std::vector<std::string> Reported;  // the ids of every post of that page, all reported already
+  // The posts of that page as a state file of the first version kept them, by their cells:
+  // they count as reported until the thread's next round keeps their ids instead.
+  std::vector<PostCells> ReportedCells;
+
+  bool operator==(const ThreadEntry&) const = default;
 };
 
-// By the thread's first-page address (UTF-8), as the configuration or --url gives it.
+// By the thread's first-page address as ShownAddress gives it: the configuration's or
+// --url's, without a password.
 using WatchState = std::map<std::string, ThreadEntry>;
 
-// The largest state file read (a state holds one page of posts per thread).
-inline constexpr std::size_t kMaxStateBytes = std::size_t{256} << 20;
-
-enum class StateLoad { Loaded, Missing, Refused };
-
-// Missing: no such file yet, `state` stays empty. Refused: the file cannot be read, is
-// damaged or is not a watch state file; `problem` says which, and the file must be left alone.
-StateLoad LoadWatchState(const std::string& file, WatchState& state, std::string& problem);
-
-// Replaces the file atomically with the state; false with the reason.
-bool SaveWatchState(const std::string& file, const WatchState& state, std::string& problem);
-
-// The posts of the pages read that were not reported before, in page order. Posts are
-// matched one for one: a post that stands twice on the pages and once in the entry is new once.
+// The posts of the pages read that were not reported before, in page order. Posts are known
+// by their ids and matched one for one: a post that stands twice on the pages and once in
+// the entry is new once, an edited post is not new. A page before the one read last (the
+// thread shrank) was read in full before: only posts after the last one remembered there
+// are new.
 std::vector<Post> NewPosts(const ThreadEntry* entry, const ThreadFetch& fetch);
 
-// The entry of a thread that worked: its last page and every post there.
+// The entry of a thread that worked: the last page read and every post there.
 ThreadEntry EntryAfter(const ThreadFetch& fetch);
 
 }  // namespace velthorn::watch

@@ -7,9 +7,10 @@
 #include <utility>
 
 #include "app/main_window.h"
+#include "app/runtime/configuration_file.h"
 #include "app/runtime/platform_runtime.h"
+#include "app/runtime/whole_file.h"
 #include "text/utf8.h"
-#include "watch/whole_file.h"
 #include "winapi/profile/private_profile.h"
 
 namespace velthorn::watch {
@@ -17,10 +18,10 @@ namespace velthorn::watch {
 namespace {
 
 // Keeps what the start-up step writes and the names it asks the configuration for; the
-// values come from the bytes of a named file, or from the platform's own lookup.
+// values come from the text of a named file, or from the platform's own lookup.
 class ConfigurationWindow final : public PlatformRuntimeOperations {
  public:
-  explicit ConfigurationWindow(std::optional<std::string> fileBytes) : fileBytes_(std::move(fileBytes)) {}
+  explicit ConfigurationWindow(std::optional<Text> fileText) : fileText_(std::move(fileText)) {}
 
   struct Lookup {
     Text FileName;
@@ -31,7 +32,7 @@ class ConfigurationWindow final : public PlatformRuntimeOperations {
 
   Text ReadIniValue(const Text& fileName, const Text& section, const Text& key) override {
     Lookups.push_back({fileName, section, key});
-    if (fileBytes_) return profile::FindProfileValue(*fileBytes_, section, key);
+    if (fileText_) return profile::FindProfileValueInText(*fileText_, section, key);
     return PlatformRuntimeOperations::ReadIniValue(fileName, section, key);
   }
   ByteBuffer HttpGet(const Text&) override { return {}; }
@@ -47,7 +48,7 @@ class ConfigurationWindow final : public PlatformRuntimeOperations {
   void ProcessPendingMessages() override {}
 
  private:
-  std::optional<std::string> fileBytes_;
+  std::optional<Text> fileText_;
   std::map<ControlId, Text> boxes_;
 };
 
@@ -58,16 +59,16 @@ std::string Utf8Name(const std::filesystem::path& path) {
 
 std::optional<std::vector<WatchedThread>> ConfiguredThreads(const std::optional<std::string>& configFile,
                                                             std::string& problem) {
-  std::optional<std::string> bytes;
+  std::optional<Text> text;
   if (configFile) {
     std::string reason;
-    bytes = ReadWholeFile(PathFromUtf8(*configFile), kMaxConfigurationBytes, reason);
-    if (!bytes) {
+    text = ReadConfigurationText(PathFromUtf8(*configFile), reason);
+    if (!text) {
       problem = "cannot read " + *configFile + ": " + reason;
       return std::nullopt;
     }
   }
-  ConfigurationWindow window(bytes);
+  ConfigurationWindow window(text);
   {
     ScopedWindowOperations installed(window);
     OnMainWindowCreated();
@@ -91,9 +92,10 @@ std::optional<std::vector<WatchedThread>> ConfiguredThreads(const std::optional<
     anyAddress = anyAddress || !thread.Address.empty();
     threads.push_back(std::move(thread));
   }
-  // Nothing came back from the default file: one that cannot be read is said so, as a named one is.
+  // Nothing came back from the default file: one that cannot be read or decoded is said so,
+  // as a named one is.
   std::string reason;
-  if (!configFile && !anyAddress && !ReadWholeFile(defaultFile, kMaxConfigurationBytes, reason)) {
+  if (!configFile && !anyAddress && !ReadConfigurationText(defaultFile, reason)) {
     problem = "cannot read " + shownName + ": " + reason;
     return std::nullopt;
   }

@@ -17,9 +17,6 @@ struct WatchedThread {
   std::string Problem;   // why the thread has no address (UTF-8); empty when it has one
 };
 
-// The longest configuration file read: two addresses need far less.
-inline constexpr std::size_t kMaxConfigurationBytes = std::size_t{1} << 20;
-
 // The threads to fetch, only the one picked when a number was given. Null when the
 // configuration cannot be read at all, with "cannot read FILE: reason" in `problem`.
 std::optional<std::vector<WatchedThread>> ThreadsToWatch(const WatchOptions& options, std::string& problem);

@@ -278,11 +278,13 @@ TEST(VelthornProgram, SaysWhatIsWrongWithItsArguments) {
   const Case cases[] = {
       {{"--help"}, 0, "usage: velthorn"},
       {{"-h"}, 0, "usage: velthorn"},
-      {{"--bogus"}, 2, "unexpected argument '--bogus'"},
-      {{"--screenshot", "x.png", "--button", "3"}, 2, "--button takes 1 or 2, not '3'"},
-      {{"--screenshot", "x.png", "--button"}, 2, "--button needs"},
-      {{"--screenshot"}, 2, "--screenshot needs"},
-      {{"--button", "2"}, 2, "--button needs --screenshot"},
+      {{"--version"}, 0, "velthorn " VELTHORN_PROJECT_VERSION "\n"},
+      {{"--bogus"}, 2, "velthorn: unknown option '--bogus'\nTry 'velthorn --help'.\n"},
+      {{"--screenshot", "x.png", "--button", "3"}, 2, "velthorn: --button takes 1 or 2, not '3'\nTry 'velthorn --help'.\n"},
+      {{"--screenshot", "x.png", "--button"}, 2, "velthorn: --button needs a value\nTry 'velthorn --help'.\n"},
+      {{"--screenshot"}, 2, "velthorn: --screenshot needs a value\nTry 'velthorn --help'.\n"},
+      {{"--screenshot", "a.png", "--screenshot", "b.png"}, 2, "velthorn: --screenshot is given more than once\nTry 'velthorn --help'.\n"},
+      {{"--button", "2"}, 2, "velthorn: --button requires --screenshot\nTry 'velthorn --help'.\n"},
       {{"--screenshot", "/missing/dir/x.png"}, 1, "cannot save the picture as /missing/dir/x.png"},
   };
   for (const Case& c : cases) {

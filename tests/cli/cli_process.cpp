@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -25,7 +27,7 @@ std::string WriteTemporaryFile(const std::string& name, const std::string& bytes
   return path;
 }
 
-CliResult RunCli(const std::vector<std::string>& arguments, const std::string& input) {
+CliResult RunCli(const std::vector<std::string>& arguments, const std::string& input, std::chrono::seconds limit) {
   const std::string in = WriteTemporaryFile("stdin", input);
   const std::string out = WriteTemporaryFile("stdout", "");
   const std::string err = WriteTemporaryFile("stderr", "");
@@ -46,8 +48,17 @@ CliResult RunCli(const std::vector<std::string>& arguments, const std::string& i
   CliResult result;
   pid_t child = 0;
   if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    const auto end = std::chrono::steady_clock::now() + limit;
     int status = 0;
-    waitpid(child, &status, 0);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= end) {
+        result.TimedOut = true;
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     result.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);

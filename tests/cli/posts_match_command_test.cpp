@@ -2,6 +2,7 @@
 // and usage errors.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 
 #include "cli_process.h"
 #include "text/utf8.h"
+#include "watch/tab_separated.h"
+#include "winapi/com/ansi_string.h"
 
 namespace {
 
@@ -29,6 +32,14 @@ const char* const kThreadRows =
     "少阳经\t青云子\t紫霞门\t2024-03-05 14:07:09\n"
     "太阴经\tMoonlight\t天音寺\t2024-03-05 15:10:00\n"
     "厥阴经\t张&amp;三\t合欢派&lt;外门&gt;\t2024-03-06 09:30:15\n";
+
+// A usage error: one line saying what is wrong, then where the help is.
+bool OneLineAndThePointerToTheHelp(const std::string& said, const std::string& command) {
+  const std::string pointer = "\nTry 'velthorn-cli " + command + " --help'.\n";
+  return said.rfind("velthorn-cli " + command + ": ", 0) == 0 && said.size() > pointer.size() &&
+         said.compare(said.size() - pointer.size(), pointer.size(), pointer) == 0 &&
+         said.find('\n') == said.size() - pointer.size();
+}
 
 TEST(PostsCommand, PrintsOneUtf8RowPerPostFromAFileOrStandardInput) {
   CliResult fromFile = RunCli({"posts", kThreadPage});
@@ -56,6 +67,32 @@ TEST(PostsCommand, EscapesTabsAndBackslashesInsideCells) {
   CliResult euro = RunCli({"posts", "-"}, "<div id=\"a\" class=\"b\">\x80\tx&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; " +
                                               Gbk("自动取数时间") + ":\x80\\</div>");
   EXPECT_EQ(euro.Out, "€\\tx\tb\tc\t€\\\\\n");
+}
+
+// Cells of every kind come out as their texts give them (the engine's units made a text in
+// code page 936, then UTF-8): those taken from the units as they are and those that go
+// through a text (a euro sign, a byte of its own beyond ASCII, a lead byte without its
+// second byte, a pair the code page does not define) alike, in one page.
+TEST(PostsCommand, EveryCellIsWhatItsTextGives) {
+  const std::string separator = "&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; " + Gbk("自动取数时间") + ":";
+  const std::string cells[] = {
+      "plain", Gbk("少阳经　乗"), "\x80", "a\xFF", "\x81" "b", "a\x81", "\x81\x7F", "\xA2\xA0", "\xFE\xFE",
+      Gbk("中") + "\x80\\\t", "",
+  };
+  std::string page;
+  std::string expected;
+  for (const std::string& cell : cells) {
+    page += "<div id=\"a\" class=\"b\">" + cell + "&nbsp;&nbsp;" + cell + " - x" + separator + cell + "</div>\n";
+    std::string printed;
+    velthorn::watch::AppendTabSeparatedCell(printed,
+                                            velthorn::TextToUtf8(com::AnsiFromString(com::StringFromAnsi(cell))));
+    expected += printed + "\t" + printed + "\tx\t" + printed + "\n";
+  }
+  EXPECT_NE(expected.find("a?\t"), std::string::npos);  // U+FFFD becomes '?' in its text
+  EXPECT_NE(expected.find("\xE4\xB8\xAD\xE2\x82\xAC\\\\\\t"), std::string::npos);  // 中€\\\t
+  CliResult result = RunCli({"posts", "-"}, page);
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Out, expected);
 }
 
 TEST(PostsCommand, ThePageTextEndsAtTheFirstZeroByte) {
@@ -94,13 +131,27 @@ TEST(PostsCommand, BadArgumentsAndUnreadableFilesAreUsageErrors) {
            {"posts"}, {"posts", "a", "b"}, {"posts", "--bogus"}}) {
     CliResult result = RunCli(arguments);
     EXPECT_EQ(result.ExitStatus, 2) << arguments.size();
-    EXPECT_NE(result.Err.find("usage: velthorn-cli posts"), std::string::npos);
+    EXPECT_TRUE(OneLineAndThePointerToTheHelp(result.Err, "posts")) << result.Err;
   }
   CliResult missing = RunCli({"posts", "/nonexistent/page.html"});
   EXPECT_EQ(missing.ExitStatus, 2);
   EXPECT_NE(missing.Err.find("cannot read '/nonexistent/page.html'"), std::string::npos);
   CliResult directory = RunCli({"posts", "."});
   EXPECT_EQ(directory.ExitStatus, 2);
+  EXPECT_NE(directory.Err.find("cannot read '.': it is a directory"), std::string::npos) << directory.Err;
+  // A FIFO would wait for a writer for ever: refused at once (a pipe is read through '-').
+  const std::string fifo = WriteTemporaryFile("posts_fifo", "");
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* command : {"posts", "match"}) {
+    std::vector<std::string> arguments{command, fifo};
+    if (arguments[0] == "match") arguments.insert(arguments.begin() + 1, "a");
+    CliResult waiting = RunCli(arguments, {}, std::chrono::seconds(20));
+    EXPECT_FALSE(waiting.TimedOut) << command;
+    EXPECT_EQ(waiting.ExitStatus, 2) << command;
+    EXPECT_NE(waiting.Err.find("it is a FIFO (named pipe), not a regular file"), std::string::npos) << waiting.Err;
+  }
+  ::unlink(fifo.c_str());
 
   CliResult help = RunCli({"posts", "--help"});
   EXPECT_EQ(help.ExitStatus, 0);
@@ -199,6 +250,9 @@ TEST(MatchCommand, BadArgumentsAreUsageErrors) {
     EXPECT_EQ(result.ExitStatus, 2) << arguments.back();
     EXPECT_EQ(result.Out, "") << arguments.back();
     EXPECT_NE(result.Err.find("velthorn-cli match:"), std::string::npos) << arguments.back();
+    if (arguments.back() != "/nonexistent/file") {
+      EXPECT_TRUE(OneLineAndThePointerToTheHelp(result.Err, "match")) << result.Err;
+    }
   }
   CliResult help = RunCli({"match", "--help"});
   EXPECT_EQ(help.ExitStatus, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -12,11 +13,13 @@
 
 #include "cli/cli_process.h"
 #include "cli/watch_fixture.h"
+#include "support/configuration_encodings.h"
 #include "text/utf8.h"
 
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 using ::testing::Not;
 
 class WatchCommand : public WatchFixture {
@@ -94,6 +97,50 @@ TEST_F(WatchCommand, AConfigurationThatCannotBeReadIsAnInputError) {
   }
 }
 
+// 配置.ini as Windows and Linux editors save it reads alike; one that says it is UTF-16 or
+// UTF-8 and is not is named with its problem, not taken for a file without the keys.
+TEST_F(WatchCommand, ReadsTheConfigurationInEachEncodingAnEditorSavesIt) {
+  const std::string first = server_.HttpUrl("/forum/thread-202-1.html");
+  for (const auto& encoded : velthorn::testing::ConfigurationInEachEncoding(first, server_.HttpUrl("/forum/thread-305-1.html"))) {
+    const std::string config = WriteTemporaryFile(std::string("watch_encoding_") + encoded.Name + ".ini", encoded.Bytes);
+    const CliResult result = RunCli({"watch", "--format", "tsv", "--config", config});
+    EXPECT_EQ(result.ExitStatus, 0) << encoded.Name << ": " << result.Err;
+    EXPECT_THAT(result.Out, HasSubstr("1\t手阳明大肠经\t")) << encoded.Name;
+    EXPECT_THAT(result.Out, HasSubstr("\n2\t")) << encoded.Name;
+  }
+  for (const auto& encoded : velthorn::testing::ConfigurationsThatCannotBeDecoded(first)) {
+    const std::string config = WriteTemporaryFile(std::string("watch_encoding_") + encoded.Name + ".ini", encoded.Bytes);
+    const CliResult result = RunCli({"watch", "--config", config});
+    EXPECT_EQ(result.ExitStatus, 2) << encoded.Name;
+    EXPECT_EQ(result.Err, "velthorn-cli watch: cannot read " + config + ": " + encoded.Problem + "\n");
+    EXPECT_EQ(result.Out, "");
+  }
+}
+
+// A FIFO has no end until a writer comes, and a device may have none: such a path is refused
+// at once, never opened in a way that waits.
+TEST_F(WatchCommand, APathThatIsNotARegularFileIsRefusedWithoutWaiting) {
+  const std::string fifo = FreshPath("watch_fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string config = Config("watch_beside_fifo.ini", "/forum/thread-202-1.html", "");
+  struct Case {
+    std::vector<std::string> Arguments;
+    std::string Reason;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"watch", "--config", fifo}, "velthorn-cli watch: cannot read " + fifo + ": it is a FIFO"},
+           {{"watch", "--config", "/dev/zero"}, "cannot read /dev/zero: it is a device"},
+           {{"watch", "--config", config, "--state", fifo}, "cannot read the state file " + fifo + ": it is a FIFO"},
+       }) {
+    const CliResult result = RunCli(c.Arguments, {}, std::chrono::seconds(20));
+    EXPECT_FALSE(result.TimedOut) << c.Arguments.back();
+    EXPECT_EQ(result.ExitStatus, 2) << c.Arguments.back();
+    EXPECT_THAT(result.Err, HasSubstr(c.Reason));
+    EXPECT_EQ(result.Out, "");
+  }
+  ::unlink(fifo.c_str());
+}
+
 // Without 配置.ini beside velthorn-cli the user's configuration directory is read, and a
 // failure names that file, not the one beside the program.
 TEST_F(WatchCommand, TheDefaultConfigurationThatCannotBeReadIsNamedWhereItIsLookedFor) {
@@ -154,7 +201,8 @@ TEST_F(WatchCommand, BadArgumentsAreUsageErrors) {
            {"watch", "--notify", ""}}) {
     const CliResult result = RunCli(arguments);
     EXPECT_EQ(result.ExitStatus, 2) << arguments.back();
-    EXPECT_THAT(result.Err, HasSubstr("usage: velthorn-cli watch")) << arguments.back();
+    // One line that says what is wrong, then where the help is.
+    EXPECT_THAT(result.Err, MatchesRegex("velthorn-cli watch: [^\n]+\nTry 'velthorn-cli watch --help'\.\n")) << arguments.back();
     EXPECT_EQ(result.Out, "");
   }
   const CliResult help = RunCli({"watch", "--help"});

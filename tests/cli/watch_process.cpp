@@ -13,8 +13,10 @@
 #include "cli/watch_fixture.h"
 
 BackgroundCli::BackgroundCli(const std::vector<std::string>& arguments) {
-  outPath_ = WriteTemporaryFile("background_stdout", "");
-  errPath_ = WriteTemporaryFile("background_stderr", "");
+  static int started = 0;
+  const std::string number = std::to_string(++started);
+  outPath_ = WriteTemporaryFile("background_stdout_" + number, "");
+  errPath_ = WriteTemporaryFile("background_stderr_" + number, "");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -45,6 +47,11 @@ bool BackgroundCli::WaitForErr(const std::string& text, std::chrono::seconds wit
 int BackgroundCli::Stop(int signal, std::chrono::seconds within) {
   if (child_ <= 0) return -1;
   ::kill(child_, signal);
+  return Wait(within);
+}
+
+int BackgroundCli::Wait(std::chrono::seconds within) {
+  if (child_ <= 0) return -1;
   const auto end = std::chrono::steady_clock::now() + within;
   int status = 0;
   while (::waitpid(child_, &status, WNOHANG) == 0) {

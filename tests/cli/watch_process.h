@@ -1,5 +1,5 @@
-// velthorn-cli watch --every as a background process: its standard error can be watched
-// while it runs, and a signal ends it.
+// velthorn-cli watch as a background process: its standard error can be watched while it
+// runs, a signal ends it, and several run at once.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +21,8 @@ class BackgroundCli {
   // Sends the signal and waits for the process to end, at most `within`: its exit status,
   // or -1 when it was killed by a signal or did not end in time.
   int Stop(int signal, std::chrono::seconds within);
+  // Waits for the process to end by itself, at most `within` (then it is killed): as Stop.
+  int Wait(std::chrono::seconds within);
 
   std::string Out() const;
   std::string Err() const;

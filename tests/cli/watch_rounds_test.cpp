@@ -83,6 +83,43 @@ TEST_F(WatchRounds, ARollOverReportsTheRestOfTheOldPageAndEveryNewPage) {
   EXPECT_EQ(Watch({ThreadUrl(202)}, state).ExitStatus, 3);
 }
 
+// A post is known by the id of its element, else by its time: its text may change.
+TEST_F(WatchRounds, PostsAreKnownByWhatSurvivesAnEdit) {
+  struct Case {
+    int Thread;
+    std::string Before;
+    std::string After;  // one post more than before, and every post edited
+    std::string NewLine;
+  };
+  for (const Case& c : std::vector<Case>{
+           {221, "posts=2", "posts=3&edit=1", "1\t第1页第3楼\t赵雨桐\t进度 1.2 (edited 1 times)\t2024-05-02 10:02:41\n"},
+           {222, "posts=2&noid=1", "posts=3&noid=1&edit=2",
+            "1\t第1页第3楼\t林清远\t进度 1.2 (edited 2 times)\t2024-05-02 10:02:42\n"},
+           // Every post with the same cells: still one post each.
+           {223, "posts=2&same=1", "posts=3&same=1", "1\t第1页第1楼\t赵雨桐\t进度 1.0\t2024-05-02 10:00:43\n"}}) {
+    SetThread(c.Thread, "pages=1&" + c.Before);
+    const std::string state = FreshPath("identity_" + std::to_string(c.Thread) + ".json");
+    const CliResult first = Watch({ThreadUrl(c.Thread)}, state);
+    EXPECT_EQ(std::count(first.Out.begin(), first.Out.end(), '\n'), 2) << c.Before << first.Out;
+    SetThread(c.Thread, "pages=1&" + c.After);
+    const CliResult edited = Watch({ThreadUrl(c.Thread)}, state);
+    EXPECT_EQ(edited.ExitStatus, 0) << c.After << edited.Err;
+    EXPECT_EQ(edited.Out, c.NewLine) << c.After;
+  }
+}
+
+TEST_F(WatchRounds, AThreadThatLostItsLastPageReportsNothingAgain) {
+  SetThread(224, "pages=2&posts=1");
+  const std::string state = FreshPath("shrunk.json");
+  ASSERT_EQ(Watch({ThreadUrl(224)}, state).Out, PostLine(1, 224, 2, 0));
+  // The one post of page 2 was deleted: page 1, read in full before, is the last page now.
+  SetThread(224, "pages=1&posts=4");
+  const CliResult shrunk = Watch({ThreadUrl(224)}, state);
+  EXPECT_EQ(shrunk.ExitStatus, 3) << shrunk.Out << shrunk.Err;
+  EXPECT_EQ(shrunk.Out, "");
+  EXPECT_EQ(StateEntry(state, ThreadUrl(224))["lastPage"], 1);
+}
+
 TEST_F(WatchRounds, AFailingThreadIsNamedWithItsCauseKeepsItsStateAndCatchesUpLater) {
   SetThread(203, "pages=1&posts=2");
   SetThread(204, "pages=1&posts=2");
@@ -138,8 +175,8 @@ TEST_F(WatchRounds, EachFailureNamesTheStacksCauseAndEachThreadHasItsOwnTimeLimi
 
 TEST_F(WatchRounds, AStateFileThatIsNotOursIsRefusedAndLeftAsItIs) {
   const std::string state = FreshPath("foreign.json");
-  for (const std::string content : {"", "{\"threads\": {", "[1, 2]", "{\"name\": \"somebody else's\"}",
-                                    "{\"velthornWatchState\": 2, \"threads\": {}}",
+  for (const std::string content : {"{\"threads\": {", "[1, 2]", "{\"name\": \"somebody else's\"}",
+                                    "{\"velthornWatchState\": 3, \"threads\": {}}",
                                     "{\"velthornWatchState\": 1, \"threads\": {\"http://x/t-1.html\": "
                                     "{\"lastPage\": 2, \"lastPageAddress\": \"\", \"reported\": [[\"a\", \"b\"]]}}}"}) {
     std::ofstream(state, std::ios::binary) << content;

@@ -15,6 +15,7 @@ namespace velthorn {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 using ::testing::Not;
 using ::testing::StartsWith;
 using testing::TestServer;
@@ -125,7 +126,7 @@ TEST_F(RequestCommand, FailuresAndUsageErrors) {
   for (const auto& arguments : usage) {
     const CliRun run = RunCli(arguments);
     EXPECT_EQ(run.ExitStatus, 2) << run.Output;
-    EXPECT_THAT(run.Output, HasSubstr("usage: velthorn-cli request"));
+    EXPECT_THAT(run.Output, MatchesRegex("velthorn-cli request: [^\n]+\nTry 'velthorn-cli request --help'\.\n"));
   }
   EXPECT_EQ(RunCli({"--help"}).ExitStatus, 0);
 }

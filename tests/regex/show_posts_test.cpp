@@ -12,7 +12,7 @@
 #include "text/utf8.h"
 #include "winapi/com/class_registry.h"
 #ifndef _WIN32
-#include "winapi/com/regexp_matcher.h"
+#include "engine/regexp_matcher.h"
 #endif
 
 namespace velthorn {
@@ -141,7 +141,7 @@ Text PageWithLongLines(int posts, const char* markup, int elements) {
 
 TEST_F(ShowPostsTest, LongLinesOfMarkupAroundThePostsLoseNoPost) {
 #ifndef _WIN32
-  if (com::CurrentMatchEngine() == com::MatchEngine::kBacktrackingOnly) {
+  if (engine::CurrentMatchEngine() == engine::MatchEngine::kBacktrackingOnly) {
     GTEST_SKIP() << "PCRE2 alone is what loses these posts";
   }
 #endif

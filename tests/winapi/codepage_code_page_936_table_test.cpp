@@ -123,6 +123,37 @@ TEST(CodePage936Table, EncodesEveryUnitAsTheConverterDoes) {
   ExpectSameEncoding(icu, std::u16string(u"\xDC00\xD800") + u"x" + std::u16string(1, char16_t(0xD800)));
 }
 
+// A unit is said to be kept only where the converter's own round trip gives it back, alone
+// and between other characters; and the characters of a page's text are among those kept.
+TEST(CodePage936Table, KeepsOnlyUnitsThatTheConvertersRoundTripGivesBack) {
+  Icu936 icu;
+  std::size_t kept = 0;
+  for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
+    const std::u16string between = u"a" + std::u16string(1, static_cast<char16_t>(unit)) + u"\u4E2D";
+    if (!CodePage936KeepsUnits(between)) continue;
+    ++kept;
+    const IcuResult bytes = icu.Encode(between, /*failOnInvalid=*/true);
+    ASSERT_TRUE(bytes.Converted) << unit;
+    ASSERT_EQ(icu.Decode(bytes.Bytes, /*failOnInvalid=*/true).Units, between) << unit;
+  }
+  EXPECT_GT(kept, 20000u);  // the ASCII and the two-byte characters
+  struct Case {
+    std::u16string_view Units;
+    bool Kept;
+  };
+  const Case cases[] = {
+      {u"", true},
+      {u"abc &nbsp; <div>", true},
+      {u"\u5C11\u9633\u7ECF \u3000\u4E58", true},  // 少阳经, the ideographic space, 乗
+      {u"a\u20AC", false},                            // the euro sign is the single byte 0x80
+      {u"\uFFFD", false},                             // what an invalid byte became
+      {std::u16string_view(u"a\0b", 3), false},
+      {u"\U0001F600", false},
+      {u"\u0E01", false},  // a character the code page lacks
+  };
+  for (const Case& c : cases) EXPECT_EQ(CodePage936KeepsUnits(c.Units), c.Kept) << testing::PrintToString(std::u16string(c.Units).size());
+}
+
 TEST(CodePage936Table, LongRandomTextsConvertAsTheConverterConverts) {
   Icu936 icu;
   std::mt19937 random(936);

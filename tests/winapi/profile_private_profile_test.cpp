@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -87,32 +85,6 @@ TEST(ProfileLimit, ValueIsCutAtTheLimitWithoutSplittingACharacter) {
   // 10238 ASCII bytes then a double-byte character: the character would end past the limit.
   const std::string value = std::string(profile::kMaxValueBytes - 1, 'x') + "\xD6\xD0";
   EXPECT_EQ(profile::FindProfileValue("[a]\nk=" + value + "\n", "a", "k"), std::string(profile::kMaxValueBytes - 1, 'x'));
-}
-
-TEST(ProfileFile, AFileBeyondTheBoundReadsAsMissing) {
-  const auto file = std::filesystem::path(testing::TempDir()) / "profile_private_profile_bound.ini";
-  const std::string head = "[a]\r\nk=v\r\n;";
-  const auto write = [&](std::size_t size) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << head << std::string(size - head.size(), 'x');
-  };
-  write(profile::kMaxFileBytes);
-  EXPECT_EQ(profile::ReadProfileValue(file, "a", "k"), "v");
-  write(profile::kMaxFileBytes + 1);
-  EXPECT_EQ(profile::ReadProfileValue(file, "a", "k"), "");
-  std::filesystem::remove(file);
-}
-
-TEST(ProfileFile, ReadsAFileAndTreatsAMissingOneAsEmpty) {
-  const auto file = std::filesystem::path(testing::TempDir()) / "profile_private_profile_test.ini";
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << "[" << kThread1 << "]\r\n" << kAddress1 << " = \"http://127.0.0.1/t-1.html\"\r\n";
-  }
-  EXPECT_EQ(profile::ReadProfileValue(file, kThread1, kAddress1), "http://127.0.0.1/t-1.html");
-  std::filesystem::remove(file);
-  EXPECT_EQ(profile::ReadProfileValue(file, kThread1, kAddress1), "");
-  EXPECT_EQ(profile::ReadProfileValue(std::filesystem::path(testing::TempDir()), kThread1, kAddress1), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/runtime/win32/win32_text.h"
+#include "support/configuration_encodings.h"
 #include "support/test_server.h"
 #include "winapi/system/code_page_win.h"
 
@@ -85,6 +86,28 @@ TEST(VelthornCliOnWindows, WatchReadsAConfigurationWithAChineseName) {
 }
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// 配置.ini as Notepad saves it ("Unicode", "Unicode big endian", UTF-8) and in code page 936.
+TEST(VelthornCliOnWindows, WatchReadsTheConfigurationInEachEncodingAnEditorSavesIt) {
+  const char* forum = std::getenv("VELTHORN_DEMO_FORUM");
+  ASSERT_TRUE(forum != nullptr && *forum != '\0') << "VELTHORN_DEMO_FORUM (the demo forum's address) is not set";
+  const std::string first = std::string(forum) + "/thread-202-1.html";
+  const std::filesystem::path config = std::filesystem::temp_directory_path() / L"编码配置.ini";
+  for (const auto& encoded : testing::ConfigurationInEachEncoding(first, std::string(forum) + "/thread-305-1.html")) {
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << encoded.Bytes;
+    const CliRun run = RunCli(L"watch --format tsv --config \"" + config.wstring() + L"\"");
+    EXPECT_EQ(run.ExitCode, 0u) << encoded.Name << ": " << run.Output;
+    EXPECT_NE(run.Output.find(Utf8(L"1\t手阳明大肠经\t")), std::string::npos) << encoded.Name << ": " << run.Output;
+    EXPECT_NE(run.Output.find("\n2\t"), std::string::npos) << encoded.Name << ": " << run.Output;
+  }
+  for (const auto& encoded : testing::ConfigurationsThatCannotBeDecoded(first)) {
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << encoded.Bytes;
+    const CliRun run = RunCli(L"watch --config \"" + config.wstring() + L"\"");
+    EXPECT_EQ(run.ExitCode, 2u) << encoded.Name;
+    EXPECT_EQ(run.Output, "") << encoded.Name;
+  }
+  std::filesystem::remove(config);
+}
 
 TEST(VelthornCliOnWindows, RequestKeepsCookiesAndCredentialsWithTheirHost) {
   testing::TestServer& server = testing::TestServer::Shared();

@@ -250,6 +250,10 @@ class VelthornWindow : public ::testing::Test {
     EXPECT_EQ(Cell(0, 0), L"足少阴肾经");
     EXPECT_EQ(Cell(4, 1), L"郑浩然");
   }
+  // The server's answer for the path, given only after that long.
+  std::string SlowPage(DWORD answersAfterMs, const std::string& path) const {
+    return server_ + "/slow/" + std::to_string(answersAfterMs / 1000) + path;
+  }
   bool MessageBoxIsOpen() const { return WindowOfProcess(program_->Id(), L"#32770", L"信息：") != nullptr; }
 
   std::string forum_;
@@ -307,8 +311,9 @@ TEST_F(VelthornWindow, DuringASlowFetchTheClockGoesOnAndEscEndsTheProgramAtOnce)
   ASSERT_NO_FATAL_FAILURE(StartOnTheDemoForum());
   HWND clock = Item(ControlId::标签2);
   std::wstring clockAtTheClick;
-  ASSERT_TRUE(WaitFor([&] { return !(clockAtTheClick = WindowText(clock)).empty(); }, 5000)) << "the clock never ticked";
-  SetText(ControlId::编辑框4, server_ + "/slow/" + std::to_string(kPageAnswersAfterMs / 1000) + "/forum/thread-202-3.html");
+  ASSERT_TRUE(WaitFor([&] { return !(clockAtTheClick = WindowText(clock)).empty(); }, 5000))
+      << "the clock never ticked";
+  SetText(ControlId::编辑框4, SlowPage(kPageAnswersAfterMs, "/forum/thread-202-3.html"));
   const Clock::time_point clicked = Clock::now();
   Click(ControlId::按钮1);
 
@@ -334,7 +339,7 @@ TEST_F(VelthornWindow, TheOtherButtonDuringASlowFetchShowsOnlyItsOwnRows) {
   ASSERT_NO_FATAL_FAILURE(StartOnTheDemoForum());
   Click(ControlId::按钮2);
   ASSERT_TRUE(WaitForRows(5, 30000));
-  SetText(ControlId::编辑框4, server_ + "/slow/" + std::to_string(kPageAnswersAfterMs / 1000) + "/forum/thread-202-3.html");
+  SetText(ControlId::编辑框4, SlowPage(kPageAnswersAfterMs, "/forum/thread-202-3.html"));
   const Clock::time_point clicked = Clock::now();
   Click(ControlId::按钮1);
   ASSERT_TRUE(WaitForRows(0, 5000)) << "the slow fetch did not start, or the window does not answer";

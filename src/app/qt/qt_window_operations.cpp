@@ -104,10 +104,18 @@ int QtWindowOperations::ListInsertRow(ControlId list) {
 }
 
 void QtWindowOperations::ListSetCellText(ControlId list, int row, int column, const Text& text) {
+  SetCell(list, row, column, QStringFromText(text));
+}
+
+void QtWindowOperations::ListSetCellUnits(ControlId list, int row, int column, std::u16string_view units) {
+  SetCell(list, row, column, QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())));
+}
+
+void QtWindowOperations::SetCell(ControlId list, int row, int column, const QString& text) {
   auto* table = qobject_cast<QTableWidget*>(LiveControl(list));
   if (table == nullptr || row < 0 || row >= table->rowCount() || column < 0 || column >= table->columnCount()) return;
   if (table->item(row, column) == nullptr) table->setItem(row, column, NewCell(column));
-  table->item(row, column)->setText(QStringFromText(text));
+  table->item(row, column)->setText(text);
 }
 
 void QtWindowOperations::ShowMessageBox(const Text& text, int style) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <string_view>
 
 #include "app/qt/qt_main_window.h"
 #include "app/runtime/runtime_operations.h"
@@ -41,11 +42,14 @@ class QtWindowOperations : public RuntimeWindowOperations {
   void ListDeleteAllRows(ControlId list) override;
   int ListInsertRow(ControlId list) override;
   void ListSetCellText(ControlId list, int row, int column, const Text& text) override;
+  // The units go into the cell's string as they are.
+  void ListSetCellUnits(ControlId list, int row, int column, std::u16string_view units) override;
   void ShowMessageBox(const Text& text, int style) override;
   void ProcessPendingMessages() override;
 
  private:
   QWidget* LiveControl(ControlId control) const;
+  void SetCell(ControlId list, int row, int column, const QString& text);
 
   MainWindow& window_;
   MessageBoxPresenter presenter_;

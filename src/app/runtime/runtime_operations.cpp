@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/runtime/configuration_file.h"
 #include "app/runtime/http_get.h"
 #include "app/runtime/user_configuration.h"
 #include "text/utf8.h"
@@ -37,7 +38,7 @@ std::filesystem::path RuntimeConfigurationFileToRead(const Text& fileName) {
 Text RuntimeReadIniValue(const Text& fileName, const Text& section, const Text& key) {
   const std::string_view name = profile::WithoutLeadingProfileSpaces(fileName);
   if (name.empty()) return {};
-  return profile::ReadProfileValue(RuntimeConfigurationFileToRead(Text(name)), section, key);
+  return ReadConfigurationValue(RuntimeConfigurationFileToRead(Text(name)), section, key);
 }
 
 DateTime RuntimeCurrentDateTime() {

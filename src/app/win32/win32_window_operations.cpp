@@ -41,9 +41,16 @@ int Win32WindowOperations::ListInsertRow(ControlId list) {
 }
 
 void Win32WindowOperations::ListSetCellText(ControlId list, int row, int column, const Text& text) {
+  SetCell(list, row, column, WideFromText(text));
+}
+
+void Win32WindowOperations::ListSetCellUnits(ControlId list, int row, int column, std::u16string_view units) {
+  SetCell(list, row, column, std::wstring(units.begin(), units.end()));
+}
+
+void Win32WindowOperations::SetCell(ControlId list, int row, int column, std::wstring wide) {
   HWND window = window_.Control(list);
   if (window == nullptr || row < 0 || column < 0) return;
-  std::wstring wide = WideFromText(text);
   LVITEMW cell{};
   cell.iSubItem = column;
   cell.pszText = wide.data();

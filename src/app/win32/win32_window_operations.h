@@ -3,6 +3,9 @@
 // box is shown, so a fetch that outlives the window harms nothing.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "app/win32/win32_main_window.h"
 #include "app/runtime/win32/win32_runtime.h"
 
@@ -20,11 +23,15 @@ class Win32WindowOperations : public Win32RuntimeOperations {
   void ListDeleteAllRows(ControlId list) override;
   int ListInsertRow(ControlId list) override;
   void ListSetCellText(ControlId list, int row, int column, const Text& text) override;
+  // The units go into the cell as they are.
+  void ListSetCellUnits(ControlId list, int row, int column, std::u16string_view units) override;
   // Task-modal, without owner, with the caption "信息：".
   void ShowMessageBox(const Text& text, int style) override;
   void ProcessPendingMessages() override;
 
  private:
+  void SetCell(ControlId list, int row, int column, std::wstring text);
+
   Win32MainWindow& window_;
 };
 

@@ -86,6 +86,14 @@ class CodePage936Tables {
   }
   std::string_view DefaultCharacter() const { return std::string_view(defaultCharacter_, defaultLength_); }
 
+  // Whether the unit (0x80 or above) is one of two bytes that decode to itself in any context
+  // (the decoder always takes both bytes of such a pair); known with the unit's block.
+  bool KeepsUnit(char16_t unit) {
+    const std::size_t block = unit / kBlockUnits;
+    if (!blockRead_[block].load(std::memory_order_acquire)) ReadBlock(block);
+    return keeps_[unit];
+  }
+
  private:
   CodePage936Tables() {
     UErrorCode status = U_ZERO_ERROR;
@@ -165,6 +173,14 @@ class CodePage936Tables {
     if (!FillBlock(block)) {
       std::fill_n(encoded_.begin() + static_cast<std::ptrdiff_t>(block * kBlockUnits), kBlockUnits, kUnmappable);
     }
+    for (std::size_t unit = block * kBlockUnits; unit < (block + 1) * kBlockUnits; ++unit) {
+      const std::uint16_t encoded = encoded_[unit];
+      if (encoded <= 0xFF || encoded >= kDropped) continue;
+      const auto lead = static_cast<unsigned char>(encoded >> 8);
+      const auto next = static_cast<unsigned char>(encoded & 0xFF);
+      const DecodeStep& step = Pair(lead, next);
+      keeps_[unit] = step.Valid && step.Unit == unit && TakesSecond(lead, next);
+    }
     blockRead_[block].store(true, std::memory_order_release);
   }
 
@@ -218,6 +234,7 @@ class CodePage936Tables {
   std::array<bool, 256> isSecond_{};
   std::array<std::atomic<bool>, kBlocks> blockRead_{};
   std::array<std::uint16_t, 0x10000> encoded_{};
+  std::array<bool, 0x10000> keeps_{};
   char defaultCharacter_[8] = {};
   std::size_t defaultLength_ = 0;
 };
@@ -377,6 +394,16 @@ std::ptrdiff_t EncodeCodePage936Into(std::u16string_view units, char* bytes) {
   if (!tables.Ready()) return -1;
   bool usedDefault = false;
   return EncodeInto(tables, units, EncodeOptions{}, tables.DefaultCharacter().substr(0, 2), usedDefault, bytes);
+}
+
+bool CodePage936KeepsUnits(std::u16string_view units) {
+  const auto plainAscii = [](char16_t unit) { return unit != 0 && unit < 0x80; };
+  const auto firstHigh = std::find_if_not(units.begin(), units.end(), plainAscii);
+  if (firstHigh == units.end()) return true;
+  CodePage936Tables& tables = CodePage936Tables::Get();
+  if (!tables.Ready()) return false;
+  return std::all_of(firstHigh, units.end(),
+                     [&](char16_t unit) { return plainAscii(unit) || (unit >= 0x80 && tables.KeepsUnit(unit)); });
 }
 
 bool AppendEncodedCodePage936(std::u16string_view units, const EncodeOptions& options, std::string& bytes) {

@@ -30,5 +30,11 @@ bool AppendEncodedCodePage936(std::u16string_view units, const EncodeOptions& op
 // page's own default character; the number written, or -1 when the tables cannot be had.
 std::ptrdiff_t EncodeCodePage936Into(std::u16string_view units, char* bytes);
 
+// Whether encoding `units` and decoding the bytes again gives back the very same units: true
+// when each unit is ASCII other than zero or a character of two bytes that decodes to
+// itself, false for anything else (the euro sign's single byte, U+FFFD, characters the code
+// page lacks, surrogates, zero), even where the round trip would happen to keep it.
+bool CodePage936KeepsUnits(std::u16string_view units);
+
 }  // namespace standin
 #endif

@@ -80,8 +80,8 @@ std::u16string StringFromAnsi(std::string_view text) {
   return units;
 }
 
-std::shared_ptr<const UnitString> SharedStringFromAnsi(std::string_view text) {
-  std::shared_ptr<UnitString> shared = UnitString::ToFill(text.size());  // a byte gives at most one unit
+std::shared_ptr<const engine::UnitString> SharedStringFromAnsi(std::string_view text) {
+  std::shared_ptr<engine::UnitString> shared = engine::UnitString::ToFill(text.size());  // a byte gives at most one unit
   const std::ptrdiff_t written = DecodeInParts(text, shared->Units());
   shared->SetLength(written < 0 ? 0 : static_cast<std::size_t>(written));
   shared->MarkValidUtf16();
@@ -102,5 +102,7 @@ std::string AnsiFromString(std::u16string_view units) {
   standin::AppendEncodedCodePage936(units, standin::EncodeOptions{}, text);
   return text;
 }
+
+bool AnsiKeepsString(std::u16string_view units) { return standin::CodePage936KeepsUnits(units); }
 
 }  // namespace com

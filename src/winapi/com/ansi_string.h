@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "winapi/com/unit_string.h"
+#include "engine/unit_string.h"
 
 namespace com {
 
@@ -14,8 +14,11 @@ namespace com {
 std::u16string StringFromAnsi(std::string_view text);
 // The same, made for sharing: a page to be searched is decoded straight into the string
 // that Variants share, and known to be valid UTF-16.
-std::shared_ptr<const UnitString> SharedStringFromAnsi(std::string_view text);
+std::shared_ptr<const engine::UnitString> SharedStringFromAnsi(std::string_view text);
 // Characters the code page cannot hold become '?'.
 std::string AnsiFromString(std::u16string_view units);
+// Whether AnsiFromString and StringFromAnsi give back the very same units, so that a reader
+// of the text can take the units as they are. False where that is not certain.
+bool AnsiKeepsString(std::u16string_view units);
 
 }  // namespace com

@@ -15,13 +15,21 @@ std::u16string StringFromAnsi(std::string_view text) {
   return std::u16string(wide.begin(), wide.end());
 }
 
-std::shared_ptr<const UnitString> SharedStringFromAnsi(std::string_view text) {
-  return std::make_shared<const UnitString>(StringFromAnsi(text));
+std::shared_ptr<const engine::UnitString> SharedStringFromAnsi(std::string_view text) {
+  return std::make_shared<const engine::UnitString>(StringFromAnsi(text));
 }
 
 std::string AnsiFromString(std::u16string_view units) {
   return velthorn::CodePageFromWide(kTextCodePage,
                                     std::wstring_view(reinterpret_cast<const wchar_t*>(units.data()), units.size()));
+}
+
+// ASCII other than zero is the same in both; other characters are left to the conversions.
+bool AnsiKeepsString(std::u16string_view units) {
+  for (char16_t unit : units) {
+    if (unit == 0 || unit >= 0x80) return false;
+  }
+  return true;
 }
 
 }  // namespace com

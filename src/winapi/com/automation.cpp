@@ -37,15 +37,15 @@ double Variant::AsDouble() const {
   return 0.0;
 }
 
-Variant::Variant(std::shared_ptr<const UnitString> value) {
-  if (!value) value = std::make_shared<const UnitString>();
+Variant::Variant(std::shared_ptr<const engine::UnitString> value) {
+  if (!value) value = std::make_shared<const engine::UnitString>();
   const std::size_t length = value->View().size();
   value_ = SharedString{std::move(value), 0, length};
 }
 
-Variant Variant::Slice(std::shared_ptr<const UnitString> units, std::size_t offset, std::size_t length) {
+Variant Variant::Slice(std::shared_ptr<const engine::UnitString> units, std::size_t offset, std::size_t length) {
   Variant slice;
-  if (!units) units = std::make_shared<const UnitString>();
+  if (!units) units = std::make_shared<const engine::UnitString>();
   const std::size_t size = units->View().size();
   offset = std::min(offset, size);
   slice.value_ = SharedString{std::move(units), offset, std::min(length, size - offset)};
@@ -61,11 +61,11 @@ std::u16string_view Variant::AsStringView() const {
   return {};
 }
 
-std::shared_ptr<const UnitString> Variant::AsSharedString() const {
+std::shared_ptr<const engine::UnitString> Variant::AsSharedString() const {
   if (const SharedString* value = std::get_if<SharedString>(&value_)) {
     if (value->Offset == 0 && value->Length == value->Units->View().size()) return value->Units;
   }
-  return std::make_shared<const UnitString>(AsString());
+  return std::make_shared<const engine::UnitString>(AsString());
 }
 
 const std::string& Variant::AsBytes() const {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <variant>
 
-#include "winapi/com/unit_string.h"
+#include "engine/unit_string.h"
 
 namespace com {
 
@@ -28,13 +28,13 @@ class Variant {
   Variant(bool value) : value_(value) {}
   Variant(std::int32_t value) : value_(value) {}
   Variant(double value) : value_(value) {}
-  Variant(std::u16string value) : Variant(std::make_shared<const UnitString>(std::move(value))) {}
+  Variant(std::u16string value) : Variant(std::make_shared<const engine::UnitString>(std::move(value))) {}
   Variant(const char16_t* value) : Variant(std::u16string(value)) {}
   // A string shared with its other holders; copying such a Variant never copies the text.
-  Variant(std::shared_ptr<const UnitString> value);
+  Variant(std::shared_ptr<const engine::UnitString> value);
   // The stretch of a shared string from `offset`, `length` units long: a string of its own
   // to every reader, made without copying the units.
-  static Variant Slice(std::shared_ptr<const UnitString> units, std::size_t offset, std::size_t length);
+  static Variant Slice(std::shared_ptr<const engine::UnitString> units, std::size_t offset, std::size_t length);
   static Variant FromBytes(std::string bytes) {
     Variant v;
     v.value_ = ByteArray{std::move(bytes)};
@@ -55,7 +55,7 @@ class Variant {
   // The string without a copy, valid while the Variant holds it; empty when not a string.
   std::u16string_view AsStringView() const;
   // The string's shared storage (an empty string when not a string; a stretch is copied).
-  std::shared_ptr<const UnitString> AsSharedString() const;
+  std::shared_ptr<const engine::UnitString> AsSharedString() const;
   const std::string& AsBytes() const;  // empty when not a byte array
   ComObject AsObject() const;
 
@@ -65,7 +65,7 @@ class Variant {
   };
   // Strings are immutable once made, so every copy of a Variant can share one.
   struct SharedString {
-    std::shared_ptr<const UnitString> Units;
+    std::shared_ptr<const engine::UnitString> Units;
     std::size_t Offset = 0;
     std::size_t Length = 0;
   };

@@ -5,9 +5,9 @@
 
 #include <optional>
 
+#include "engine/regexp_matcher.h"
+#include "engine/regexp_replace.h"
 #include "winapi/com/member_name.h"
-#include "winapi/com/regexp_matcher.h"
-#include "winapi/com/regexp_replace.h"
 #include "winapi/com/regexp_results.h"
 
 namespace com {
@@ -55,7 +55,7 @@ class RegExpObject final : public DispatchObject {
     if (SameName(member, "Replace") && arguments.size() == 2) {
       auto results = Run(arguments[0], options_.Global);
       if (!results) return false;
-      std::optional<std::u16string> replaced = ReplaceMatches(*results, arguments[1].AsStringView(), kMaxReplacedUnits);
+      std::optional<std::u16string> replaced = engine::ReplaceMatches(*results, arguments[1].AsStringView(), kMaxReplacedUnits);
       if (!replaced) {
         SetErrorDescription(u"the replaced text would be longer than " + std::u16string(kMaxReplacedUnitsText) +
                             u" characters");
@@ -82,17 +82,17 @@ class RegExpObject final : public DispatchObject {
   }
 
   // The matches, or null with the reason given to the caller's error information.
-  std::shared_ptr<const MatchResults> Run(const Variant& subject, bool global) const {
-    MatchOptions options = options_;
+  std::shared_ptr<const engine::MatchResults> Run(const Variant& subject, bool global) const {
+    engine::MatchOptions options = options_;
     options.Global = global;
     std::u16string failure;
-    auto results = FindMatches(pattern_, options, subject.AsSharedString(), failure);
+    auto results = engine::FindMatches(pattern_, options, subject.AsSharedString(), failure);
     if (!results) SetErrorDescription(std::move(failure));
     return results;
   }
 
   std::u16string pattern_;
-  MatchOptions options_;
+  engine::MatchOptions options_;
 };
 
 }  // namespace

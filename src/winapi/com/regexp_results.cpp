@@ -29,7 +29,7 @@ bool TakeIndex(std::span<const Variant> arguments, std::size_t count, std::size_
 }
 
 // The text of one group (0: the whole match) as a stretch of the subject.
-Variant GroupText(const std::shared_ptr<const MatchResults>& results, std::size_t match, int group) {
+Variant GroupText(const std::shared_ptr<const engine::MatchResults>& results, std::size_t match, int group) {
   const std::size_t start = results->Start(match, group);
   return Variant::Slice(results->SharedSubject(), start, results->End(match, group) - start);
 }
@@ -37,7 +37,7 @@ Variant GroupText(const std::shared_ptr<const MatchResults>& results, std::size_
 // The object in `slot` again when only the slot holds it, else a new one; either way set to
 // `match`.
 template <typename Object>
-const std::shared_ptr<Object>& ObjectFor(std::shared_ptr<Object>& slot, const std::shared_ptr<const MatchResults>& results,
+const std::shared_ptr<Object>& ObjectFor(std::shared_ptr<Object>& slot, const std::shared_ptr<const engine::MatchResults>& results,
                                          std::size_t match) {
   if (slot && slot.use_count() == 1) {
     slot->SetMatch(match);
@@ -79,7 +79,7 @@ class CollectionObject : public ReadOnlyObject {
 
 class SubMatchesObject final : public CollectionObject {
  public:
-  SubMatchesObject(std::shared_ptr<const MatchResults> results, std::size_t match)
+  SubMatchesObject(std::shared_ptr<const engine::MatchResults> results, std::size_t match)
       : results_(std::move(results)), match_(match) {}
   void SetMatch(std::size_t match) { match_ = match; }
 
@@ -94,13 +94,13 @@ class SubMatchesObject final : public CollectionObject {
   }
 
  private:
-  std::shared_ptr<const MatchResults> results_;
+  std::shared_ptr<const engine::MatchResults> results_;
   std::size_t match_;
 };
 
 class MatchObject final : public ReadOnlyObject {
  public:
-  MatchObject(std::shared_ptr<const MatchResults> results, std::size_t match)
+  MatchObject(std::shared_ptr<const engine::MatchResults> results, std::size_t match)
       : results_(std::move(results)), match_(match) {}
   void SetMatch(std::size_t match) { match_ = match; }
 
@@ -121,14 +121,14 @@ class MatchObject final : public ReadOnlyObject {
   }
 
  private:
-  std::shared_ptr<const MatchResults> results_;
+  std::shared_ptr<const engine::MatchResults> results_;
   std::size_t match_;
   std::shared_ptr<SubMatchesObject> groups_;
 };
 
 class MatchCollectionObject final : public CollectionObject {
  public:
-  explicit MatchCollectionObject(std::shared_ptr<const MatchResults> results) : results_(std::move(results)) {}
+  explicit MatchCollectionObject(std::shared_ptr<const engine::MatchResults> results) : results_(std::move(results)) {}
 
  protected:
   std::size_t ItemCount() const override { return results_->MatchCount(); }
@@ -137,13 +137,13 @@ class MatchCollectionObject final : public CollectionObject {
   }
 
  private:
-  std::shared_ptr<const MatchResults> results_;
+  std::shared_ptr<const engine::MatchResults> results_;
   std::shared_ptr<MatchObject> spare_;
 };
 
 }  // namespace
 
-std::shared_ptr<DispatchObject> CreateMatchCollection(std::shared_ptr<const MatchResults> results) {
+std::shared_ptr<DispatchObject> CreateMatchCollection(std::shared_ptr<const engine::MatchResults> results) {
   return std::make_shared<MatchCollectionObject>(std::move(results));
 }
 

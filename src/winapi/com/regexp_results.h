@@ -5,12 +5,12 @@
 
 #include <memory>
 
+#include "engine/regexp_match_results.h"
 #include "winapi/com/automation.h"
-#include "winapi/com/regexp_matcher.h"
 
 namespace com {
 
 // Members: "Count"; "Item"(index from 0) giving a match object.
-std::shared_ptr<DispatchObject> CreateMatchCollection(std::shared_ptr<const MatchResults> results);
+std::shared_ptr<DispatchObject> CreateMatchCollection(std::shared_ptr<const engine::MatchResults> results);
 
 }  // namespace com

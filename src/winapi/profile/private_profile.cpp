@@ -1,11 +1,10 @@
-// Private-profile-string lookup: splits the file into lines, finds the section and the key
+// Private-profile-string lookup: splits the text into lines, finds the section and the key
 // and trims the value as the system reader does.
 #include "winapi/profile/private_profile.h"
 
-#include "winapi/profile/utf8_to_code_page_936.h"
+#include "winapi/profile/profile_text.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace profile {
 
@@ -56,10 +55,6 @@ std::string_view CutAtCharacter(std::string_view text, std::size_t limit) {
   return text.substr(0, end);
 }
 
-bool HoldsNonAscii(std::string_view bytes) {
-  return std::any_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
-}
-
 std::string_view RemoveQuotes(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
     return value.substr(1, value.size() - 2);
@@ -69,28 +64,16 @@ std::string_view RemoveQuotes(std::string_view value) {
 
 }  // namespace
 
-std::string FindProfileValue(std::string_view fileBytes, std::string_view section, std::string_view key) {
+std::string FindProfileValueInText(std::string_view text, std::string_view section, std::string_view key) {
   section = TrimSpaces(section);
   key = TrimSpaces(key);
   if (section.empty() || key.empty()) return {};
 
-  std::string converted;
-  constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-  if (fileBytes.starts_with(kUtf8ByteOrderMark)) {
-    converted = Utf8ToCodePage936(fileBytes.substr(kUtf8ByteOrderMark.size()));
-    fileBytes = converted;
-  } else if (HoldsNonAscii(fileBytes) && IsWellFormedUtf8(fileBytes)) {
-    // UTF-8 without a mark, as Linux editors write it; Chinese text in code page 936 is
-    // practically never well-formed UTF-8.
-    converted = Utf8ToCodePage936(fileBytes);
-    fileBytes = converted;
-  }
-
   bool inSection = false;
-  while (!fileBytes.empty()) {
-    const std::size_t end = fileBytes.find_first_of("\r\n");
-    std::string_view line = TrimSpaces(fileBytes.substr(0, end));
-    fileBytes.remove_prefix(end == std::string_view::npos ? fileBytes.size() : end + 1);
+  while (!text.empty()) {
+    const std::size_t end = text.find_first_of("\r\n");
+    std::string_view line = TrimSpaces(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
 
     if (line.starts_with('[')) {
       // Only the first section of that name counts: the key is not looked for further on.
@@ -111,25 +94,10 @@ std::string FindProfileValue(std::string_view fileBytes, std::string_view sectio
   return {};
 }
 
-std::string ReadProfileValue(const std::filesystem::path& file, std::string_view section, std::string_view key) {
-  // A directory opens as a stream on POSIX but cannot be read; it counts as missing.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return {};
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error || size > kMaxFileBytes) return {};
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) return {};
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(size));
-  char chunk[4096];
-  while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
-    const auto got = static_cast<std::size_t>(stream.gcount());
-    // The file grew while it was read: still never more than the bound in memory.
-    if (bytes.size() + got > kMaxFileBytes) return {};
-    if (bytes.size() + got > bytes.capacity()) bytes.reserve(std::min(kMaxFileBytes, 2 * (bytes.size() + got)));
-    bytes.append(chunk, got);
-  }
-  return FindProfileValue(bytes, section, key);
+std::string FindProfileValue(std::string_view fileBytes, std::string_view section, std::string_view key) {
+  std::string problem;
+  const std::optional<std::string> text = ProfileText(fileBytes, problem);
+  return text ? FindProfileValueInText(*text, section, key) : std::string();
 }
 
 }  // namespace profile

@@ -1,9 +1,9 @@
 // The INI reader with private-profile-string rules, used for 配置.ini on every platform so
-// that the file is read as code page 936 whatever the machine's own ANSI code page is.
+// that the file is read as code page 936 whatever the machine's own ANSI code page is. It
+// works on the file's bytes; the runtime opens and bounds the file.
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -11,25 +11,20 @@ namespace profile {
 
 // The longest value handed back, in bytes (the caller's buffer of 10240 less the terminator).
 inline constexpr std::size_t kMaxValueBytes = 10239;
-// The largest file read (1 MiB); a larger one counts as missing, and nothing beyond this is
-// ever held in memory for it.
-inline constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
-// The value of `key` in `section` of an INI file given as its raw bytes: UTF-8 after a
-// byte-order mark, or a well-formed UTF-8 file that holds non-ASCII bytes, is converted to
-// code page 936; anything else is code page 936 already. Section and key
-// names compare without regard to the case of Latin letters and without surrounding
-// spaces; the first matching section and the first matching key in it win; one pair of
-// quotes around the value is removed. Empty when the section or key is missing or a name
-// is empty. Names and result are code page 936.
+// The value of `key` in `section` of an INI text in code page 936. Section and key names
+// compare without regard to the case of Latin letters and without surrounding spaces; the
+// first matching section and the first matching key in it win; one pair of quotes around the
+// value is removed. Empty when the section or key is missing or a name is empty. Names and
+// result are code page 936.
+std::string FindProfileValueInText(std::string_view text, std::string_view section, std::string_view key);
+
+// The same in an INI file given as its raw bytes, decoded as ProfileText (profile_text.h)
+// decodes them; empty when they cannot be decoded.
 std::string FindProfileValue(std::string_view fileBytes, std::string_view section, std::string_view key);
 
 // A file name as the caller gave it, without its leading bytes up to 0x20, which the system
 // reader ignores as it does before section and key names.
 std::string_view WithoutLeadingProfileSpaces(std::string_view name);
-
-// The same over a file; a file that cannot be read or is larger than kMaxFileBytes counts
-// as missing.
-std::string ReadProfileValue(const std::filesystem::path& file, std::string_view section, std::string_view key);
 
 }  // namespace profile

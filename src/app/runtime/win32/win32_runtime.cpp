@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/runtime/configuration_file.h"
 #include "app/runtime/win32/win32_text.h"
 #include "app/runtime/win32/wininet_http_get.h"
 #include "winapi/profile/private_profile.h"
@@ -36,7 +37,7 @@ std::filesystem::path Win32PathFromText(const Text& fileName) { return std::file
 Text Win32ReadIniValue(const Text& fileName, const Text& section, const Text& key) {
   const std::string_view name = profile::WithoutLeadingProfileSpaces(fileName);
   if (name.empty()) return {};
-  return profile::ReadProfileValue(Win32PathFromText(Text(name)), section, key);
+  return ReadConfigurationValue(Win32PathFromText(Text(name)), section, key);
 }
 
 DateTime Win32CurrentDateTime() {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/runtime/win32/win32_text.h"
+#include "app/runtime/win32/wininet_deadline_watch.h"
 #include "app/runtime/win32/wininet_http_get.h"
 #include "text/utf8.h"
 
@@ -25,23 +26,6 @@ void SetTimeout(HINTERNET handle, DWORD option, DWORD milliseconds) {
 }
 
 }  // namespace
-
-// Closes a WinINet handle on every way out, unless it was already closed for us.
-class WinInetDownload::InternetHandle {
- public:
-  explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
-  ~InternetHandle() {
-    if (handle_ != nullptr) InternetCloseHandle(handle_);
-  }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-  HINTERNET get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void Forget() { handle_ = nullptr; }
-
- private:
-  HINTERNET handle_;
-};
 
 bool CrackAddress(const std::wstring& url, AddressParts& parts) {
   URL_COMPONENTSW components{};
@@ -80,12 +64,7 @@ void WinInetDownload::Run() {
 WinInetDownload::Outcome WinInetDownload::WaitForOutcome() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (!ended_.wait_until(lock, deadline_, [this] { return done_; })) {
-    // The download goes on without us: a call that waits is ended where the stack allows it.
     callerLeft_ = true;
-    if (waitingRequest_ != nullptr) {
-      InternetCloseHandle(waitingRequest_);
-      requestClosedByCaller_ = true;
-    }
     return {std::move(body_), DeadlineCause(phase_)};
   }
   return {std::move(body_), std::move(cause_)};
@@ -96,31 +75,17 @@ DWORD WinInetDownload::WaitLeft(DWORD limitMs) const {
   return std::min(limitMs, static_cast<DWORD>(std::max(1, MillisecondsLeft(deadline_))));
 }
 
-template <typename Call>
-WinInetDownload::CallResult WinInetDownload::CallOnRequest(InternetHandle& request, Call call) {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (callerLeft_) return {false, ERROR_INTERNET_OPERATION_CANCELLED, {}};
-    waitingRequest_ = request.get();
-  }
-  const RequestClock::time_point start = RequestClock::now();
-  CallResult result;
-  result.Succeeded = call();
-  result.Error = result.Succeeded ? 0 : GetLastError();
-  result.Took = RequestClock::now() - start;
-  const std::lock_guard<std::mutex> lock(mutex_);
-  waitingRequest_ = nullptr;
-  if (requestClosedByCaller_) request.Forget();
-  if (callerLeft_) result.Succeeded = false;
-  return result;
-}
-
 bool WinInetDownload::Append(const char* bytes, DWORD count) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (callerLeft_) return false;
   const std::size_t room = kHttpGetMaxBodyBytes - body_.size();
   body_.append(bytes, std::min<std::size_t>(count, room));
   return count <= room;
+}
+
+void WinInetDownload::EnterPhase(RequestPhase phase) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  phase_ = phase;
 }
 
 std::string WinInetDownload::CauseOfFailedCall(const CallResult& call, RequestPhase phase, DWORD waitMs) const {
@@ -157,13 +122,20 @@ std::string WinInetDownload::Transfer() {
   SetTimeout(request.get(), INTERNET_OPTION_SEND_TIMEOUT, receiveMs);
   SetTimeout(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, receiveMs);
 
+  // One call on the request under the deadline watch, timed, with its error.
+  DeadlineWatch watch(request, deadline_);
+  const auto callOnRequest = [&watch](auto call) {
+    const RequestClock::time_point start = RequestClock::now();
+    CallResult result;
+    result.Succeeded = watch.Run(call);
+    result.Error = result.Succeeded ? 0 : GetLastError();
+    result.Took = RequestClock::now() - start;
+    return result;
+  };
   const CallResult sent =
-      CallOnRequest(request, [&] { return HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) != FALSE; });
+      callOnRequest([&] { return HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) != FALSE; });
   if (!sent.Succeeded) return CauseOfFailedCall(sent, RequestPhase::WaitingForHeaders, receiveMs);
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    phase_ = RequestPhase::ReadingBody;
-  }
+  EnterPhase(RequestPhase::ReadingBody);
 
   // Each read takes what has arrived, so the deadline is looked at between the pieces of a
   // dripping body; what had arrived when it passes is the body.
@@ -173,7 +145,7 @@ std::string WinInetDownload::Transfer() {
     const DWORD waitMs = WaitLeft(Milliseconds(limits_.Receive));
     DWORD available = 0;
     DWORD received = 0;
-    const CallResult read = CallOnRequest(request, [&] {
+    const CallResult read = callOnRequest([&] {
       SetTimeout(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, waitMs);
       return InternetQueryDataAvailable(request.get(), &available, 0, 0) &&
              (available == 0 ||

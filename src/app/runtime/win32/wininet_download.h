@@ -1,6 +1,7 @@
 // One start-up download over WinINet, shared by the thread that runs it and the caller that
 // waits for it. The caller never waits past the download's deadline: there it takes what had
-// arrived and leaves, and the download ends on its own thread, keeping nothing more.
+// arrived and leaves, and the download ends on its own thread, keeping nothing more (the
+// deadline watch ends a call that still waits, where the stack allows it).
 #pragma once
 
 #include <windows.h>
@@ -40,13 +41,12 @@ class WinInetDownload {
     ByteBuffer Body;
     std::string Cause;  // empty when the body came whole
   };
-  // Waits until the download has ended or its deadline has passed. At the deadline a call
-  // that still waits is ended the way WinINet allows (its request is closed; Wine 8 goes on
-  // waiting all the same), and what had arrived is the body.
+  // Waits until the download has ended or its deadline has passed; at the deadline what had
+  // arrived is the body (the download's thread may still wait on the stack: Wine 8 lets a
+  // server that drips its header lines hold a call, closed request or not).
   Outcome WaitForOutcome();
 
  private:
-  class InternetHandle;
   struct CallResult {
     bool Succeeded = false;
     DWORD Error = 0;
@@ -55,11 +55,9 @@ class WinInetDownload {
 
   // The download itself: the cause of its end, empty when the body came whole.
   std::string Transfer();
-  // One call on the request while the caller may close it; fails once the caller has left.
-  template <typename Call>
-  CallResult CallOnRequest(InternetHandle& request, Call call);
   // False once the body has reached its limit (what fits is kept) or the caller has left.
   bool Append(const char* bytes, DWORD count);
+  void EnterPhase(RequestPhase phase);
   std::string CauseOfFailedCall(const CallResult& call, RequestPhase phase, DWORD waitMs) const;
   DWORD WaitLeft(DWORD limitMs) const;
 
@@ -74,8 +72,6 @@ class WinInetDownload {
   RequestPhase phase_ = RequestPhase::WaitingForHeaders;
   bool done_ = false;
   bool callerLeft_ = false;
-  HINTERNET waitingRequest_ = nullptr;  // the request while a call on it runs
-  bool requestClosedByCaller_ = false;
 };
 
 }  // namespace velthorn

@@ -1,0 +1,47 @@
+// Whole files read in one piece with a bound: 配置.ini, watch's state, the pages of posts and
+// match. One way to open a file by its UTF-8 name (wide on Windows); only regular files are
+// read, so a FIFO or a device is refused at once instead of waiting for a writer for ever.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velthorn {
+
+// A file name that arrived in UTF-8 (the command line on every platform) as a path.
+std::filesystem::path PathFromUtf8(const std::string& name);
+
+// Large files are mapped rather than copied, so that a page costs no buffer of its own.
+class WholeFile {
+ public:
+  WholeFile() = default;
+  ~WholeFile();
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+
+  // Every byte of the regular file, zero bytes included, when it holds at most `limit`;
+  // false otherwise, with the reason in `problem` ("No such file or directory", "it is a
+  // directory", "it is a FIFO (named pipe), not a regular file", "it is larger than 1 MiB", ...).
+  bool Read(const std::filesystem::path& file, std::size_t limit, std::string& problem);
+  // Every byte of standard input (a pipe, a terminal or a file), unchanged on every platform.
+  bool ReadStandardInput(std::size_t limit, std::string& problem);
+
+  // The last Read failed because there is no file of that name.
+  bool Missing() const { return missing_; }
+  std::string_view Bytes() const { return mapped_ != nullptr ? std::string_view(mapped_, mappedSize_) : read_; }
+
+ private:
+  void Release();
+
+  const char* mapped_ = nullptr;
+  std::size_t mappedSize_ = 0;
+  std::string read_;
+  bool missing_ = false;
+};
+
+// "it is larger than 1 MiB": the reason given for a file beyond the bound.
+std::string LargerThanReason(std::size_t limit);
+
+}  // namespace velthorn

@@ -1,0 +1,148 @@
+// Whole files on POSIX: the name is looked at with stat before anything opens it, the file is
+// opened without waiting (O_NONBLOCK) and looked at again through the open descriptor (it may
+// have been replaced meanwhile), then mapped when it is large or read.
+#include "app/runtime/whole_file.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace velthorn {
+
+namespace {
+
+// Below this a copy costs less than setting up and tearing down a mapping.
+constexpr std::size_t kMapFrom = std::size_t{64} << 10;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string KindReason(mode_t mode) {
+  if (S_ISDIR(mode)) return "it is a directory";
+  if (S_ISFIFO(mode)) return "it is a FIFO (named pipe), not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+  if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
+  return "it is not a regular file";
+}
+
+// Waits for a descriptor that was handed over in non-blocking mode to have data.
+bool WaitReadable(int fd) {
+  pollfd wanted{fd, POLLIN, 0};
+  while (::poll(&wanted, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+WholeFile::~WholeFile() { Release(); }
+
+void WholeFile::Release() {
+  if (mapped_ != nullptr) ::munmap(const_cast<char*>(mapped_), mappedSize_);
+  mapped_ = nullptr;
+  mappedSize_ = 0;
+  read_.clear();
+  missing_ = false;
+}
+
+namespace {
+
+// Fills `mapped`/`read` from the descriptor; the status is that of the descriptor.
+bool ReadDescriptor(int fd, const struct stat& status, std::size_t limit, const char*& mapped,
+                    std::size_t& mappedSize, std::string& read, std::string& problem) {
+  const bool regular = S_ISREG(status.st_mode);
+  if (regular && static_cast<std::uint64_t>(status.st_size) > limit) {
+    problem = LargerThanReason(limit);
+    return false;
+  }
+  const auto size = static_cast<std::size_t>(regular ? status.st_size : 0);
+  // Mapped from offset 0 only: standard input may have been read from already.
+  if (size >= kMapFrom && ::lseek(fd, 0, SEEK_CUR) == 0) {
+    void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (view != MAP_FAILED) {
+      mapped = static_cast<const char*>(view);
+      mappedSize = size;
+      return true;
+    }
+  }
+  read.reserve(size);
+  // Up to one byte beyond the bound, so that a pipe or a growing file is bounded too.
+  char chunk[1 << 16];
+  while (read.size() <= limit) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got == 0) break;
+    if (got > 0) {
+      read.append(chunk, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (errno == EINTR || ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitReadable(fd))) continue;
+    problem = std::strerror(errno);
+    return false;
+  }
+  if (read.size() > limit) {
+    problem = LargerThanReason(limit);
+    read.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::string& problem) {
+  Release();
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) {
+    missing_ = errno == ENOENT;
+    problem = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    problem = KindReason(status.st_mode);
+    return false;
+  }
+  const Descriptor opened(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (opened.Get() < 0) {
+    missing_ = errno == ENOENT;
+    problem = std::strerror(errno);
+    return false;
+  }
+  if (::fstat(opened.Get(), &status) != 0) {
+    problem = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    problem = KindReason(status.st_mode);
+    return false;
+  }
+  return ReadDescriptor(opened.Get(), status, limit, mapped_, mappedSize_, read_, problem);
+}
+
+bool WholeFile::ReadStandardInput(std::size_t limit, std::string& problem) {
+  Release();
+  struct stat status {};
+  if (::fstat(STDIN_FILENO, &status) != 0) {
+    problem = std::strerror(errno);
+    return false;
+  }
+  return ReadDescriptor(STDIN_FILENO, status, limit, mapped_, mappedSize_, read_, problem);
+}
+
+}  // namespace velthorn

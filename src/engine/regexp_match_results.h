@@ -1,0 +1,61 @@
+// The matches of one run of a pattern over a shared UTF-16 subject, kept as offsets into
+// that subject: the texts of matches and groups are stretches of it, made only when asked for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/unit_string.h"
+
+namespace engine {
+
+// The matches of one run. Offsets count UTF-16 units; a group that took no part in a
+// match has kUnset for both of its ends.
+class MatchResults {
+ public:
+  static constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
+  // The longest subject a run takes: its offsets are kept in 32 bits.
+  static constexpr std::size_t kMaxSubjectUnits = 0xFFFFFFFEu;
+
+  MatchResults(std::shared_ptr<const UnitString> subject, int groupCount)
+      : subject_(std::move(subject)), groupCount_(groupCount), stride_(2 * static_cast<std::size_t>(groupCount + 1)) {}
+
+  std::size_t MatchCount() const { return count_; }
+  int GroupCount() const { return groupCount_; }
+  std::u16string_view Subject() const { return subject_->View(); }
+  const std::shared_ptr<const UnitString>& SharedSubject() const { return subject_; }
+
+  // Group 0 is the whole match.
+  std::size_t Start(std::size_t match, int group) const { return Offset(match, 2 * static_cast<std::size_t>(group)); }
+  std::size_t End(std::size_t match, int group) const { return Offset(match, 2 * static_cast<std::size_t>(group) + 1); }
+  bool Participated(std::size_t match, int group) const { return Start(match, group) != kUnset; }
+  std::u16string_view Text(std::size_t match, int group) const;
+
+  // Appends one match: 2 * (GroupCount() + 1) offsets, start and end of each group.
+  void Append(const std::size_t* offsets);
+
+  // How many searches of the run the linear engine made.
+  std::size_t LinearSearches = 0;
+
+ private:
+  // The offsets lie in blocks of this many matches, which stay where they are as more come.
+  static constexpr std::size_t kMatchesPerBlock = 1024;
+  static constexpr std::uint32_t kUnset32 = 0xFFFFFFFFu;
+
+  std::size_t Offset(std::size_t match, std::size_t index) const {
+    const std::uint32_t value = blocks_[match / kMatchesPerBlock][(match % kMatchesPerBlock) * stride_ + index];
+    return value == kUnset32 ? kUnset : value;
+  }
+
+  std::shared_ptr<const UnitString> subject_;
+  int groupCount_;
+  std::size_t stride_;
+  std::size_t count_ = 0;
+  std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
+};
+
+}  // namespace engine

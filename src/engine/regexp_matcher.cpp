@@ -1,0 +1,313 @@
+// Compiles once per run, checks the subject's UTF-16 once (on the first search, which starts
+// at offset 0) unless its maker knows it valid, and passes PCRE2_NO_UTF_CHECK on every later
+// search: without it each search would rescan the whole subject. The linear engine compiles
+// its pattern and converts the subject only when a search first needs it, so a page where
+// PCRE2 never trips pays nothing for it.
+#include "engine/regexp_matcher.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "engine/regexp_linear_search.h"
+#include "engine/regexp_pattern.h"
+
+namespace engine {
+
+namespace {
+
+struct CodeDeleter {
+  void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+struct MatchDataDeleter {
+  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+struct MatchContextDeleter {
+  void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
+struct JitStackDeleter {
+  void operator()(pcre2_jit_stack* stack) const { pcre2_jit_stack_free(stack); }
+};
+
+// The JIT stack grows on demand up to this size; a pattern that needs more fails the run
+// (or, where it can, goes to the linear engine).
+constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
+constexpr PCRE2_SIZE kJitStackMaximum = 64 * 1024 * 1024;
+// The same bound for the interpreter, in case JIT is not available.
+constexpr std::uint32_t kHeapLimitKibibytes = 256 * 1024;
+
+// The callout that opens a pattern without the linear engine: it makes PCRE2 give up
+// several start-of-match optimisations, so only such patterns have it.
+constexpr std::u16string_view kDeadlineCallout = u"(?C1)";
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+std::u16string Decimal(std::size_t value) {
+  std::u16string digits;
+  for (char c : std::to_string(value)) digits += static_cast<char16_t>(c);
+  return digits;
+}
+
+std::u16string Pcre2Message(int error) {
+  PCRE2_UCHAR buffer[256];
+  const int length = pcre2_get_error_message(error, buffer, sizeof buffer / sizeof buffer[0]);
+  if (length <= 0) return u"error " + Decimal(static_cast<std::size_t>(std::abs(error)));
+  return std::u16string(reinterpret_cast<const char16_t*>(buffer), static_cast<std::size_t>(length));
+}
+
+std::u16string SyntaxError(std::size_t offset, std::u16string_view reason) {
+  return u"syntax error at offset " + Decimal(offset) + u": " + std::u16string(reason);
+}
+
+std::u16string CompileFailure(int error, std::size_t patternOffset) {
+  switch (error) {
+    case PCRE2_ERROR_PATTERN_TOO_LARGE:
+    case PCRE2_ERROR_PARENTHESES_NEST_TOO_DEEP:
+    case PCRE2_ERROR_TOO_MANY_CAPTURES:
+    case PCRE2_ERROR_HEAP_FAILED:
+      return u"the pattern is too large: " + Pcre2Message(error);
+    default:
+      return SyntaxError(patternOffset, Pcre2Message(error));
+  }
+}
+
+std::u16string SearchFailure(int error, std::chrono::milliseconds runTimeLimit) {
+  switch (error) {
+    case PCRE2_ERROR_MATCHLIMIT:
+    case PCRE2_ERROR_DEPTHLIMIT:
+      return u"step budget exceeded: a search took more than " + Decimal(kMatchStepLimit) + u" steps at one position";
+    case PCRE2_ERROR_JIT_STACKLIMIT:
+      return u"stack limit exceeded: a search needed more than " + Decimal(kJitStackMaximum >> 20) + u" MiB";
+    case PCRE2_ERROR_HEAPLIMIT:
+      return u"memory limit exceeded: a search needed more than " + Decimal(kHeapLimitKibibytes >> 10) + u" MiB";
+    case PCRE2_ERROR_CALLOUT:
+      return u"time limit exceeded: the searches took more than " +
+             Decimal(static_cast<std::size_t>(runTimeLimit.count())) + u" ms";
+    case PCRE2_ERROR_NOMEMORY:
+      return u"out of memory";
+    default:
+      if (error <= PCRE2_ERROR_UTF16_ERR1 && error >= PCRE2_ERROR_UTF16_ERR3) return u"the subject is not valid UTF-16";
+      return u"the search failed: " + Pcre2Message(error);
+  }
+}
+
+// The limits a search can reach that the linear engine lifts.
+bool IsBacktrackingLimit(int error) {
+  return error == PCRE2_ERROR_MATCHLIMIT || error == PCRE2_ERROR_DEPTHLIMIT || error == PCRE2_ERROR_JIT_STACKLIMIT ||
+         error == PCRE2_ERROR_HEAPLIMIT;
+}
+
+// The run's deadline, looked at by a callout that opens the pattern, so at every starting
+// position a search tries: one try is bounded by the step limit, the tries together by this.
+struct RunDeadline {
+  std::chrono::steady_clock::time_point At;
+};
+
+int StopAfterDeadline(pcre2_callout_block*, void* deadline) {
+  return std::chrono::steady_clock::now() > static_cast<const RunDeadline*>(deadline)->At ? PCRE2_ERROR_CALLOUT : 0;
+}
+
+std::unique_ptr<pcre2_code, CodeDeleter> Compile(const TranslatedPattern& translated, const MatchOptions& options,
+                                                 bool withDeadline, std::u16string& failure) {
+  std::uint32_t flags = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | PCRE2_NEVER_UCP | PCRE2_NEVER_BACKSLASH_C;
+  if (options.IgnoreCase) flags |= PCRE2_CASELESS;
+  int error = 0;
+  PCRE2_SIZE errorOffset = 0;
+  const std::u16string_view prefix = withDeadline ? kDeadlineCallout : std::u16string_view();
+  const std::u16string full = std::u16string(prefix) + translated.Pcre2Pattern;
+  std::unique_ptr<pcre2_code, CodeDeleter> code(
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(full.data()), full.size(), flags, &error, &errorOffset, nullptr));
+  if (!code) {
+    const std::size_t offset = errorOffset > prefix.size() ? errorOffset - prefix.size() : 0;
+    failure = CompileFailure(error, translated.PatternOffsetOf(offset));
+    return nullptr;
+  }
+  // Without JIT (an unsupported machine) pcre2_match falls back to the interpreter.
+  pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
+  return code;
+}
+
+// A tripped search's match, once the linear engine has found where it lies, is taken again
+// by PCRE2 anchored at its start, with this many steps for each unit of its length: an
+// ordinary long match (a lazy scan along a long line) costs what it costs PCRE2, and only a
+// match that would explode again leaves its groups to the linear engine's slower pass.
+constexpr std::uint64_t kAnchoredStepsPerUnit = 16;
+
+// One compiled pattern over one subject, with the offsets of its last match.
+class Pcre2Search {
+ public:
+  Pcre2Search(pcre2_code* code, pcre2_match_data* data, pcre2_match_context* context, std::u16string_view subject,
+              std::size_t pairs, bool knownValid)
+      : code_(code),
+        data_(data),
+        context_(context),
+        subject_(subject),
+        pairs_(pairs),
+        checkOption_(knownValid ? PCRE2_NO_UTF_CHECK : 0) {}
+
+  // pcre2_match's result; on a match `offsets` holds it. The first search checks the
+  // subject's UTF-16, the later ones do not.
+  int Match(std::size_t start, std::uint32_t options, std::vector<std::size_t>& offsets) {
+    const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject_.data()), subject_.size(), start,
+                               options | checkOption_, data_, context_);
+    checkOption_ = PCRE2_NO_UTF_CHECK;
+    if (rc <= 0) return rc;
+    const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(data_);
+    for (std::size_t i = 0; i < 2 * pairs_; ++i) {
+      // Groups above the highest one that took part are left unset by PCRE2 as well.
+      offsets[i] = (i < 2 * static_cast<std::size_t>(rc) && vector[i] != PCRE2_UNSET) ? vector[i] : MatchResults::kUnset;
+    }
+    return rc;
+  }
+
+  void UseCode(pcre2_code* code) { code_ = code; }
+
+  // The one match from `matchStart` to `matchEnd`, within a budget in proportion to its length.
+  bool MatchExactly(std::size_t matchStart, std::size_t matchEnd, std::vector<std::size_t>& offsets) {
+    const std::uint64_t steps = kAnchoredStepsPerUnit * (matchEnd - matchStart) + kSearchStepBudget;
+    pcre2_set_match_limit(context_, static_cast<std::uint32_t>(std::min<std::uint64_t>(steps, UINT32_MAX)));
+    const int rc = Match(matchStart, PCRE2_ANCHORED, offsets);
+    pcre2_set_match_limit(context_, kSearchStepBudget);
+    return rc > 0 && offsets[0] == matchStart && offsets[1] == matchEnd;
+  }
+
+ private:
+  pcre2_code* code_;
+  pcre2_match_data* data_;
+  pcre2_match_context* context_;
+  std::u16string_view subject_;
+  std::size_t pairs_;
+  std::uint32_t checkOption_;
+};
+
+// The next match from `start` where PCRE2 cannot be left to find it.
+LinearSearch::Outcome LinearNextMatch(LinearSearch& linear, Pcre2Search& pcre2, std::u16string_view subject,
+                                      std::size_t start, std::vector<std::size_t>& offsets) {
+  if (!linear.CanFindBounds()) return linear.Search(subject, start, offsets);
+  std::size_t matchStart = 0;
+  std::size_t matchEnd = 0;
+  const LinearSearch::Outcome outcome = linear.FindBounds(subject, start, matchStart, matchEnd);
+  if (outcome != LinearSearch::Outcome::kFound || pcre2.MatchExactly(matchStart, matchEnd, offsets)) return outcome;
+  return linear.Search(subject, matchStart, offsets);
+}
+
+// The engine set by a test, or -1; runs on several threads at once read it.
+std::atomic<int> engineSetForTesting{-1};
+
+MatchEngine EngineOfEnvironment() {
+  static const MatchEngine named = [] {
+    const char* name = std::getenv("VELTHORN_REGEXP_ENGINE");
+    if (name != nullptr && std::strcmp(name, "linear") == 0) return MatchEngine::kLinear;
+    if (name != nullptr && std::strcmp(name, "backtracking") == 0) return MatchEngine::kBacktrackingOnly;
+    return MatchEngine::kBacktrackingWithFallback;
+  }();
+  return named;
+}
+
+}  // namespace
+
+MatchEngine CurrentMatchEngine() {
+  const int set = engineSetForTesting.load(std::memory_order_relaxed);
+  return set >= 0 ? static_cast<MatchEngine>(set) : EngineOfEnvironment();
+}
+
+void SetMatchEngineForTesting(MatchEngine engine) {
+  engineSetForTesting.store(static_cast<int>(engine), std::memory_order_relaxed);
+}
+
+std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, const MatchOptions& options,
+                                                std::shared_ptr<const UnitString> subject, std::u16string& failure,
+                                                std::chrono::milliseconds runTimeLimit) {
+  failure.clear();
+  const RunDeadline deadline{std::chrono::steady_clock::now() + runTimeLimit};
+  PatternError patternError;
+  std::optional<TranslatedPattern> translated =
+      TranslatePattern(pattern, options.Multiline, options.IgnoreCase, patternError);
+  if (!translated) {
+    failure = SyntaxError(patternError.Offset, patternError.Reason);
+    return nullptr;
+  }
+  if (!subject) return nullptr;
+  if (subject->View().size() > MatchResults::kMaxSubjectUnits) {
+    failure = u"the subject is too long";
+    return nullptr;
+  }
+  const MatchEngine engine = CurrentMatchEngine();
+  std::unique_ptr<LinearSearch> linear;
+  if (engine != MatchEngine::kBacktrackingOnly) linear = LinearSearch::Create(*translated, options.IgnoreCase);
+  bool linearOnly = linear && engine == MatchEngine::kLinear;
+  auto code = Compile(*translated, options, /*withDeadline=*/!linear, failure);
+  if (!code) return nullptr;
+
+  std::unique_ptr<pcre2_match_data, MatchDataDeleter> matchData(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+  std::unique_ptr<pcre2_match_context, MatchContextDeleter> context(pcre2_match_context_create(nullptr));
+  std::unique_ptr<pcre2_jit_stack, JitStackDeleter> jitStack(pcre2_jit_stack_create(kJitStackStart, kJitStackMaximum, nullptr));
+  if (!matchData || !context || !jitStack) {
+    failure = u"out of memory";
+    return nullptr;
+  }
+  pcre2_set_match_limit(context.get(), linear ? kSearchStepBudget : kMatchStepLimit);
+  pcre2_set_heap_limit(context.get(), kHeapLimitKibibytes);
+  pcre2_jit_stack_assign(context.get(), nullptr, jitStack.get());
+  if (!linear) pcre2_set_callout(context.get(), &StopAfterDeadline, const_cast<RunDeadline*>(&deadline));
+
+  auto results = std::make_shared<MatchResults>(subject, translated->GroupCount);
+  const std::u16string_view text = subject->View();
+  const std::size_t pairs = static_cast<std::size_t>(translated->GroupCount) + 1;
+  Pcre2Search pcre2(code.get(), matchData.get(), context.get(), text, pairs, subject->KnownValidUtf16());
+  std::vector<std::size_t> offsets(2 * pairs);
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    int rc = 0;
+    if (!linearOnly) {
+      rc = pcre2.Match(start, 0, offsets);
+      if (rc == PCRE2_ERROR_NOMATCH) break;
+      if (rc <= 0 && !(linear && IsBacktrackingLimit(rc))) {
+        failure = SearchFailure(rc, runTimeLimit);
+        return nullptr;  // invalid UTF-16, a limit reached, or no memory
+      }
+    }
+    if (rc <= 0) {
+      // The same next match, from the same place, in time linear in the subject.
+      const LinearSearch::Outcome outcome =
+          linearOnly ? linear->Search(text, start, offsets) : LinearNextMatch(*linear, pcre2, text, start, offsets);
+      if (outcome == LinearSearch::Outcome::kUnavailable) {
+        // RE2 refuses the pattern after all: the rest of the run is PCRE2's alone, with the
+        // limits of a pattern the linear engine cannot run, from this same search on.
+        linear.reset();
+        linearOnly = false;
+        code = Compile(*translated, options, /*withDeadline=*/true, failure);
+        if (!code) return nullptr;
+        pcre2.UseCode(code.get());
+        pcre2_set_match_limit(context.get(), kMatchStepLimit);
+        pcre2_set_callout(context.get(), &StopAfterDeadline, const_cast<RunDeadline*>(&deadline));
+        continue;
+      }
+      ++results->LinearSearches;
+      if (outcome == LinearSearch::Outcome::kNoMatch) break;
+      if (outcome == LinearSearch::Outcome::kInvalidSubject) {
+        failure = u"the subject is not valid UTF-16";
+        return nullptr;
+      }
+    }
+    results->Append(offsets.data());
+    if (!options.Global) break;
+    const std::size_t matchStart = offsets[0];
+    const std::size_t matchEnd = offsets[1];
+    start = matchEnd;
+    if (matchEnd == matchStart) {
+      // An empty match: go one character on, never into the middle of a surrogate pair.
+      if (start >= text.size()) break;
+      start += (IsHighSurrogate(text[start]) && start + 1 < text.size() && IsLowSurrogate(text[start + 1])) ? 2 : 1;
+    }
+  }
+  return results;
+}
+
+}  // namespace engine

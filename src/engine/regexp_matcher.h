@@ -1,0 +1,70 @@
+// Runs a pattern of the "VBScript.RegExp" dialect over a UTF-16 subject and keeps every match
+// as offsets into the one shared copy of the subject. PCRE2 (16-bit, JIT) finds the matches;
+// a search that takes more than a small step budget is handed to the linear-time engine
+// (RE2), which finds the same next match, and the run goes on with PCRE2 after it. So no
+// page stalls the matcher or loses a match, wherever the linear engine can run the pattern.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/regexp_match_results.h"
+#include "engine/unit_string.h"
+
+namespace engine {
+
+struct MatchOptions {
+  bool IgnoreCase = false;
+  bool Multiline = false;
+  bool Global = false;
+};
+
+// Each search may take this many steps of the backtracking engine at one starting point
+// (tens of microseconds) before the linear engine takes the search over: far more than a
+// post of a thread page needs, and reached at once by a search that would try every split
+// of a long line.
+inline constexpr std::uint32_t kSearchStepBudget = 10'000;
+
+// For a pattern the linear engine cannot run (back references, look-ahead), a search fails
+// the run beyond this many steps at one starting point: far more than a lazy scan along a
+// 50 MB line needs, and reached within a fraction of a second by catastrophic backtracking
+// such as "(a+)\1+$" on a long subject.
+inline constexpr std::uint32_t kMatchStepLimit = 100'000'000;
+
+// For such a pattern each search stays within the step limit, but a pattern can take
+// nearly that many steps for every match of a long subject; the searches of one run stop
+// after this long.
+inline constexpr std::chrono::milliseconds kRunTimeLimit{2000};
+
+// The matches of the pattern, all of them with Global, else at most the first. Null when
+// the pattern does not compile, the subject is not valid UTF-16 (it is checked once, unless
+// its maker knows it valid) or longer than kMaxSubjectUnits, or (for a pattern the
+// linear engine cannot run) a search exceeds the engine's limits or the run exceeds
+// runTimeLimit; `failure` then says why. After an empty match the next search starts one
+// character further on, as the dialect's engine does.
+std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, const MatchOptions& options,
+                                                std::shared_ptr<const UnitString> subject, std::u16string& failure,
+                                                std::chrono::milliseconds runTimeLimit = kRunTimeLimit);
+
+// Which engines FindMatches uses. The product always runs kBacktrackingWithFallback.
+enum class MatchEngine {
+  kBacktrackingWithFallback,
+  // A step budget of 0: every search by the linear engine, where it can run the pattern.
+  kLinear,
+  // PCRE2 alone, with the limits of patterns the linear engine cannot run.
+  kBacktrackingOnly,
+};
+
+// Test seam: the engines of every later run. Until set, the environment variable
+// VELTHORN_REGEXP_ENGINE decides, read once: "linear" or "backtracking" (anything else, or
+// nothing: the product's choice). It lets the tests run every case both ways, the command
+// line's included; nothing in the product sets either.
+MatchEngine CurrentMatchEngine();
+void SetMatchEngineForTesting(MatchEngine engine);
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+// Replacing a file that others may read at any moment, as watch replaces its state file: a
+// reader sees the old content or the new one, never a part, and the replacement neither
+// follows a link planted by someone else nor loosens the file's mode.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace velthorn::watch {
+
+// The file that `file` finally names when it is a symbolic link (or a chain of them); the
+// file itself otherwise.
+std::filesystem::path FinalTarget(const std::filesystem::path& file);
+
+// Writes the bytes to a new, exclusively created file in the folder of the final target (so
+// that a symbolic link stays a link), with the mode of the file it replaces or 0600 for a new
+// one, flushes it to the disk and renames it over the target. False with the reason.
+bool ReplaceWholeFile(const std::filesystem::path& file, const std::string& bytes, std::string& problem);
+
+// Removes what a replacement that never finished (a killed run) left beside the final target.
+// Only for a caller that knows no replacement of the file is under way: one that holds its lock.
+void RemoveLeftoverTemporaryFiles(const std::filesystem::path& file);
+
+// How the temporary files of a replacement are named: the target's name, then this, then
+// random characters.
+inline constexpr const char* kTemporaryInfix = ".tmp-";
+
+}  // namespace velthorn::watch

@@ -1,0 +1,85 @@
+// The replacement on POSIX: mkostemp creates the temporary file exclusively (O_EXCL, so a
+// link planted at its name is never followed), fchmod gives it the old file's mode, fsync
+// puts it on the disk before rename(2) makes it the file, and the folder is synced after.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "watch/file_replacement.h"
+
+namespace velthorn::watch {
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0600;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  // Closes it now; false when the system reports a failure (a write it could not finish).
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    written += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+// The rename itself on the disk too, so that a crash soon after leaves the new content.
+void SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool ReplaceWholeFile(const std::filesystem::path& file, const std::string& bytes, std::string& problem) {
+  const std::filesystem::path target = FinalTarget(file);
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  mode_t mode = kNewFileMode;
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
+
+  std::string temporary = (folder / target.filename()).string() + kTemporaryInfix + "XXXXXX";
+  Descriptor written(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (written.Get() < 0) {
+    problem = std::strerror(errno);
+    return false;
+  }
+  bool done = ::fchmod(written.Get(), mode) == 0 && WriteAll(written.Get(), bytes) && ::fsync(written.Get()) == 0;
+  done = written.Close() && done;
+  if (done) done = ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!done) {
+    problem = std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  SyncFolder(folder);
+  return true;
+}
+
+}  // namespace velthorn::watch

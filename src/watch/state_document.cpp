@@ -1,0 +1,312 @@
+// The reader follows the document's events through its fixed shape (the document, its
+// threads, an entry, its reported posts) and skips members it does not know, so that a
+// file of any size is read in one pass without a tree of it in memory. Anything that does
+// not fit is refused rather than overwritten, so that a mistyped --state never destroys
+// somebody's file.
+#include "watch/state_document.h"
+
+#include <climits>
+#include <nlohmann/json.hpp>
+
+#include "watch/shown_address.h"
+
+namespace velthorn::watch {
+
+namespace {
+
+constexpr const char* kFormatKey = "velthornWatchState";
+constexpr int kFirstVersion = 1;  // posts kept by their four cells
+using Json = nlohmann::json;
+
+class StateReader final : public nlohmann::json_sax<Json> {
+ public:
+  explicit StateReader(WatchState& state) : state_(state) {}
+
+  // After a whole document was read: why it is not a state, or the empty text.
+  std::string Verdict() const {
+    if (!version_ && versionText_.empty()) return "it is not a velthorn-cli watch state file";
+    if (!version_ || (*version_ != kFirstVersion && *version_ != kStateVersion)) {
+      return "it is a watch state of another version (" + versionText_ + ")";
+    }
+    if (!threadsRead_) return "it has no threads";
+    // The first version knew posts only by their cells.
+    if (*version_ == kFirstVersion && !firstWithIds_.empty()) return Damaged(firstWithIds_);
+    return {};
+  }
+  const std::string& Problem() const { return problem_; }
+
+  bool null() override {
+    if (where_ == Where::TopValue && topKey_ == TopKey::Version) versionText_ = "null";
+    return Scalar(Value::Null);
+  }
+  bool boolean(bool value) override {
+    if (where_ == Where::TopValue && topKey_ == TopKey::Version) versionText_ = value ? "true" : "false";
+    return Scalar(Value::Other);
+  }
+  bool number_integer(number_integer_t value) override {
+    if (where_ == Where::TopValue && topKey_ == TopKey::Version) versionText_ = std::to_string(value);
+    return Scalar(Value::Other);
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    number_ = value;
+    if (where_ == Where::TopValue && topKey_ == TopKey::Version) {
+      versionText_ = std::to_string(value);
+      if (value <= INT_MAX) version_ = static_cast<int>(value);
+    }
+    return Scalar(Value::Number);
+  }
+  bool number_float(number_float_t, const string_t& text) override {
+    if (where_ == Where::TopValue && topKey_ == TopKey::Version) versionText_ = text;
+    return Scalar(Value::Other);
+  }
+  bool string(string_t& text) override {
+    if (where_ == Where::TopValue && topKey_ == TopKey::Version) versionText_ = Json(text).dump();
+    string_ = &text;
+    return Scalar(Value::String);
+  }
+  bool binary(binary_t&) override { return Scalar(Value::Other); }
+
+  bool start_object(std::size_t) override { return Open(Value::Object); }
+  bool start_array(std::size_t) override { return Open(Value::Array); }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+
+  bool key(string_t& name) override {
+    if (skipping_ > 0) return true;
+    switch (where_) {
+      case Where::Top:
+        topKey_ = name == kFormatKey ? TopKey::Version : name == "threads" ? TopKey::Threads : TopKey::Other;
+        where_ = Where::TopValue;
+        return true;
+      case Where::Threads:
+        address_ = ShownAddress(name);
+        where_ = Where::EntryStart;
+        return true;
+      case Where::Entry:
+        entryKey_ = name == "lastPage"          ? EntryKey::LastPage
+                    : name == "lastPageAddress" ? EntryKey::LastPageAddress
+                    : name == "reported"        ? EntryKey::Reported
+                                                : EntryKey::Other;
+        where_ = Where::EntryValue;
+        return true;
+      default: return Fail("it is not a velthorn-cli watch state file");
+    }
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    if (problem_.empty()) problem_ = "it is not valid JSON";
+    return false;
+  }
+
+ private:
+  enum class Where { Start, Top, TopValue, Threads, EntryStart, Entry, EntryValue, Reported, Cells, Done };
+  enum class TopKey { Version, Threads, Other };
+  enum class EntryKey { LastPage, LastPageAddress, Reported, Other };
+  enum class Value { Null, Number, String, Object, Array, Other };
+
+  static std::string Damaged(const std::string& address) { return "the entry of " + address + " is damaged"; }
+
+  bool Fail(std::string problem) {
+    problem_ = std::move(problem);
+    return false;
+  }
+  bool FailEntry() { return Fail(Damaged(address_)); }
+
+  // A member this reader does not know: its value is passed over, however deep.
+  bool Skip(Value value, Where then) {
+    if (value == Value::Object || value == Value::Array) skipping_ = 1;
+    where_ = then;
+    return true;
+  }
+
+  bool Scalar(Value value) {
+    if (skipping_ > 0) return true;
+    switch (where_) {
+      case Where::Start: return Fail("it is not a velthorn-cli watch state file");
+      case Where::TopValue:
+        if (topKey_ == TopKey::Threads) threadsRead_ = false;
+        where_ = Where::Top;
+        return true;
+      case Where::EntryValue: return EntryScalar(value);
+      case Where::Reported:
+        if (value != Value::String) return FailEntry();
+        entry_.Reported.push_back(std::move(*string_));
+        if (firstWithIds_.empty()) firstWithIds_ = address_;
+        return true;
+      case Where::Cells:
+        if (value != Value::String || cellCount_ == cells_.size()) return FailEntry();
+        cells_[cellCount_++] = std::move(*string_);
+        return true;
+      case Where::EntryStart: return FailEntry();
+      default: return Fail("it is not a velthorn-cli watch state file");
+    }
+  }
+
+  bool EntryScalar(Value value) {
+    where_ = Where::Entry;
+    switch (entryKey_) {
+      case EntryKey::LastPage:
+        if (value == Value::Number && number_ >= 1 && number_ <= static_cast<number_unsigned_t>(LLONG_MAX)) {
+          entry_.LastPage = static_cast<long long>(number_);
+        } else if (value == Value::Null) {
+          entry_.LastPage.reset();
+        } else {
+          return FailEntry();
+        }
+        seen_ |= kSeenLastPage;
+        return true;
+      case EntryKey::LastPageAddress:
+        if (value != Value::String) return FailEntry();
+        entry_.LastPageAddress = std::move(*string_);
+        seen_ |= kSeenLastPageAddress;
+        return true;
+      case EntryKey::Reported: return FailEntry();
+      case EntryKey::Other: return true;
+    }
+    return true;
+  }
+
+  bool Open(Value value) {
+    if (skipping_ > 0) {
+      ++skipping_;
+      return true;
+    }
+    switch (where_) {
+      case Where::Start:
+        if (value != Value::Object) return Fail("it is not a velthorn-cli watch state file");
+        where_ = Where::Top;
+        return true;
+      case Where::TopValue:
+        if (topKey_ == TopKey::Threads && value == Value::Object) {
+          threadsRead_ = true;
+          where_ = Where::Threads;
+          return true;
+        }
+        if (topKey_ == TopKey::Threads) threadsRead_ = false;
+        if (topKey_ == TopKey::Version) versionText_ = value == Value::Object ? "an object" : "an array";
+        return Skip(value, Where::Top);
+      case Where::EntryStart:
+        if (value != Value::Object) return FailEntry();
+        entry_ = ThreadEntry();
+        seen_ = 0;
+        where_ = Where::Entry;
+        return true;
+      case Where::EntryValue:
+        if (entryKey_ == EntryKey::Other) return Skip(value, Where::Entry);
+        if (entryKey_ != EntryKey::Reported || value != Value::Array) return FailEntry();
+        seen_ |= kSeenReported;
+        where_ = Where::Reported;
+        return true;
+      case Where::Reported:
+        if (value != Value::Array) return FailEntry();
+        cellCount_ = 0;
+        where_ = Where::Cells;
+        return true;
+      case Where::Cells: return FailEntry();
+      default: return Fail("it is not a velthorn-cli watch state file");
+    }
+  }
+
+  bool Close() {
+    if (skipping_ > 0) {
+      --skipping_;
+      return true;
+    }
+    switch (where_) {
+      case Where::Top: where_ = Where::Done; return true;
+      case Where::Threads: where_ = Where::Top; return true;
+      case Where::Entry:
+        if (seen_ != (kSeenLastPage | kSeenLastPageAddress | kSeenReported)) return FailEntry();
+        // The writer puts addresses in order, so the entries of our own files go in at the end.
+        state_.insert_or_assign(state_.end(), std::move(address_), std::move(entry_));
+        where_ = Where::Threads;
+        return true;
+      case Where::Reported: where_ = Where::Entry; return true;
+      case Where::Cells:
+        if (cellCount_ != cells_.size()) return FailEntry();
+        entry_.ReportedCells.push_back(std::move(cells_));
+        cells_ = PostCells();
+        where_ = Where::Reported;
+        return true;
+      default: return Fail("it is not a velthorn-cli watch state file");
+    }
+  }
+
+  static constexpr unsigned kSeenLastPage = 1;
+  static constexpr unsigned kSeenLastPageAddress = 2;
+  static constexpr unsigned kSeenReported = 4;
+
+  WatchState& state_;
+  std::string problem_;
+  Where where_ = Where::Start;
+  TopKey topKey_ = TopKey::Other;
+  EntryKey entryKey_ = EntryKey::Other;
+  std::size_t skipping_ = 0;  // depth of the unknown value being passed over
+  std::optional<int> version_;
+  std::string versionText_;
+  bool threadsRead_ = false;
+  std::string address_;
+  ThreadEntry entry_;
+  unsigned seen_ = 0;
+  PostCells cells_;
+  std::size_t cellCount_ = 0;
+  number_unsigned_t number_ = 0;
+  string_t* string_ = nullptr;  // the text of the string event being handled
+  std::string firstWithIds_;    // the first entry with a post known by its id
+};
+
+void AppendString(std::string& out, const std::string& text) {
+  out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string ReadStateDocument(std::string_view text, WatchState& state) {
+  WatchState read;
+  StateReader reader(read);
+  if (!Json::sax_parse(text.begin(), text.end(), &reader)) {
+    return reader.Problem().empty() ? "it is not valid JSON" : reader.Problem();
+  }
+  std::string verdict = reader.Verdict();
+  if (verdict.empty()) state = std::move(read);
+  return verdict;
+}
+
+std::string StateDocument(const WatchState& state) {
+  std::string out = "{\"";
+  out += kFormatKey;
+  out += "\": " + std::to_string(kStateVersion) + ", \"threads\": {";
+  bool first = true;
+  for (const auto& [address, entry] : state) {
+    out += first ? "\n\t" : ",\n\t";
+    first = false;
+    AppendString(out, address);
+    out += ": {\"lastPage\": ";
+    out += entry.LastPage ? std::to_string(*entry.LastPage) : "null";
+    out += ", \"lastPageAddress\": ";
+    AppendString(out, entry.LastPageAddress);
+    out += ", \"reported\": [";
+    const char* separator = "";
+    for (const std::string& id : entry.Reported) {
+      out += separator;
+      separator = ", ";
+      AppendString(out, id);
+    }
+    // Posts an older state file knew by their cells, until the thread's next round.
+    for (const PostCells& cells : entry.ReportedCells) {
+      out += separator;
+      separator = ", ";
+      out += '[';
+      for (std::size_t cell = 0; cell < cells.size(); ++cell) {
+        if (cell > 0) out += ", ";
+        AppendString(out, cells[cell]);
+      }
+      out += ']';
+    }
+    out += "]}";
+  }
+  out += "\n}}\n";
+  return out;
+}
+
+}  // namespace velthorn::watch

@@ -1,0 +1,25 @@
+// The state file's text: a JSON object that says what it is ("velthornWatchState": 2) and
+// holds an entry per thread address. Read by a streaming reader, written entry by entry, so
+// that a state of many threads costs time and memory in proportion to its size.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "watch/watch_state.h"
+
+namespace velthorn::watch {
+
+inline constexpr int kStateVersion = 2;
+
+// Reads a state document into `state` (which it replaces). Gives why the text is not a state
+// of ours ("it is not valid JSON", "the entry of ADDRESS is damaged", ...), or the empty text
+// when it is one. Reads the current version and the first one, which knew posts by their
+// cells (the current one keeps such posts until the thread's next round); keys that hold a
+// password are read as ShownAddress shows them.
+std::string ReadStateDocument(std::string_view text, WatchState& state);
+
+// The document of the state, one thread a line, in the order of the addresses.
+std::string StateDocument(const WatchState& state);
+
+}  // namespace velthorn::watch

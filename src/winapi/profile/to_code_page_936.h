@@ -1,0 +1,15 @@
+// The conversions the INI reader needs: whether a file is UTF-8, and a UTF-8 or UTF-16 file's
+// text in code page 936 (ICU on POSIX, the system's converters on Windows).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace profile {
+// Characters that code page 936 lacks become its default character; empty on failure.
+std::string Utf8ToCodePage936(std::string_view utf8);
+// The same for UTF-16 units that hold no unpaired surrogate.
+std::string Utf16ToCodePage936(std::u16string_view units);
+// True when every byte belongs to a well-formed UTF-8 sequence.
+bool IsWellFormedUtf8(std::string_view bytes);
+}  // namespace profile

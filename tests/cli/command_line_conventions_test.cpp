@@ -1,0 +1,108 @@
+// velthorn-cli as a whole process: the conventions every command keeps (--opt=value, --, an
+// option given twice, numbers out of range, an unknown option, help COMMAND, --version) and
+// the one line a usage error is.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli_process.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+// A refused port: a request there fails at once without a server.
+const std::string kRefusedUrl = "http://127.0.0.1:1/";
+
+TEST(CliConventions, ValuesMayFollowAnEqualsSignAndDashDashEndsTheOptions) {
+  const CliResult replaced = RunCli({"match", "a", "-", "--replace=b"}, "aXa");
+  EXPECT_EQ(replaced.ExitStatus, 0) << replaced.Err;
+  EXPECT_EQ(replaced.Out, "bXb");
+  const CliResult emptyReplacement = RunCli({"match", "a", "-", "--replace="}, "aXa");
+  EXPECT_EQ(emptyReplacement.Out, "X") << emptyReplacement.Err;
+
+  const CliResult request = RunCli({"request", "--timeout=2", "--max-time=5", kRefusedUrl});
+  EXPECT_EQ(request.ExitStatus, 1) << request.Err;
+  EXPECT_EQ(nlohmann::json::parse(request.Out, nullptr, false)["status"], "711 发送请求失败!");
+
+  // The configuration named with = is the one read (and it is missing).
+  const CliResult watch = RunCli({"watch", "--format=tsv", "--config=/nonexistent/velthorn.ini"});
+  EXPECT_EQ(watch.ExitStatus, 2);
+  EXPECT_THAT(watch.Err, HasSubstr("/nonexistent/velthorn.ini"));
+  EXPECT_THAT(watch.Err, Not(HasSubstr("Try '")));
+
+  // After --, an argument that begins with a dash is an argument.
+  const CliResult dashPattern = RunCli({"match", "--", "-a", "-"}, "x-a");
+  EXPECT_EQ(dashPattern.ExitStatus, 0) << dashPattern.Err;
+  EXPECT_EQ(nlohmann::json::parse(dashPattern.Out, nullptr, false)["count"], 1);
+  const CliResult dashFile = RunCli({"posts", "--", "--page.html"});
+  EXPECT_EQ(dashFile.ExitStatus, 2);
+  EXPECT_THAT(dashFile.Err, StartsWith("velthorn-cli posts: cannot read '--page.html'"));
+}
+
+TEST(CliConventions, AUsageErrorIsOneLineThenThePointerToTheCommandsHelp) {
+  struct Case {
+    std::vector<std::string> Arguments;
+    std::string Problem;
+  };
+  const Case cases[] = {
+      {{"request", kRefusedUrl, "--timeout", "1", "--timeout", "2"}, "--timeout is given more than once"},
+      {{"watch", "--state", "a.json", "--state", "b.json"}, "--state is given more than once"},
+      {{"match", "a", "-", "--replace", "x", "--replace=y"}, "--replace is given more than once"},
+      {{"request", "--timeout", "-5", kRefusedUrl},
+       "--timeout takes a whole number of seconds from 1 to 2147483, not '-5'"},
+      {{"request", "--max-time", "2147483647", kRefusedUrl},
+       "--max-time takes a number of seconds from 0.001 to 10000000, not '2147483647'"},
+      {{"watch", "--max-time", "2147483647"}, "--max-time takes a whole number of seconds from 1 to 10000000, not '2147483647'"},
+      {{"watch", "--every", "9"}, "--every takes a whole number of seconds from 10 to 2147483647, not '9'"},
+      {{"watch", "--format", "xml"}, "--format takes table, tsv or json, not 'xml'"},
+      {{"request", kRefusedUrl, "--timout", "3"}, "unknown option '--timout' (did you mean '--timeout'?)"},
+      {{"watch", "--stat", "s.json"}, "unknown option '--stat' (did you mean '--state'?)"},
+      {{"match", "-x", "-"}, "unknown option '-x' (put -- before an argument that begins with a dash)"},
+      {{"posts", "a.html", "b.html"}, "unexpected argument 'b.html'"},
+      {{"posts"}, "FILE|- is missing"},
+      {{"request"}, "URL is missing"},
+      {{"request", kRefusedUrl, "--data"}, "--data needs a value"},
+      {{"watch", "0"}, "no thread 0 (threads are numbered from 1)"},
+      {{"watch", "3"}, "no thread 3 (there are 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+    const CliResult result = RunCli(c.Arguments);
+    EXPECT_EQ(result.ExitStatus, 2);
+    EXPECT_EQ(result.Err, "velthorn-cli " + c.Arguments[0] + ": " + c.Problem + "\nTry 'velthorn-cli " +
+                              c.Arguments[0] + " --help'.\n");
+    EXPECT_EQ(result.Out, "");
+  }
+  const CliResult unknown = RunCli({"wacth"});
+  EXPECT_EQ(unknown.ExitStatus, 2);
+  EXPECT_EQ(unknown.Err, "velthorn-cli: unknown command 'wacth' (did you mean 'watch'?)\nTry 'velthorn-cli --help'.\n");
+  const CliResult none = RunCli({});
+  EXPECT_EQ(none.ExitStatus, 2);
+  EXPECT_THAT(none.Err, HasSubstr("\nTry 'velthorn-cli --help'.\n"));
+}
+
+TEST(CliConventions, HelpCommandIsTheCommandsHelpAndEveryCommandTellsTheVersion) {
+  for (const std::string command : {"posts", "match", "request", "watch"}) {
+    SCOPED_TRACE(command);
+    const CliResult help = RunCli({"help", command});
+    EXPECT_EQ(help.ExitStatus, 0);
+    EXPECT_THAT(help.Out, StartsWith("usage: velthorn-cli " + command));
+    EXPECT_EQ(help.Out, RunCli({command, "--help"}).Out);
+    EXPECT_EQ(help.Out, RunCli({command, "-h"}).Out);
+    const CliResult version = RunCli({command, "--version"});
+    EXPECT_EQ(version.ExitStatus, 0);
+    EXPECT_EQ(version.Out, std::string("velthorn-cli ") + VELTHORN_PROJECT_VERSION + "\n");
+  }
+  const CliResult general = RunCli({"help"});
+  EXPECT_EQ(general.ExitStatus, 0);
+  EXPECT_EQ(general.Out, RunCli({"--help"}).Out);
+  EXPECT_THAT(general.Out, HasSubstr("  watch "));
+  EXPECT_EQ(RunCli({"--version"}).Out, std::string("velthorn-cli ") + VELTHORN_PROJECT_VERSION + "\n");
+  EXPECT_EQ(RunCli({"help", "wacth"}).ExitStatus, 2);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// The matching engine: the linear engine against PCRE2 alone (the same matches, groups and
+// empty groups for every pattern it runs, over edge cases of the dialect and over pages that
+// make a backtracking search try every split of a long line), and the time limit of a run
+// that only PCRE2 can make. The dialect itself is tabled in the RegExp class's test.
+#include "engine/regexp_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace engine {
+namespace {
+
+constexpr MatchOptions kGlobal{.Global = true};
+constexpr MatchOptions kIgnoreCaseGlobal{.IgnoreCase = true, .Global = true};
+constexpr MatchOptions kMultilineGlobal{.Multiline = true, .Global = true};
+constexpr MatchOptions kMultilineIgnoreCaseGlobal{.IgnoreCase = true, .Multiline = true, .Global = true};
+
+TEST(FindMatches, StopsARunOfSlowTriesAtItsTimeLimitOnlyWhereTheLinearEngineCannotRun) {
+  // Every starting position stays within the step limit, but together they would take seconds.
+  std::u16string subject;
+  for (int block = 0; block < 80; ++block) subject += std::u16string(24, u'a') + u"z";
+  subject += u"b";
+  const auto shared = std::make_shared<const UnitString>(subject);
+  const auto run = [&](std::u16string_view pattern, MatchOptions options) {
+    std::u16string failure;
+    auto results = FindMatches(pattern, options, shared, failure, std::chrono::milliseconds(50));
+    return std::make_pair(results, failure);
+  };
+  EXPECT_EQ(run(u"(a+)+\\1b", {}).first, nullptr);
+  EXPECT_EQ(run(u"(a+)+\\1b|z", {.Global = true}).second, u"time limit exceeded: the searches took more than 50 ms");
+  EXPECT_EQ(run(u"z", {.Global = true}).first->MatchCount(), 80u);
+  // The linear engine takes over such searches: the time limit no longer decides.
+  EXPECT_EQ(run(u"(a+)+b", {}).first->MatchCount(), 0u);
+  const auto found = run(u"(a+)+b|z", {.Global = true}).first;
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->MatchCount(), 80u);
+  EXPECT_GT(found->LinearSearches, 0u);
+}
+
+struct EngineRun {
+  std::u16string Described;
+  std::size_t LinearSearches = 0;
+};
+
+// Every match as "start-end" and its groups likewise ("-" for a group that took no part).
+EngineRun RunWith(MatchEngine engine, std::u16string_view pattern, MatchOptions flags, const std::u16string& subject) {
+  const MatchEngine product = CurrentMatchEngine();
+  SetMatchEngineForTesting(engine);
+  std::u16string failure;
+  auto results = FindMatches(pattern, flags,
+                                  std::make_shared<const UnitString>(subject), failure);
+  SetMatchEngineForTesting(product);
+  if (!results) return {u"FAILED " + failure, 0};
+  EngineRun run{u"", results->LinearSearches};
+  const auto number = [&](std::size_t value) {
+    for (char c : std::to_string(value)) run.Described += static_cast<char16_t>(c);
+  };
+  for (std::size_t match = 0; match < results->MatchCount(); ++match) {
+    for (int group = 0; group <= results->GroupCount(); ++group) {
+      run.Described += group == 0 ? u"; " : u" ";
+      if (!results->Participated(match, group)) {
+        run.Described += u'-';
+        continue;
+      }
+      number(results->Start(match, group));
+      run.Described += u'-';
+      number(results->End(match, group));
+    }
+  }
+  return run;
+}
+
+struct EngineCase {
+  const char* Topic;
+  std::u16string_view Pattern;
+  MatchOptions Flags;
+  std::u16string_view Subject;
+  bool Linear;  // whether the linear engine runs the pattern
+};
+
+void PrintTo(const EngineCase& c, std::ostream* out) { *out << c.Topic; }
+
+class RegExpEngines : public ::testing::TestWithParam<EngineCase> {};
+
+TEST_P(RegExpEngines, TheLinearEngineGivesWhatBacktrackingGives) {
+  const EngineCase& c = GetParam();
+  const std::u16string subject(c.Subject);
+  const EngineRun backtracking = RunWith(MatchEngine::kBacktrackingOnly, c.Pattern, c.Flags, subject);
+  const EngineRun linear = RunWith(MatchEngine::kLinear, c.Pattern, c.Flags, subject);
+  const EngineRun product = RunWith(MatchEngine::kBacktrackingWithFallback, c.Pattern, c.Flags, subject);
+  EXPECT_EQ(backtracking.LinearSearches, 0u);
+  EXPECT_EQ(linear.Described, backtracking.Described) << c.Topic;
+  EXPECT_EQ(product.Described, backtracking.Described) << c.Topic;
+  EXPECT_EQ(linear.LinearSearches > 0, c.Linear) << c.Topic;
+}
+
+
+const EngineCase kEngineCases[] = {
+    // Leftmost-first choices and groups.
+    {"alternatives in order", u"(a|ab)(c|bcd)(d*)", kGlobal, u"abcd abcbcd", true},
+    {"lazy and greedy", u"(a+?)(b*?)(c?)(b*)", kGlobal, u"aabbc abb", true},
+    {"lazy scan to the first separator", u"<(.*?)>(.*?)</(.*?)>", kGlobal, u"<a>x</a><b>y</b>", true},
+    {"a group keeps its last iteration", u"((a)|b)+", kGlobal, u"ab ba", true},
+    {"a group that took part earlier keeps its text", u"(?:(a)|(b))+", kGlobal, u"ab", true},
+    {"alternative groups", u"(a)|(b)", kGlobal, u"ab", true},
+    {"optional group", u"(x)?y", kGlobal, u"y xy", true},
+    {"optional group that matches empty", u"(a*)?b", kGlobal, u"b ab", true},
+    {"lazy optional group that matches empty", u"(a|)??c", kGlobal, u"c ac", true},
+    {"counted repetition", u"(ab){2,3}?(c)", kGlobal, u"ababc abababc", true},
+    {"alternation with an empty side", u"x(a|)y", kGlobal, u"xy xay", true},
+    // Empty matches: the next search starts one character on, never inside a character.
+    {"empty matches", u"x*", kGlobal, u"中x😀xx", true},
+    {"not a boundary", u"\\B", kGlobal, u"a中b 😀", true},
+    {"boundaries", u"\\b", kGlobal, u"ab 中 cd", true},
+    {"empty pattern", u"", kGlobal, u"a中😀b", true},
+    {"lazy empty", u"a??", kGlobal, u"aa", true},
+    {"empty subject", u"x*", kGlobal, u"", true},
+    // Characters beyond the plane and odd characters.
+    {"astral characters", u".(.)[^a]", kGlobal, u"😀a😀b", true},
+    {"zero characters", u"\\0(.)", kGlobal, std::u16string_view(u"a\0b\0", 4), true},
+    {"escapes", u"\\x41\\u4e2d\\t", kGlobal, u"A中\t", true},
+    // Letter case: literals fold, class escapes never do (the long s, U+017F, folds to "s"
+    // and the Kelvin sign, U+212A, to "k"; \w holds neither).
+    {"word class ignores no case", u"\\w+", kIgnoreCaseGlobal, u"ſKk_s", true},
+    {"word class in a class", u"[\\w]+", kIgnoreCaseGlobal, u"ſKk_s", true},
+    {"not a non-word character", u"[^\\W]+", kIgnoreCaseGlobal, u"ſKk_s", true},
+    {"non-word class", u"\\W", kIgnoreCaseGlobal, u"ſK-", true},
+    {"range folds", u"[a-z]+", kIgnoreCaseGlobal, u"ſKxY1", true},
+    {"negated range folds", u"[^a-z]", kIgnoreCaseGlobal, u"ſKx1", true},
+    {"negated word class and a letter", u"[^\\wx]", kIgnoreCaseGlobal, u"ſKX-", true},
+    {"negated word class and s", u"[^\\ws]", kIgnoreCaseGlobal, u"ſKS-", true},
+    {"negated word class and accented letter", u"[^\\wé]", kIgnoreCaseGlobal, u"ſKÉé-", true},
+    {"negated non-word class and k", u"[^\\Wk]", kIgnoreCaseGlobal, u"kKK1", true},
+    {"negated space class and a letter", u"[^\\sk]", kIgnoreCaseGlobal, u"K k K\tx", true},
+    {"negated digit class and s", u"[^\\ds]", kIgnoreCaseGlobal, u"ſS1x", true},
+    {"accented letters fold", u"é+", kIgnoreCaseGlobal, u"ÉéE", true},
+    // Line anchors under Multiline, at every line terminator.
+    {"line starts", u"^a", kMultilineGlobal, u"a\na\ra\u2028a\u2029a\r\na", true},
+    {"line ends", u"a$", kMultilineGlobal, u"a\na\ra\u2028a\u2029a\r\na", true},
+    {"empty lines", u"^$", kMultilineGlobal, u"\r\n\r\n\n", true},
+    {"whole lines", u"^.*$", kMultilineGlobal, u"x\r\ny\n\u2028z", true},
+    {"spaces across lines", u"^\\s*(\\S+)\\s*$", kMultilineGlobal, u" a \r\n b\n\r", true},
+    {"terminators matched", u"\\r\\n^x|[\\n]$", kMultilineGlobal, u"a\r\nx\n\n", true},
+    {"negated class and line ends", u"[^a]$", kMultilineGlobal, u"b\r\nc\u2029d", true},
+    {"any character and lines", u"^[^]", kMultilineGlobal, u"\r\r\n\u2028", true},
+    {"line starts between characters", u"^", kMultilineGlobal, u"中\r\n文\u2028", true},
+    {"line anchors with letter case", u"^K[^k]$", kMultilineIgnoreCaseGlobal, u"kK\rKſ\n", true},
+    {"word boundaries and lines", u"\\b\\w+$", kMultilineGlobal, u"ab cd\r\nef", true},
+    {"text anchors without multiline", u"^a|b$", kGlobal, u"a\nab\nb", true},
+    // Patterns the linear engine does not run: PCRE2 alone answers.
+    {"back reference", u"(a+)\\1", kGlobal, u"aaaa", false},
+    {"look-ahead", u"a(?=b)", kGlobal, u"ab ac", false},
+    {"empty iteration with a group", u"(a*)*", kGlobal, u"aab", false},
+    {"empty alternative repeated", u"(|a)+", kGlobal, u"aa", false},
+    {"repeated group that matches empty", u"(a+|b*)*c", kGlobal, u"abc", false},
+    {"counted repetition that matches empty", u"(a{0,2})+", kGlobal, u"aaa", false},
+    {"repeated empty group without capture", u"(?:a*)*b", kGlobal, u"aab", false},
+    {"repetition beyond the linear engine", u"a{1001}", kGlobal, u"aaa", false},
+    {"nested repetitions beyond the linear engine", u"(a{100}){100}", kGlobal, u"aaa", false},
+    // A search trips the budget, and only then does RE2 refuse the pattern: PCRE2 goes on alone.
+    {"a trip where the linear engine refuses the pattern", u"(a+)+b|c{1001}", kGlobal, u"aaaaaaaaaaaaaaaaaaaaaac", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RegExpEngines, ::testing::ValuesIn(kEngineCases));
+
+// The post pattern of the thread pages, with its quote markers replaced.
+constexpr std::u16string_view kPostPattern =
+    u"<div id=\".*?\" class=\".*?\">(.*?)&nbsp;&nbsp;(.*?) - (.*?)&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; "
+    u"自动取数时间:(.*?)</div>";
+
+std::u16string Post(int number) {
+  const std::string digits = std::to_string(number);
+  const std::u16string n(digits.begin(), digits.end());
+  return u"<div id=\"p" + n + u"\" class=\"pi\">经" + n + u"&nbsp;&nbsp;名 - 门&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:" + n +
+         u"</div>";
+}
+
+std::u16string Repeated(std::u16string_view element, int count) {
+  std::u16string line;
+  for (int i = 0; i < count; ++i) line += element;
+  return line;
+}
+
+TEST(RegExpEngines, PagesThatMakeBacktrackingTryEverySplitGiveEveryPost) {
+  constexpr std::u16string_view kOrdinary = u"<div id=\"x1\" class=\"nav\"><span>栏目 1</span></div>";
+  constexpr std::u16string_view kPostLike = u"<div id=\"x1\" class=\"nav\">栏目&nbsp;&nbsp;1 - b</div>";
+  std::u16string posts;
+  for (int number = 1; number <= 20; ++number) posts += Post(number) + u"\n";
+  // Small enough that PCRE2 alone ends within its limits, long enough to trip the budget.
+  const std::u16string pages[] = {
+      posts + Repeated(kOrdinary, 30) + u"\n",
+      Repeated(kPostLike, 20) + u"\n" + posts + Repeated(kPostLike, 20) + u"\n",
+      // A minified page: posts and markup on one line.
+      Repeated(Repeated(kOrdinary, 12) + Post(1) + Post(2), 5) + Repeated(kPostLike, 20),
+  };
+  for (const std::u16string& page : pages) {
+    const EngineRun backtracking = RunWith(MatchEngine::kBacktrackingOnly, kPostPattern, kIgnoreCaseGlobal, page);
+    const EngineRun linear = RunWith(MatchEngine::kLinear, kPostPattern, kIgnoreCaseGlobal, page);
+    const EngineRun product = RunWith(MatchEngine::kBacktrackingWithFallback, kPostPattern, kIgnoreCaseGlobal, page);
+    ASSERT_EQ(backtracking.Described.rfind(u"FAILED", 0), std::u16string::npos)
+        << std::string(backtracking.Described.begin(), backtracking.Described.end());
+    EXPECT_EQ(linear.Described, backtracking.Described);
+    EXPECT_EQ(product.Described, backtracking.Described);
+    EXPECT_GT(linear.LinearSearches, 0u);
+  }
+  // The last two trip the budget: the product hands those searches to the linear engine.
+  EXPECT_GT(RunWith(MatchEngine::kBacktrackingWithFallback, kPostPattern, kIgnoreCaseGlobal, pages[1]).LinearSearches, 0u);
+  EXPECT_GT(RunWith(MatchEngine::kBacktrackingWithFallback, kPostPattern, kIgnoreCaseGlobal, pages[2]).LinearSearches, 0u);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,123 @@
+// The state file's text: what the writer writes is read back as it was, a file of the first
+// version is read, members the reader does not know are passed over, and everything else is
+// refused with its reason.
+#include "watch/state_document.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace velthorn::watch {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(StateDocument, IsReadBackAsItWasWritten) {
+  WatchState state;
+  state["http://forum/甲-1.html"] = {3, "http://forum/甲-3.html", {"post_1", "a\tb\"\\\x1b", ""}, {}};
+  state["http://forum/t-1.html"] = {std::nullopt, "http://forum/t-x.html", {}, {{"第一楼", "\n", "\"", ""}}};
+  state["http://forum/t-2.html"] = {9223372036854775807LL, "", {}, {}};
+  const std::string text = StateDocument(state);
+  EXPECT_EQ(text.rfind("{\"velthornWatchState\": 2, \"threads\": {\n", 0), 0u) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << "one thread a line: " << text;
+
+  WatchState read{{"http://left/over.html", {}}};
+  ASSERT_EQ(ReadStateDocument(text, read), "");
+  EXPECT_EQ(read, state);
+}
+
+TEST(StateDocument, AFileOfTheFirstVersionKeepsItsPostsByTheirCells) {
+  const std::string first =
+      "{\n\t\"velthornWatchState\": 1,\n\t\"threads\": {\n\t\t\"http://forum/t-1.html\": {\n"
+      "\t\t\t\"lastPage\": 4,\n\t\t\t\"lastPageAddress\": \"http://forum/t-4.html\",\n"
+      "\t\t\t\"reported\": [[\"a\", \"b\", \"c\", \"d\"], [\"e\", \"f\", \"g\", \"h\"]]\n\t\t}\n\t}\n}\n";
+  WatchState read;
+  ASSERT_EQ(ReadStateDocument(first, read), "");
+  const ThreadEntry expected{4, "http://forum/t-4.html", {}, {{"a", "b", "c", "d"}, {"e", "f", "g", "h"}}};
+  EXPECT_EQ(read, (WatchState{{"http://forum/t-1.html", expected}}));
+}
+
+TEST(StateDocument, MembersItDoesNotKnowArePassedOver) {
+  WatchState read;
+  ASSERT_EQ(ReadStateDocument("{\"note\": {\"a\": [1, {\"b\": [[], {}]}]}, \"velthornWatchState\": 2, \"threads\": "
+                              "{\"k\": {\"failures\": [[{\"x\": null}]], \"lastPage\": 1, \"lastPageAddress\": \"\", "
+                              "\"reported\": [\"i\"], \"more\": true}}, \"tail\": 1.5}",
+                              read),
+            "");
+  EXPECT_EQ(read, (WatchState{{"k", {1, "", {"i"}, {}}}}));
+}
+
+TEST(StateDocument, KeysThatHoldAPasswordAreReadWithoutIt) {
+  WatchState read;
+  ASSERT_EQ(ReadStateDocument("{\"velthornWatchState\": 2, \"threads\": {\"http://u:secret@forum/t-1.html\": "
+                              "{\"lastPage\": 1, \"lastPageAddress\": \"\", \"reported\": []}}}",
+                              read),
+            "");
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read.begin()->first, "http://u:***@forum/t-1.html");
+}
+
+struct Refusal {
+  const char* Text;
+  const char* Reason;
+};
+
+class StateDocumentRefuses : public testing::TestWithParam<Refusal> {};
+
+TEST_P(StateDocumentRefuses, WithItsReasonAndLeavesTheStateAlone) {
+  WatchState state{{"kept", {}}};
+  EXPECT_THAT(ReadStateDocument(GetParam().Text, state), HasSubstr(GetParam().Reason)) << GetParam().Text;
+  EXPECT_EQ(state, (WatchState{{"kept", {}}}));
+}
+
+constexpr const char* kEntryDamaged = "the entry of http://x/t-1.html is damaged";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StateDocumentRefuses,
+    testing::Values(
+        Refusal{"", "it is not valid JSON"}, Refusal{"{\"threads\": {", "it is not valid JSON"},
+        Refusal{"{\"velthornWatchState\": 2, \"threads\": {}} x", "it is not valid JSON"},
+        Refusal{"{\"velthornWatchState\": 2, \"threads\": {\"\xff\": 1}}", "it is not valid JSON"},
+        Refusal{"[1, 2]", "not a velthorn-cli watch state file"},
+        Refusal{"\"velthornWatchState\"", "not a velthorn-cli watch state file"},
+        Refusal{"{\"name\": \"somebody else's\"}", "not a velthorn-cli watch state file"},
+        Refusal{"{\"velthornWatchState\": 3, \"threads\": {}}", "another version (3)"},
+        Refusal{"{\"velthornWatchState\": \"2\", \"threads\": {}}", "another version (\"2\")"},
+        Refusal{"{\"velthornWatchState\": -2, \"threads\": {}}", "another version (-2)"},
+        Refusal{"{\"velthornWatchState\": [2], \"threads\": {}}", "another version (an array)"},
+        Refusal{"{\"velthornWatchState\": 2}", "it has no threads"},
+        Refusal{"{\"velthornWatchState\": 2, \"threads\": []}", "it has no threads"},
+        Refusal{"{\"velthornWatchState\": 2, \"threads\": {\"http://x/t-1.html\": []}}", kEntryDamaged},
+        Refusal{"{\"velthornWatchState\": 2, \"threads\": {\"http://x/t-1.html\": {\"lastPage\": 1, "
+                "\"lastPageAddress\": \"\"}}}",
+                kEntryDamaged},
+        Refusal{"{\"velthornWatchState\": 2, \"threads\": {\"http://x/t-1.html\": {\"lastPage\": 0, "
+                "\"lastPageAddress\": \"\", \"reported\": []}}}",
+                kEntryDamaged},
+        Refusal{"{\"velthornWatchState\": 2, \"threads\": {\"http://x/t-1.html\": {\"lastPage\": 1.5, "
+                "\"lastPageAddress\": \"\", \"reported\": []}}}",
+                kEntryDamaged},
+        Refusal{"{\"velthornWatchState\": 2, \"threads\": {\"http://x/t-1.html\": {\"lastPage\": "
+                "9223372036854775808, \"lastPageAddress\": \"\", \"reported\": []}}}",
+                kEntryDamaged},
+        Refusal{"{\"velthornWatchState\": 2, \"threads\": {\"http://x/t-1.html\": {\"lastPage\": 1, "
+                "\"lastPageAddress\": 5, \"reported\": []}}}",
+                kEntryDamaged},
+        Refusal{"{\"velthornWatchState\": 2, \"threads\": {\"http://x/t-1.html\": {\"lastPage\": 1, "
+                "\"lastPageAddress\": \"\", \"reported\": [7]}}}",
+                kEntryDamaged},
+        Refusal{"{\"velthornWatchState\": 2, \"threads\": {\"http://x/t-1.html\": {\"lastPage\": 1, "
+                "\"lastPageAddress\": \"\", \"reported\": [[\"a\", \"b\", \"c\"]]}}}",
+                kEntryDamaged},
+        Refusal{"{\"velthornWatchState\": 2, \"threads\": {\"http://x/t-1.html\": {\"lastPage\": 1, "
+                "\"lastPageAddress\": \"\", \"reported\": [[\"a\", \"b\", \"c\", \"d\", \"e\"]]}}}",
+                kEntryDamaged},
+        Refusal{"{\"velthornWatchState\": 2, \"threads\": {\"http://x/t-1.html\": {\"lastPage\": 1, "
+                "\"lastPageAddress\": \"\", \"reported\": [[\"a\", \"b\", [\"c\"], \"d\"]]}}}",
+                kEntryDamaged},
+        // The first version knew posts only by their cells.
+        Refusal{"{\"velthornWatchState\": 1, \"threads\": {\"http://x/t-1.html\": {\"lastPage\": 1, "
+                "\"lastPageAddress\": \"\", \"reported\": [\"post_1\"]}}}",
+                kEntryDamaged}));
+
+}  // namespace
+}  // namespace velthorn::watch
