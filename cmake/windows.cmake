@@ -1,6 +1,7 @@
-# The Windows build: the system provides WinHTTP, the COM classes "VBScript.RegExp" and
-# "Adodb.Stream" and the code page conversions, so none of the POSIX stand-ins (nor Qt,
-# libcurl, PCRE2, ICU) is built; only the Win32 window and the IDispatch adapter are ours.
+# The Windows build: the system provides WinHTTP, COM, the class "Adodb.Stream" and the code
+# page conversions, so none of the POSIX stand-ins (nor Qt, libcurl, ICU) is built. Ours are
+# the Win32 window, the IDispatch adapter and the "VBScript.RegExp" class over our matching
+# engine, with PCRE2 and RE2 compiled from their Debian sources (engine_libraries.cmake).
 # Unicode (W) functions only; winhttp.dll is bound at run time, never imported.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
 
@@ -24,3 +25,5 @@ macro(velthorn_googletest_for_target)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 endmacro()
+
+include(${CMAKE_CURRENT_LIST_DIR}/engine_libraries.cmake)

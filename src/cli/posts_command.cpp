@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/console/console_window.h"
 #include "cli/input_file.h"
+#include "http/saved_page.h"
 #include "http/web_request.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"
@@ -110,8 +111,11 @@ int RunPostsCommand(const Arguments& arguments) {
     std::fprintf(stderr, "velthorn-cli posts: cannot read '%s': %s\n", file.c_str(), error.c_str());
     return 2;
   }
-  // The page text ends at the first zero byte, as the window's page text does.
+  // Decoded by the charset the page declares, as a fetched page is; its text ends at the first
+  // zero byte, as the window's page text does.
   std::string_view text = page.Bytes();
+  Text recoded;
+  if (DecodeSavedPage(text, std::nullopt, recoded) == SavedPageDecoding::Recoded) text = recoded;
   text = text.substr(0, text.find('\0'));
 
   StreamedList list;

@@ -7,6 +7,7 @@
 
 #include "app/command_line/command_line.h"
 #include "app/command_line/option_checks.h"
+#include "http/request_address.h"
 
 namespace velthorn::cli {
 
@@ -41,6 +42,7 @@ std::optional<std::string> ProblemOfTheWhole(const WatchOptions& options, const 
   if (options.NotifyCommand && options.NotifyCommand->empty()) return "--notify needs a command";
   for (const std::string& url : options.Urls) {
     if (url.empty()) return "--url needs an address";
+    if (std::optional<std::string> problem = AddressProblem(url)) return problem;
   }
   if (options.Thread && *options.Thread < 1) return "no thread 0 (threads are numbered from 1)";
   const int threadCount = options.Urls.empty() ? 2 : static_cast<int>(options.Urls.size());

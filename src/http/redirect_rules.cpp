@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace velthorn {
 
@@ -155,19 +156,34 @@ Text ResolveReference(const Text& base, const Text& reference) {
   return Joined(target);
 }
 
-Text OriginOf(const Text& url) {
-  const Reference parts = Split(url);
-  const std::string scheme = parts.Scheme.value_or("");
-  std::string_view authority = parts.Authority ? std::string_view(*parts.Authority) : std::string_view();
+namespace {
+
+// The host and the port of an authority, user information left off.
+std::pair<std::string_view, std::string_view> HostAndPort(std::string_view authority) {
   if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
   // An IPv6 literal keeps its brackets; the port follows the last colon outside them.
   const std::size_t bracket = authority.rfind(']');
   const std::size_t colon = authority.rfind(':');
   const bool hasPort = colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket);
-  const std::string_view host = hasPort ? authority.substr(0, colon) : authority;
-  std::string port = hasPort ? std::string(authority.substr(colon + 1)) : std::string();
+  if (!hasPort) return {authority, {}};
+  return {authority.substr(0, colon), authority.substr(colon + 1)};
+}
+
+}  // namespace
+
+Text OriginOf(const Text& url) {
+  const Reference parts = Split(url);
+  const std::string scheme = parts.Scheme.value_or("");
+  const auto [host, givenPort] = HostAndPort(parts.Authority ? std::string_view(*parts.Authority) : std::string_view());
+  std::string port(givenPort);
   if (port.empty()) port = scheme == "https" ? "443" : "80";
   return scheme + "://" + Lower(host) + ":" + port;
+}
+
+AddressParts PartsOfAddress(const Text& url) {
+  const Reference parts = Split(url);
+  const auto host = HostAndPort(parts.Authority ? std::string_view(*parts.Authority) : std::string_view()).first;
+  return {parts.Scheme.value_or(""), Lower(host), parts.Path.empty() ? "/" : parts.Path};
 }
 
 std::optional<RedirectHop> NextRedirectHop(const Text& headerText, const Text& from, std::string_view verb) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "seams/text_types.h"
@@ -31,6 +32,15 @@ Text ResolveReference(const Text& base, const Text& reference);
 // The scheme and host of an absolute address with the host in lower case and the port
 // spelled out ("http://forum.example:80"): two addresses with the same origin are one host.
 Text OriginOf(const Text& url);
+
+// What cookies are matched by: the scheme and host in lower case (no user information, no
+// port) and the path ("/" when the address has none).
+struct AddressParts {
+  std::string Scheme;
+  std::string Host;
+  std::string Path;
+};
+AddressParts PartsOfAddress(const Text& url);
 
 // The header block without the lines that belong to the addressed host alone: Cookie and
 // Authorization (names in any letter case).

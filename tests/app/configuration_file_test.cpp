@@ -11,6 +11,7 @@
 
 #include "app/runtime/platform_runtime.h"
 #include "support/configuration_encodings.h"
+#include "support/scratch_path.h"
 
 namespace velthorn {
 namespace {
@@ -22,7 +23,7 @@ const Text kThread2 = "\xCC\xFB\xD7\xD3\x32";
 const Text kAddress2 = "\xCD\xF8\xD6\xB7\x32";
 
 TEST(ConfigurationFile, AFileBeyondTheBoundReadsAsMissing) {
-  const auto file = std::filesystem::path(::testing::TempDir()) / "configuration_file_bound.ini";
+  const auto file = testing::ScratchPath(u8"configuration_file_bound.ini");
   const std::string head = "[a]\r\nk=v\r\n;";
   const auto write = [&](std::size_t size) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -39,7 +40,7 @@ TEST(ConfigurationFile, AFileBeyondTheBoundReadsAsMissing) {
 }
 
 TEST(ConfigurationFile, ReadsAFileAndTreatsAMissingOneAsEmpty) {
-  const auto file = std::filesystem::path(::testing::TempDir()) / u8"配置_configuration_file_test.ini";
+  const auto file = testing::ScratchPath(u8"配置_configuration_file_test.ini");
   {
     std::ofstream out(file, std::ios::binary);
     out << "[" << kThread1 << "]\r\n" << kAddress1 << " = \"http://127.0.0.1/t-1.html\"\r\n";
@@ -61,18 +62,19 @@ Text WindowReadsIniValue(const Text& fileName, const Text& section, const Text& 
 
 class ConfigurationEncodings : public ::testing::TestWithParam<testing::EncodedConfiguration> {
  protected:
-  // 配置.ini in a folder of the case's own (CTest runs the cases side by side), with the
-  // case's bytes; its name in code page 936.
+  // 配置.ini in a folder of the case's own (cases run side by side), with the case's bytes; its
+  // name in code page 936.
   Text WriteConfiguration() {
+    const std::string caseName = GetParam().Name;
     const std::filesystem::path folder =
-        std::filesystem::path(::testing::TempDir()) / (std::string("configuration_encodings_") + GetParam().Name);
+        testing::ScratchPath(u8"configuration_encoding_" + std::u8string(caseName.begin(), caseName.end()));
     std::filesystem::create_directories(folder);
     file_ = folder / std::filesystem::path(u8"配置.ini");
     std::ofstream(file_, std::ios::binary | std::ios::trunc) << GetParam().Bytes;
     const std::u8string name = folder.u8string();
     return Text(name.begin(), name.end()) + "/\xC5\xE4\xD6\xC3.ini";
   }
-  void TearDown() override { std::filesystem::remove(file_); }
+  void TearDown() override { std::filesystem::remove_all(file_.parent_path()); }
 
   std::filesystem::path file_;
 };

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/scratch_path.h"
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,9 +18,7 @@
 namespace velthorn {
 namespace {
 
-std::filesystem::path Scratch(const std::u8string& name) {
-  return std::filesystem::path(::testing::TempDir()) / std::filesystem::path(name);
-}
+std::filesystem::path Scratch(const std::u8string& name) { return testing::ScratchPath(name); }
 
 void Write(const std::filesystem::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
@@ -30,7 +30,11 @@ TEST(WholeFile, GivesEveryByteOfARegularFileSmallOrLarge) {
   std::string large(300000, 'x');
   large[7] = '\0';
   large.back() = '\x1A';
-  for (const std::string& bytes : {std::string(), std::string("a\0\r\n\x1A" "b", 6), large}) {
+  for (const std::string& bytes : {std::string(),
+                                   std::string("a\0\r\n\x1A"
+                                               "b",
+                                               6),
+                                   large}) {
     const std::filesystem::path file = Scratch(u8"整个文件.bin");
     Write(file, bytes);
     WholeFile read;

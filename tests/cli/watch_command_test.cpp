@@ -101,15 +101,19 @@ TEST_F(WatchCommand, AConfigurationThatCannotBeReadIsAnInputError) {
 // UTF-8 and is not is named with its problem, not taken for a file without the keys.
 TEST_F(WatchCommand, ReadsTheConfigurationInEachEncodingAnEditorSavesIt) {
   const std::string first = server_.HttpUrl("/forum/thread-202-1.html");
-  for (const auto& encoded : velthorn::testing::ConfigurationInEachEncoding(first, server_.HttpUrl("/forum/thread-305-1.html"))) {
-    const std::string config = WriteTemporaryFile(std::string("watch_encoding_") + encoded.Name + ".ini", encoded.Bytes);
+  const std::string second = server_.HttpUrl("/forum/thread-305-1.html");
+  const auto write = [](const velthorn::testing::EncodedConfiguration& encoded) {
+    return WriteTemporaryFile(std::string("watch_encoding_") + encoded.Name + ".ini", encoded.Bytes);
+  };
+  for (const auto& encoded : velthorn::testing::ConfigurationInEachEncoding(first, second)) {
+    const std::string config = write(encoded);
     const CliResult result = RunCli({"watch", "--format", "tsv", "--config", config});
     EXPECT_EQ(result.ExitStatus, 0) << encoded.Name << ": " << result.Err;
     EXPECT_THAT(result.Out, HasSubstr("1\t手阳明大肠经\t")) << encoded.Name;
     EXPECT_THAT(result.Out, HasSubstr("\n2\t")) << encoded.Name;
   }
   for (const auto& encoded : velthorn::testing::ConfigurationsThatCannotBeDecoded(first)) {
-    const std::string config = WriteTemporaryFile(std::string("watch_encoding_") + encoded.Name + ".ini", encoded.Bytes);
+    const std::string config = write(encoded);
     const CliResult result = RunCli({"watch", "--config", config});
     EXPECT_EQ(result.ExitStatus, 2) << encoded.Name;
     EXPECT_EQ(result.Err, "velthorn-cli watch: cannot read " + config + ": " + encoded.Problem + "\n");

@@ -9,11 +9,9 @@
 #include <iterator>
 
 #include "app/recording/recording_window.h"
+#include "engine/regexp_matcher.h"
 #include "text/utf8.h"
 #include "winapi/com/class_registry.h"
-#ifndef _WIN32
-#include "engine/regexp_matcher.h"
-#endif
 
 namespace velthorn {
 namespace {
@@ -140,11 +138,9 @@ Text PageWithLongLines(int posts, const char* markup, int elements) {
 }
 
 TEST_F(ShowPostsTest, LongLinesOfMarkupAroundThePostsLoseNoPost) {
-#ifndef _WIN32
   if (engine::CurrentMatchEngine() == engine::MatchEngine::kBacktrackingOnly) {
     GTEST_SKIP() << "PCRE2 alone is what loses these posts";
   }
-#endif
   // Minified pages: one line of ordinary elements, and one of elements that look like the
   // start of a post. A backtracking search tries every split of such a line.
   for (const Text& page : {PageWithLongLines(20, "<div id=\"x%d\" class=\"nav\"><span>栏目 1</span></div>", 300),

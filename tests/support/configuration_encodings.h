@@ -48,10 +48,11 @@ inline std::string Utf8(const std::u8string& text) { return std::string(text.beg
 inline std::vector<EncodedConfiguration> ConfigurationInEachEncoding(const std::string& address1,
                                                                      const std::string& address2) {
   using namespace detail;
-  const std::string gbk = "[\xCC\xFB\xD7\xD3\x31]\r\n\xCD\xF8\xD6\xB7\x31=" + address1 + "\r\n[\xCC\xFB\xD7\xD3\x32]\r\n" +
-                          "\xCD\xF8\xD6\xB7\x32=" + address2 + "\r\n";
+  const std::string gbk = "[\xCC\xFB\xD7\xD3\x31]\r\n\xCD\xF8\xD6\xB7\x31=" + address1 +
+                          "\r\n[\xCC\xFB\xD7\xD3\x32]\r\n" + "\xCD\xF8\xD6\xB7\x32=" + address2 + "\r\n";
   const std::string utf8 = Utf8(u8"[帖子1]\r\n网址1=") + address1 + Utf8(u8"\r\n[帖子2]\r\n网址2=") + address2 + "\r\n";
-  const std::u16string utf16 = u"[帖子1]\r\n网址1=" + Widened(address1) + u"\r\n[帖子2]\r\n网址2=" + Widened(address2) + u"\r\n";
+  const std::u16string utf16 =
+      u"[帖子1]\r\n网址1=" + Widened(address1) + u"\r\n[帖子2]\r\n网址2=" + Widened(address2) + u"\r\n";
   return {
       {"CodePage936", gbk, ""},
       {"Utf8", utf8, ""},

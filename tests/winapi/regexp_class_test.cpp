@@ -1,14 +1,15 @@
-// "VBScript.RegExp": a table of dialect cases (on POSIX run by each of our engines: PCRE2 with
-// the linear engine behind it, the linear engine wherever it can run, PCRE2 alone), the
-// replacement syntax, and the runs that must fail rather than crash or hang.
+// "VBScript.RegExp": a table of dialect cases, run by each of our engines (PCRE2 with the
+// linear engine behind it, the linear engine wherever it can run, PCRE2 alone) on both
+// platforms, the replacement syntax, and the runs that must fail rather than crash or hang.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "com_test_support.h"
-#include "winapi/com/automation.h"
-#ifndef _WIN32
 #include "engine/regexp_matcher.h"
+#include "winapi/com/automation.h"
+#ifdef _WIN32
+#include "winapi/com/regexp_choice_win.h"
 #endif
 
 namespace {
@@ -75,24 +76,24 @@ void PrintTo(const DialectCase& c, std::ostream* out) { *out << c.Topic; }
 
 class RegExpDialect : public ::testing::TestWithParam<DialectCase> {};
 
-#ifndef _WIN32
-// Runs `check` once with each engine of our matcher.
+// Runs `check` once with each engine of our matcher (once only where the cross-check under
+// Wine has the system's class serve).
 template <typename Check>
 void WithEachEngine(Check check) {
+#ifdef _WIN32
+  if (com::SystemRegExpChosenForTesting()) {
+    check(engine::CurrentMatchEngine());
+    return;
+  }
+#endif
   const engine::MatchEngine product = engine::CurrentMatchEngine();
   for (engine::MatchEngine engine : {engine::MatchEngine::kBacktrackingWithFallback, engine::MatchEngine::kLinear,
-                                  engine::MatchEngine::kBacktrackingOnly}) {
+                                     engine::MatchEngine::kBacktrackingOnly}) {
     engine::SetMatchEngineForTesting(engine);
     check(engine);
   }
   engine::SetMatchEngineForTesting(product);
 }
-#else
-template <typename Check>
-void WithEachEngine(Check check) {
-  check(0);  // the system's engine
-}
-#endif
 
 TEST_P(RegExpDialect, MatchesAsTheEcmaScriptEngineDoes) {
   ComInitializedScope com;

@@ -8,11 +8,22 @@ set(VELTHORN_POSIX_ONLY_TESTS
   request_command_test    # runs velthorn-cli through POSIX processes
 )
 
-# Cases where the system's "VBScript.RegExp" of Wine 8 answers otherwise than the dialect
-# table, or loops for ever: every global run whose pattern can match the empty text never
-# ends under Wine. Left out under Wine only. The table follows the documented dialect in
-# all of them but two: Wine counts "." and the subject in UTF-16 units, as ECMAScript 3 does
-# (an astral character is two, a lone surrogate is a unit like any other).
+# Every program runs with Wine's vbscript.dll disabled: "VBScript.RegExp" is our own class
+# over our engine, so nothing may depend on the system's. Only the test of the IDispatch
+# adapter, which late-binds the system's own class, and the cross-check below have it.
+set(VELTHORN_WINE_WITHOUT_VBSCRIPT "WINEDLLOVERRIDES=mscoree,mshtml,vbscript=d")
+set(VELTHORN_WINE_WITH_VBSCRIPT "WINEDLLOVERRIDES=mscoree,mshtml=d")
+set(VELTHORN_TESTS_OF_THE_SYSTEM_CLASS system_com_win_test)
+
+# The cross-check against the system's class (optional, off by default): configured with
+# -DVELTHORN_SYSTEM_REGEXP_CROSS_CHECK=ON, the programs below run a second time as
+# NAME.system-class with VELTHORN_REGEXP_CLASS=system (label system-class), so that the
+# dialect table and the post extraction also run on Wine's "VBScript.RegExp". The cases where
+# Wine 8's class answers otherwise, or never ends, are left out of that run: every global run
+# whose pattern can match the empty text never ends under Wine. The table follows the
+# documented dialect in all of them but two: Wine counts "." and the subject in UTF-16 units,
+# as ECMAScript 3 does (an astral character is two, a lone surrogate is a unit like any other).
+option(VELTHORN_SYSTEM_REGEXP_CROSS_CHECK "Also run the RegExp tests on the system's class under Wine" OFF)
 set(VELTHORN_WINE_DISAGREEMENTS_regexp_class_test
   # hangs: empty matches with Global ("caret between cr and lf", "empty and non-empty",
   # "lazy empty then next character", "empty subject", "boundaries", "astral characters
@@ -28,9 +39,8 @@ set(VELTHORN_WINE_DISAGREEMENTS_regexp_class_test
   "Cases/RegExpDialect.*/49" "Cases/RegExpDialect.*/62" "Cases/RegExpDialect.*/65"
   "RegExpExecute.FailsOnPatternsOutsideTheDialect" "RegExpExecute.FailsOnASubjectThatIsNotUtf16"
 )
-
-# The system's "VBScript.RegExp" backtracks like any such engine: a page whose long line makes
-# it try every split keeps it busy for minutes (our own class hands such searches to RE2).
+# The system's class backtracks like any such engine: a page whose long line makes it try
+# every split keeps it busy for minutes (ours hands such searches to RE2).
 set(VELTHORN_WINE_DISAGREEMENTS_show_posts_test "ShowPostsTest.LongLinesOfMarkupAroundThePostsLoseNoPost")
 
 # velthorn_cross_test(NAME SOURCES file... LIBS target...)
@@ -47,11 +57,19 @@ function(velthorn_cross_test name)
   endforeach()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} velthorn_test_support GTest::gmock GTest::gtest_main)
-  set(arguments)
-  if(DEFINED VELTHORN_WINE_DISAGREEMENTS_${name})
-    list(JOIN VELTHORN_WINE_DISAGREEMENTS_${name} ":" excluded)
-    set(arguments "--gtest_filter=-${excluded}")
+  set(environment "VELTHORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(name IN_LIST VELTHORN_TESTS_OF_THE_SYSTEM_CLASS)
+    list(APPEND environment "${VELTHORN_WINE_WITH_VBSCRIPT}")
+  else()
+    list(APPEND environment "${VELTHORN_WINE_WITHOUT_VBSCRIPT}")
   endif()
-  add_test(NAME ${name} COMMAND ${name} ${arguments} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "VELTHORN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+  if(VELTHORN_SYSTEM_REGEXP_CROSS_CHECK AND DEFINED VELTHORN_WINE_DISAGREEMENTS_${name})
+    list(JOIN VELTHORN_WINE_DISAGREEMENTS_${name} ":" excluded)
+    add_test(NAME ${name}.system-class COMMAND ${name} "--gtest_filter=-${excluded}"
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    set_tests_properties(${name}.system-class PROPERTIES LABELS system-class ENVIRONMENT
+      "VELTHORN_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELTHORN_REGEXP_CLASS=system;${VELTHORN_WINE_WITH_VBSCRIPT}")
+  endif()
 endfunction()

@@ -1,5 +1,6 @@
 // The automation layer over the system's COM: late binding through IDispatch with strings,
-// numbers, bools, objects and byte arrays, and creation only where COM is initialised.
+// numbers, bools, objects and byte arrays, creation only where COM is initialised (our own
+// classes too), and "VBScript.RegExp" served by our own class.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -26,8 +27,19 @@ class SystemCom : public ::testing::Test {
   bool initialized_ = false;
 };
 
+// The system's "VBScript.RegExp" (Wine's, from vbscript.dll) exercises the adapter; the
+// programs themselves make our own class.
+ComObject SystemRegExp() { return ComObject(CreateSystemObject("vbscript.regexp")); }
+
+TEST_F(SystemCom, RegExpIsOurOwnClass) {
+  ComObject ours = ComObject::Create("VBScript.RegExp");
+  ASSERT_FALSE(ours.IsEmpty());
+  EXPECT_EQ(SystemDispatchOf(ours.get().get()), nullptr);
+  EXPECT_NE(SystemDispatchOf(SystemRegExp().get().get()), nullptr);
+}
+
 TEST_F(SystemCom, RegExpIsLateBoundByMemberName) {
-  ComObject engine = ComObject::Create("vbscript.regexp");
+  ComObject engine = SystemRegExp();
   ASSERT_FALSE(engine.IsEmpty());
   EXPECT_TRUE(engine.PutProperty("Pattern", u"(\\w+)=(\\d+)"));
   EXPECT_TRUE(engine.PutProperty("Global", true));
@@ -48,13 +60,13 @@ TEST_F(SystemCom, RegExpIsLateBoundByMemberName) {
 }
 
 TEST_F(SystemCom, FailuresGiveTheEmptyValue) {
-  ComObject engine = ComObject::Create("VBScript.RegExp");
+  ComObject engine = SystemRegExp();
   ASSERT_FALSE(engine.IsEmpty());
   EXPECT_TRUE(engine.GetProperty("NoSuchMember").IsEmpty());
   EXPECT_FALSE(engine.PutProperty("NoSuchMember", std::int32_t{1}));
   engine.PutProperty("Pattern", u"(");
   EXPECT_TRUE(engine.CallMethod("Execute", {u"a"}).AsObject().IsEmpty());  // syntax error
-  ComObject matches = ComObject::Create("VBScript.RegExp").CallMethod("Execute", {u"a"}).AsObject();
+  ComObject matches = SystemRegExp().CallMethod("Execute", {u"a"}).AsObject();
   EXPECT_TRUE(matches.GetProperty("Item", {std::int32_t{5}}).IsEmpty());  // out of range
   EXPECT_TRUE(ComObject::Create("No.SuchClass").IsEmpty());
 }

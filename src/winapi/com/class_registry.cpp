@@ -8,6 +8,7 @@
 #include "winapi/com/regexp_class.h"
 #include "winapi/com/stream_class.h"
 #ifdef _WIN32
+#include "winapi/com/regexp_choice_win.h"
 #include "winapi/com/stream_choice_win.h"
 #endif
 
@@ -23,10 +24,11 @@ struct RegisteredClass {
 // Objects are made on several threads at once (requests side by side): a factory that a
 // scoped registration replaces is read and written atomically.
 std::array<RegisteredClass, 2> registeredClasses = {{
-    {"VBScript.RegExp", &CreateRegExpObject},
 #ifdef _WIN32
+    {"VBScript.RegExp", &CreateOwnOrSystemRegExpObject},
     {"Adodb.Stream", &CreateSystemOrOwnStreamObject},
 #else
+    {"VBScript.RegExp", &CreateRegExpObject},
     {"Adodb.Stream", &CreateStreamObject},
 #endif
 }};

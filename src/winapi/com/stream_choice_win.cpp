@@ -3,8 +3,6 @@
 // (it cannot be late-bound and decodes only "Unicode"), so ours serves there.
 #include "winapi/com/stream_choice_win.h"
 
-#include <objbase.h>
-
 #include <string>
 
 #include "winapi/com/stream_class.h"
@@ -39,12 +37,6 @@ bool SystemStreamDecodes() {
   static const bool decodes = DecodesSample(u"utf-8", "\xE4\xB8\xAD\xE6\x96\x87", u"\u4E2D\u6587") &&  // 中文
                               DecodesSample(u"big5", "\xA4\xA4\xA4\xE5", u"\u4E2D\u6587");
   return decodes;
-}
-
-bool ComInitializedOnThisThread() {
-  APTTYPE type{};
-  APTTYPEQUALIFIER qualifier{};
-  return SUCCEEDED(CoGetApartmentType(&type, &qualifier));
 }
 
 std::shared_ptr<DispatchObject> CreateSystemOrOwnStreamObject() {

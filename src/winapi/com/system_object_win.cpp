@@ -120,6 +120,12 @@ IDispatch* SystemDispatchOf(const DispatchObject* object) {
   return system == nullptr ? nullptr : system->Dispatch();
 }
 
+bool ComInitializedOnThisThread() {
+  APTTYPE type{};
+  APTTYPEQUALIFIER qualifier{};
+  return SUCCEEDED(CoGetApartmentType(&type, &qualifier));
+}
+
 std::shared_ptr<DispatchObject> CreateSystemObject(std::string_view programId) {
   const std::wstring name(programId.begin(), programId.end());  // program identifiers are ASCII
   CLSID classId{};

@@ -12,6 +12,9 @@
 
 namespace com {
 
+// Whether the calling thread has initialised COM: no class makes an object on one that has not.
+bool ComInitializedOnThisThread();
+
 // A new instance of the system's class; null when the class is missing, cannot be made on
 // this thread (COM not initialised) or offers no IDispatch.
 std::shared_ptr<DispatchObject> CreateSystemObject(std::string_view programId);

@@ -1,0 +1,59 @@
+// One RegexObject per page; the multiline switch stays off as ShowPosts has it, so "^" and
+// "$" mean the page's ends in every layout.
+#include "regex/layout_posts.h"
+
+#include "regex/regex_object.h"
+#include "regex/show_posts.h"
+#include "text/markup_text.h"
+#include "text/utf8.h"
+
+namespace velthorn {
+
+namespace {
+
+Text FirstGroupWithText(RegexObject& posts, std::int32_t match, const std::vector<int>& groups) {
+  for (const int group : groups) {
+    Text text = posts.SubMatchText(match, group);
+    if (!text.empty()) return text;
+  }
+  return {};
+}
+
+}  // namespace
+
+const PostLayout& WindowPostLayout() {
+  static const PostLayout layout = [] {
+    PostLayout window;
+    window.Pattern = PostPattern();
+    window.QuoteMarker = true;
+    for (std::size_t cell = 0; cell < kPostCells; ++cell) window.CellGroups[cell] = {static_cast<int>(cell) + 1};
+    return window;
+  }();
+  return layout;
+}
+
+LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText) {
+  LayoutPosts found;
+  RegexObject posts;
+  found.Ran = posts.Create(layout.Pattern, pageText, layout.CaseSensitive, /*MultilineMode=*/false,
+                           /*FindAll=*/true, layout.QuoteMarker);
+  if (!found.Ran) {
+    found.Failure = posts.FailureReason();
+    return found;
+  }
+  const std::int32_t count = posts.MatchCount();
+  found.Posts.reserve(static_cast<std::size_t>(count));
+  for (std::int32_t match = 1; match <= count; ++match) {
+    LayoutPost post;
+    posts.MatchText(match, &post.Position);
+    for (std::size_t cell = 0; cell < kPostCells; ++cell) {
+      const std::string text = TextToUtf8(FirstGroupWithText(posts, match, layout.CellGroups[cell]));
+      post.Cells[cell] = layout.Cleanups[cell] == CellCleanup::PlainText ? MarkupAsPlainText(text) : text;
+    }
+    post.Id = MarkupAsPlainText(TextToUtf8(FirstGroupWithText(posts, match, layout.IdGroups)));
+    found.Posts.push_back(std::move(post));
+  }
+  return found;
+}
+
+}  // namespace velthorn

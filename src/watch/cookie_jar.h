@@ -1,0 +1,51 @@
+// The cookies of a watch: those the user gave (a browser's cookies.txt) and those the
+// forums set, kept from round to round in memory and, with --cookie-jar, in a file of the
+// same Netscape format. Cookies go only where their domain, path and flags let them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velthorn::watch {
+
+struct StoredCookie {
+  std::string Domain;      // lower case, without a leading dot
+  bool HostOnly = true;    // false: the domain's subdomains get it too
+  std::string Path = "/";
+  bool Secure = false;     // https only
+  bool HttpOnly = false;
+  long long Expires = 0;   // seconds since 1970 (UTC); 0: for the session
+  std::string Name;
+  std::string Value;
+};
+
+class CookieJar {
+ public:
+  // Keeps the cookie, in place of one of the same domain, path and name; an expired one
+  // removes that one instead.
+  void Add(StoredCookie cookie, long long now);
+  // The Set-Cookie lines of a response (raw header text, status line first) to a request
+  // for the absolute address `url`, as RFC 6265 takes them; a cookie for another domain
+  // than the address's is refused.
+  void TakeSetCookies(std::string_view url, std::string_view headerText, long long now);
+  // "name=value; ..." of the cookies that go with a request for `url`, longest paths first;
+  // empty when none does.
+  std::string CookieLineFor(std::string_view url, long long now) const;
+  // The jar as a Netscape cookies.txt, expired cookies left out.
+  std::string NetscapeText(long long now) const;
+  const std::vector<StoredCookie>& Cookies() const { return cookies_; }
+
+ private:
+  std::vector<StoredCookie> cookies_;
+};
+
+// Seconds since 1970 of a cookie date ("Mon, 25-Mar-2030 01:15:00 GMT" and the other forms
+// servers write, as RFC 6265 reads them); none when it is not one.
+std::optional<long long> CookieDate(std::string_view text);
+
+// Writes the jar to `file` (mode 0600, replaced at once); false with the reason.
+bool SaveCookieJar(const std::string& file, const CookieJar& jar, long long now, std::string& problem);
+
+}  // namespace velthorn::watch

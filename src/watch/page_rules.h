@@ -1,0 +1,29 @@
+// A layout's rules for the pages of a thread: which page is the last, as the first page
+// tells it, and the address of page N.
+#pragma once
+
+#include <optional>
+
+#include "seams/text_types.h"
+#include "watch/layout.h"
+
+namespace velthorn::watch {
+
+// What the first page says of the last one.
+struct LastPageFound {
+  // None: the first page has no "< N){" marker (a pager rule takes a page without a pager
+  // for the only page, 1).
+  std::optional<long long> Number;
+  Text Address;                     // the last page's address; the first page's when it names none
+};
+
+LastPageFound FindLastPage(const Layout& layout, const Text& firstAddress, const Text& firstPage);
+
+// The address of page `number` (from 1) of the thread whose first page is `firstAddress`;
+// none when the address has no place for a page number (for the window's layout: no "-1").
+std::optional<Text> PageAddress(const Layout& layout, const Text& firstAddress, long long number);
+
+// The highest number the pager rule finds on a page; none when it finds none.
+std::optional<long long> PagerNumber(const PagerRule& pager, const Text& page);
+
+}  // namespace velthorn::watch
