@@ -14,8 +14,11 @@
 #include "cli/input_file.h"
 #include "http/saved_page.h"
 #include "http/web_request.h"
+#include "regex/layout_posts.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"
+#include "watch/layout_file.h"
+#include "watch/layout_hints.h"
 #include "watch/tab_separated.h"
 
 namespace velthorn::cli {
@@ -89,20 +92,76 @@ class StreamedList final : public PlatformRuntimeOperations {
   std::string out_;
 };
 
+void SayWhichLayoutToTry(std::string_view layoutName, std::string_view page) {
+  const std::string hint = watch::NoPostsHint(*watch::BuiltInLayout(layoutName), Text(page));
+  if (!hint.empty()) std::fprintf(stderr, "velthorn-cli posts: %s\n", hint.c_str());
+}
+
+// The posts a layout finds, one tab-separated line each, or the window's message when there
+// is none.
+int PrintLayoutPosts(const watch::Layout& layout, std::string_view page) {
+  const LayoutPosts found = FindLayoutPosts(layout.Posts, page);
+  ConsoleWindow console;
+  if (!found.Ran) {
+    console.ShowMessageBox(FetchFailedMessage(), kMessageBoxErrorStyle);
+    if (!found.Failure.empty()) std::fprintf(stderr, "velthorn-cli posts: %s\n", TextToUtf8(found.Failure).c_str());
+    return 1;
+  }
+  if (found.Posts.empty()) {
+    console.ShowMessageBox(NoPostsMessage(), kMessageBoxErrorStyle);
+    const std::string hint = watch::NoPostsHint(layout, Text(page));
+    if (!hint.empty()) std::fprintf(stderr, "velthorn-cli posts: %s\n", hint.c_str());
+    return 1;
+  }
+  std::string out;
+  for (const LayoutPost& post : found.Posts) {
+    for (std::size_t cell = 0; cell < post.Cells.size(); ++cell) {
+      if (cell > 0) out += '\t';
+      watch::AppendTabSeparatedCell(out, post.Cells[cell]);
+    }
+    out += '\n';
+    if (out.size() >= kPieceBytes) {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+    }
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
 }  // namespace
 
 int RunPostsCommand(const Arguments& arguments) {
   CommandLine commandLine(
       "velthorn-cli posts",
-      "Lists the posts of a saved thread page (bytes as served, code page 936; the text ends at the first zero "
-      "byte, as the window's does), one line per post: the four fields in UTF-8, separated by tabs; a tab, line "
-      "break or backslash inside a field is written as \\t, \\n, \\r or \\\\. At most 256 MiB are read.",
+      "Lists the posts of a saved thread page (bytes as served: code page 936, or the charset the page declares in "
+      "a meta tag; the text ends at the first zero byte, as the window's does), one line per post: the four fields "
+      "in UTF-8, separated by tabs; a tab, line break or backslash inside a field is written as \\t, \\n, \\r or "
+      "\\\\. At most 256 MiB are read.",
       "Exit status: 0 posts listed, 1 no post found (the window's message on standard error), 2 usage or input "
       "error.");
   CLI::App& app = commandLine.Options();
   std::string file;
   app.add_option("file", file, "the saved page; - reads standard input")->type_name("FILE|-")->required();
+  std::optional<std::string> layoutName;
+  app.add_option("--layout", layoutName,
+                 "how the page's posts are found: velthorn (the window's, the default), discuz (stock Discuz! X3) or "
+                 "a layout file of your own")
+      ->type_name("NAME|FILE");
+  std::optional<std::string> charset;
+  app.add_option("--charset", charset, "the page's charset, whatever it declares (default: what it declares, else "
+                                       "code page 936)")
+      ->type_name("NAME");
   if (std::optional<int> status = commandLine.Parse(arguments)) return *status;
+  std::optional<watch::Layout> layout;
+  if (layoutName) {
+    std::string problem;
+    layout = watch::LoadLayout(*layoutName, problem);
+    if (!layout) {
+      std::fprintf(stderr, "velthorn-cli posts: %s\n", problem.c_str());
+      return 2;
+    }
+  }
 
   // At most what the window's fetch takes as a page.
   WholeFile page;
@@ -115,13 +174,22 @@ int RunPostsCommand(const Arguments& arguments) {
   // zero byte, as the window's page text does.
   std::string_view text = page.Bytes();
   Text recoded;
-  if (DecodeSavedPage(text, std::nullopt, recoded) == SavedPageDecoding::Recoded) text = recoded;
+  const SavedPageDecoding decoding =
+      DecodeSavedPage(text, charset ? std::optional<Text>(TextFromUtf8(*charset)) : std::nullopt, recoded);
+  if (decoding == SavedPageDecoding::Refused) {
+    std::fprintf(stderr, "velthorn-cli posts: --charset: %s is not a charset the page can be read in\n",
+                 charset->c_str());
+    return 2;
+  }
+  if (decoding == SavedPageDecoding::Recoded) text = recoded;
   text = text.substr(0, text.find('\0'));
+  if (layout) return PrintLayoutPosts(*layout, text);
 
   StreamedList list;
   ScopedWindowOperations installed(list);
   const bool listed = ShowPosts(text) > 0;
   list.Flush();
+  if (!listed) SayWhichLayoutToTry(watch::kDefaultLayoutName, text);
   return listed ? 0 : 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/command_line/command_line.h"
 #include "app/command_line/option_checks.h"
+#include "http/request_address.h"
 
 namespace velthorn::cli {
 
@@ -41,6 +42,7 @@ std::optional<std::string> ProblemOfTheWhole(const WatchOptions& options, const 
   if (options.NotifyCommand && options.NotifyCommand->empty()) return "--notify needs a command";
   for (const std::string& url : options.Urls) {
     if (url.empty()) return "--url needs an address";
+    if (std::optional<std::string> problem = AddressProblem(url)) return problem;
   }
   if (options.Thread && *options.Thread < 1) return "no thread 0 (threads are numbered from 1)";
   const int threadCount = options.Urls.empty() ? 2 : static_cast<int>(options.Urls.size());
@@ -86,6 +88,10 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
   app.add_option("--max-time", options.MaxTimeSeconds, "time limit of each thread's downloads (default 120)")
       ->type_name("SECONDS")
       ->check(WholeNumber(1, 10'000'000, "seconds"));
+  app.add_option("--layout", options.LayoutName,
+                 "how the threads' pages are read: velthorn (the window's, the default), discuz (stock Discuz! X3) "
+                 "or a layout file of your own")
+      ->type_name("NAME|FILE");
   std::string thread;
   app.add_option("thread", thread, "watch only that thread, numbered from 1")->type_name("1|2|N");
   if (std::optional<int> status = commandLine.Parse(arguments)) return status;

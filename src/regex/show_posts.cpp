@@ -20,6 +20,13 @@ constexpr std::int32_t kPostFields = 4;
 
 }  // namespace
 
+const Text& FetchFailedMessage() { return kFetchFailedMessage; }
+
+const Text& NoPostsMessage() {
+  static const Text message = kFetchFailedMessage + kNoPostsSuffix;
+  return message;
+}
+
 const Text& PostPattern() {
   // <div id=#引号.*?#引号 class=#引号.*?#引号>(.*?)&nbsp;&nbsp;(.*?) - (.*?)&nbsp; &nbsp;&nbsp;
   // &nbsp;&nbsp; &nbsp; 自动取数时间:(.*?)</div>

@@ -68,6 +68,9 @@ TEST(CliConventions, AUsageErrorIsOneLineThenThePointerToTheCommandsHelp) {
       {{"request", kRefusedUrl, "--data"}, "--data needs a value"},
       {{"watch", "0"}, "no thread 0 (threads are numbered from 1)"},
       {{"watch", "3"}, "no thread 3 (there are 2)"},
+      {{"watch", "--url", "forum.example/t-1.html"},
+       "the address 'forum.example/t-1.html' has no scheme: begin it with http:// or https://"},
+      {{"request", "htp://127.0.0.1/"}, "the address 'htp://127.0.0.1/' has the scheme 'htp': only http:// and https:// are requested"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.Arguments));

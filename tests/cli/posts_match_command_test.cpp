@@ -170,7 +170,7 @@ TEST(PostsCommand, BadArgumentsAndUnreadableFilesAreUsageErrors) {
 
   CliResult help = RunCli({"posts", "--help"});
   EXPECT_EQ(help.ExitStatus, 0);
-  EXPECT_NE(help.Out.find("usage: velthorn-cli posts FILE|-"), std::string::npos);
+  EXPECT_NE(help.Out.find("usage: velthorn-cli posts [--layout NAME|FILE] [--charset NAME] FILE|-"), std::string::npos);
 }
 
 nlohmann::json MatchJson(const std::vector<std::string>& arguments, const std::string& input, int expectedStatus = 0) {

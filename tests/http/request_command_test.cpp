@@ -3,11 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "support/test_server.h"
 
@@ -31,9 +38,11 @@ std::string Quoted(const std::string& argument) {
   return quoted + "'";
 }
 
-// redirections: what follows the command line ("2>&1" by default: both outputs collected).
-CliRun RunCli(const std::vector<std::string>& arguments, const std::string& redirections = "2>&1") {
-  std::string command = Quoted(VELTHORN_CLI) + " request";
+// redirections: what follows the command line ("2>&1" by default: both outputs collected);
+// environment: variable settings put before it.
+CliRun RunCli(const std::vector<std::string>& arguments, const std::string& redirections = "2>&1",
+              const std::string& environment = "") {
+  std::string command = environment + " " + Quoted(VELTHORN_CLI) + " request";
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
   command += " " + redirections;
   CliRun run;
@@ -45,6 +54,17 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& redi
   const int status = pclose(pipe);
   run.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+std::string WriteFile(const std::string& name, const std::string& bytes) {
+  const std::string path = ::testing::TempDir() + "velthorn_request_" + std::to_string(::getpid()) + "_" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+std::string ResultText(const CliRun& run) {
+  const nlohmann::json report = nlohmann::json::parse(run.Output, nullptr, false);
+  return report.is_object() ? report["result_text"].get<std::string>() : "not a report: " + run.Output;
 }
 
 class RequestCommand : public ::testing::Test {
@@ -213,6 +233,128 @@ TEST_F(RequestCommand, TheReportHoldsTheTextWhateverItsCharacters) {
   const std::string text = report["result_text"];
   EXPECT_THAT(text, StartsWith("POST /echo HTTP/1.1\r\n"));
   EXPECT_TRUE(text.ends_with("\r\n\r\n" + data)) << text.substr(text.size() - 100);
+}
+
+TEST_F(RequestCommand, PasswordsComeFromFilesStandardInputOrTheEnvironment) {
+  const std::string auth = Server().HttpUrl("/auth");
+  const std::string proxy = "127.0.0.1:" + std::to_string(Server().AuthProxyPort());
+  const std::string passwordFile = WriteFile("password", "pa55word\r\nthe second line is no part of it\n");
+  const std::string proxyPasswordFile = WriteFile("proxy_password", "proxypass");
+  const std::vector<std::string> proxyUser = {"--proxy", proxy, "--proxy-user", "proxyuser"};
+  std::vector<std::string> fromFiles = {auth, "--user", "velthorn", "--password-file", passwordFile,
+                                        "--proxy-password-file", proxyPasswordFile};
+  fromFiles.insert(fromFiles.end(), proxyUser.begin(), proxyUser.end());
+  std::vector<std::string> fromEnvironment = {auth, "--user", "velthorn"};
+  fromEnvironment.insert(fromEnvironment.end(), proxyUser.begin(), proxyUser.end());
+  const CliRun runs[] = {
+      RunCli(fromFiles),
+      RunCli({auth, "--user", "velthorn", "--password-file", "-"}, "< " + Quoted(passwordFile) + " 2>&1"),
+      RunCli(fromEnvironment, "2>&1", "VELTHORN_PASSWORD=pa55word VELTHORN_PROXY_PASSWORD=proxypass"),
+      // An argument wins over the environment.
+      RunCli({auth, "--user", "velthorn", "--password", "pa55word"}, "2>&1", "VELTHORN_PASSWORD=wrong"),
+  };
+  for (const CliRun& run : runs) {
+    EXPECT_EQ(run.ExitStatus, 0) << run.Output;
+    EXPECT_EQ(ResultText(run), "welcome velthorn");
+    EXPECT_THAT(run.Output, Not(HasSubstr("pa55word")));
+    EXPECT_THAT(run.Output, Not(HasSubstr("proxypass")));
+  }
+  const CliRun wrong = RunCli({auth, "--user", "velthorn"}, "2>&1", "VELTHORN_PASSWORD=wrong");
+  EXPECT_EQ(ResultText(wrong), "who are you");
+
+  struct Refusal {
+    std::vector<std::string> Arguments;
+    std::string Says;
+  };
+  const Refusal refusals[] = {
+      {{auth, "--user", "velthorn"}, "--user needs a password: --password-file, VELTHORN_PASSWORD or --password"},
+      {{auth, "--password-file", passwordFile}, "a password needs --user"},
+      {{auth, "--user", "u", "--password", "p", "--password-file", passwordFile}, "--password excludes --password-file"},
+      {{auth, "--user", "u", "--password-file", "-", "--headers-file", "-"}, "only one option can read standard input"},
+      {{auth, "--user", "u", "--password-file", "/nonexistent/password"},
+       "cannot read --password-file '/nonexistent/password': No such file or directory"},
+  };
+  for (const Refusal& refusal : refusals) {
+    const CliRun run = RunCli(refusal.Arguments, "2>&1 </dev/null");
+    EXPECT_EQ(run.ExitStatus, 2) << run.Output;
+    EXPECT_THAT(run.Output, HasSubstr("velthorn-cli request: " + refusal.Says)) << run.Output;
+  }
+}
+
+// What the process's arguments show every user of the machine (ps): the password file's
+// name, never the password, while the request runs.
+TEST_F(RequestCommand, APasswordFromAFileIsAbsentFromTheProcesssCommandLine) {
+  const std::string passwordFile = WriteFile("password_cmdline", "pa55word\n");
+  const auto commandLineWhileRunning = [&](const std::vector<std::string>& secret) {
+    std::vector<std::string> arguments = {VELTHORN_CLI, "request", Server().HttpUrl("/fault/stall?gap=5"), "--user",
+                                          "velthorn", "--max-time", "20"};
+    arguments.insert(arguments.end(), secret.begin(), secret.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    EXPECT_EQ(posix_spawn(&child, VELTHORN_CLI, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // The new program's arguments are in place a moment after posix_spawn returns.
+    std::string shown;
+    for (int attempt = 0; attempt < 5000 && shown.empty(); ++attempt) {
+      if (attempt > 0) ::usleep(1000);
+      std::ifstream file("/proc/" + std::to_string(child) + "/cmdline", std::ios::binary);
+      shown.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    std::replace(shown.begin(), shown.end(), '\0', ' ');
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the request had ended before its arguments were read";
+    return shown;
+  };
+  const std::string fromFile = commandLineWhileRunning({"--password-file", passwordFile});
+  EXPECT_THAT(fromFile, HasSubstr("--password-file " + passwordFile));
+  EXPECT_THAT(fromFile, Not(HasSubstr("pa55word")));
+  // What the file spares the user: the argument form shows the password to everyone.
+  EXPECT_THAT(commandLineWhileRunning({"--password", "pa55word"}), HasSubstr("pa55word"));
+}
+
+TEST_F(RequestCommand, ACookiesFileSendsTheCookiesOfTheAddressAndAHeadersFileItsLines) {
+  const std::string cookiesTxt = WriteFile(
+      "cookies.txt", "# Netscape HTTP Cookie File\n"
+                     "127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\tabc\n"
+                     "#HttpOnly_127.0.0.1\tFALSE\t/echo\tFALSE\t4102444800\tauth\txyz\n"
+                     "127.0.0.1\tFALSE\t/other\tFALSE\t0\tother\t1\n"
+                     "127.0.0.1\tFALSE\t/\tTRUE\t0\tsecure\t1\n"
+                     "127.0.0.1\tFALSE\t/\tFALSE\t1\texpired\t1\n"
+                     "forum.example\tTRUE\t/\tFALSE\t0\telsewhere\t1\n");
+  const CliRun browser = RunCli({Server().HttpUrl("/echo"), "--cookies-file", cookiesTxt});
+  ASSERT_EQ(browser.ExitStatus, 0) << browser.Output;
+  EXPECT_THAT(ResultText(browser), HasSubstr("\r\nCookie: auth=xyz; sid=abc\r\n"));
+  EXPECT_EQ(nlohmann::json::parse(browser.Output)["request_cookies"], "auth=xyz; sid=abc");
+  const CliRun line = RunCli({Server().HttpUrl("/echo"), "--cookies-file", WriteFile("cookie_line", "Cookie: a=1; b=2\n")});
+  EXPECT_THAT(ResultText(line), HasSubstr("\r\nCookie: a=1; b=2\r\n"));
+  const CliRun bad = RunCli({Server().HttpUrl("/echo"), "--cookies-file", WriteFile("not_cookies", "sid=abc\n")});
+  EXPECT_EQ(bad.ExitStatus, 2);
+  EXPECT_THAT(bad.Output, HasSubstr("cannot read --cookies-file '"));
+  EXPECT_THAT(bad.Output, HasSubstr("': line 1 is no cookie of a cookies.txt file"));
+  EXPECT_EQ(RunCli({Server().HttpUrl("/echo"), "--cookies", "a=1", "--cookies-file", cookiesTxt}).ExitStatus, 2);
+
+  const std::string headers = WriteFile("headers", "X-From-File: 1\r\nX-Second: 2\n");
+  const CliRun named = RunCli({Server().HttpUrl("/echo"), "--headers-file", headers, "--headers", "X-Argument: 3"});
+  EXPECT_THAT(ResultText(named), HasSubstr("\r\nX-From-File: 1\r\nX-Second: 2\r\nX-Argument: 3\r\n"));
+  const CliRun input = RunCli({Server().HttpUrl("/echo"), "--headers-file", "-"}, "< " + Quoted(headers) + " 2>&1");
+  EXPECT_THAT(ResultText(input), HasSubstr("\r\nX-From-File: 1\r\nX-Second: 2\r\n"));
+}
+
+TEST_F(RequestCommand, AnAddressThatCannotBeRequestedIsAUsageErrorBeforeAnyRequest) {
+  for (const std::string& address : {std::string("127.0.0.1:1/echo"), std::string("htp://127.0.0.1/"),
+                                     std::string("http:///echo"), "http://127.0.0.1:" + std::to_string(Server().HttpPort()) + "0000/"}) {
+    const CliRun run = RunCli({address});
+    EXPECT_EQ(run.ExitStatus, 2) << run.Output;
+    EXPECT_THAT(run.Output, StartsWith("velthorn-cli request: the address '")) << run.Output;
+    EXPECT_THAT(run.Output, Not(HasSubstr("701"))) << run.Output;
+  }
 }
 
 }  // namespace
