@@ -1,17 +1,19 @@
 // velthorn-cli posts FILE|-: the posts of a saved thread page, one tab-separated UTF-8 row
 // each, through the same ShowPosts as the window. Rows are written out while ShowPosts fills
-// the list, in large pieces, and none is kept.
+// the list, in large pieces, and none is kept after its piece.
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/command_line/command_line.h"
+#include "app/command_line/option_checks.h"
 #include "app/runtime/platform_runtime.h"
 #include "cli/commands.h"
 #include "cli/console/console_window.h"
 #include "cli/input_file.h"
+#include "cli/streamed_rows.h"
+#include "engine/search_threads.h"
 #include "http/saved_page.h"
 #include "http/web_request.h"
 #include "regex/layout_posts.h"
@@ -26,70 +28,40 @@ namespace velthorn::cli {
 namespace {
 
 constexpr std::size_t kListColumns = 4;
-// Rows gather in UTF-8 until this many bytes, then go out in one write.
+constexpr int kMostThreads = 4096;
+// A layout's rows gather in UTF-8 until this many bytes, then go out in one write.
 constexpr std::size_t kPieceBytes = 1 << 18;
 
-// The window operations of the command: the list is written to standard output as it fills,
-// a message box is its text on standard error. A cell is made UTF-8 and escaped once, as it
-// arrives: from the engine's units where ShowPosts passes them, else from its text.
+// The window operations of the command: the list is written to standard output as it fills
+// (see cli/streamed_rows.h), a message box is its text on standard error.
 class StreamedList final : public PlatformRuntimeOperations {
  public:
-  ~StreamedList() override { Flush(); }
-
   Text ReadControlText(ControlId) override { return {}; }
   void WriteControlText(ControlId, const Text&) override {}
   void ListDeleteAllRows(ControlId) override {}
   int ListInsertRow(ControlId) override {
-    EndRow();
-    cells_.resize(kListColumns);
-    for (std::string& cell : cells_) cell.clear();
-    rowOpen_ = true;
-    return rows_++;
+    rows_.StartRow(kListColumns);
+    return rowCount_++;
   }
+  // Cells are taken for the row that was inserted last, the one ShowPosts fills.
   void ListSetCellText(ControlId, int row, int column, const Text& text) override {
-    if (std::string* cell = Cell(row, column)) watch::AppendTabSeparatedCell(*cell, TextToUtf8(text));
+    if (IsLastRow(row, column)) rows_.SetText(static_cast<std::size_t>(column), text);
   }
   void ListSetCellUnits(ControlId, int row, int column, std::u16string_view units) override {
-    if (std::string* cell = Cell(row, column)) watch::AppendTabSeparatedUnits(*cell, units);
+    if (IsLastRow(row, column)) rows_.SetUnits(static_cast<std::size_t>(column), units);
   }
   void ShowMessageBox(const Text& text, int style) override { console_.ShowMessageBox(text, style); }
   void ProcessPendingMessages() override {}
 
   // Writes out what is left.
-  void Flush() {
-    EndRow();
-    if (out_.empty()) return;
-    std::fwrite(out_.data(), 1, out_.size(), stdout);
-    out_.clear();
-  }
+  void Flush() { rows_.Flush(); }
 
  private:
-  // The emptied cell of the row that was inserted last, the one ShowPosts fills; null for
-  // any other.
-  std::string* Cell(int row, int column) {
-    if (!rowOpen_ || row != rows_ - 1 || column < 0) return nullptr;
-    if (static_cast<std::size_t>(column) >= cells_.size()) cells_.resize(static_cast<std::size_t>(column) + 1);
-    std::string& cell = cells_[static_cast<std::size_t>(column)];
-    cell.clear();
-    return &cell;
-  }
-
-  void EndRow() {
-    if (!rowOpen_) return;
-    rowOpen_ = false;
-    for (std::size_t column = 0; column < cells_.size(); ++column) {
-      if (column > 0) out_ += '\t';
-      out_ += cells_[column];
-    }
-    out_ += '\n';
-    if (out_.size() >= kPieceBytes) Flush();
-  }
+  bool IsLastRow(int row, int column) const { return rowCount_ > 0 && row == rowCount_ - 1 && column >= 0; }
 
   ConsoleWindow console_;
-  std::vector<std::string> cells_;  // each kept with its room from row to row
-  bool rowOpen_ = false;
-  int rows_ = 0;
-  std::string out_;
+  StreamedRows rows_{stdout};
+  int rowCount_ = 0;
 };
 
 void SayWhichLayoutToTry(std::string_view layoutName, std::string_view page) {
@@ -152,7 +124,14 @@ int RunPostsCommand(const Arguments& arguments) {
   app.add_option("--charset", charset, "the page's charset, whatever it declares (default: what it declares, else "
                                        "code page 936)")
       ->type_name("NAME");
+  std::optional<int> threads;
+  app.add_option("--threads", threads,
+                 "searches (and decodes) a large page on N threads at once (default: every core, or "
+                 "VELTHORN_THREADS); the rows are the same on any number")
+      ->type_name("N")
+      ->check(WholeNumber(1, kMostThreads, "threads"));
   if (std::optional<int> status = commandLine.Parse(arguments)) return *status;
+  if (threads) engine::SetSearchThreads(static_cast<unsigned>(*threads));
   std::optional<watch::Layout> layout;
   if (layoutName) {
     std::string problem;

@@ -1,8 +1,14 @@
-// Compiles once per run, checks the subject's UTF-16 once (on the first search, which starts
-// at offset 0) unless its maker knows it valid, and passes PCRE2_NO_UTF_CHECK on every later
-// search: without it each search would rescan the whole subject. The linear engine compiles
-// its pattern and converts the subject only when a search first needs it, so a page where
-// PCRE2 never trips pays nothing for it.
+// Compiles once per process (engine/regexp_compiled_code.h), checks the subject's UTF-16 once
+// (on the first search, which starts at offset 0) unless its maker knows it valid, and passes
+// PCRE2_NO_UTF_CHECK on every later search: without it each search would rescan the whole
+// subject. The linear engine compiles its pattern and converts the subject only when a
+// search first needs it, so a page where PCRE2 never trips pays nothing for it.
+//
+// A global run of a line-local pattern (engine/regexp_pattern.h) over a large subject is
+// searched in parts split after line terminators, each part on its own as if it were the
+// whole subject (every match lies within one line, and nothing the pattern looks at lies
+// beyond it), on a few threads; the parts' matches are joined in order. Each part has the
+// step budget, the linear engine and the limits of a whole run; the deadline is the run's.
 #include "engine/regexp_matcher.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
@@ -14,16 +20,16 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/regexp_compiled_code.h"
+#include "engine/regexp_line_parts.h"
 #include "engine/regexp_linear_search.h"
 #include "engine/regexp_pattern.h"
+#include "engine/search_threads.h"
 
 namespace engine {
 
 namespace {
 
-struct CodeDeleter {
-  void operator()(pcre2_code* code) const { pcre2_code_free(code); }
-};
 struct MatchDataDeleter {
   void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
 };
@@ -113,23 +119,19 @@ int StopAfterDeadline(pcre2_callout_block*, void* deadline) {
   return std::chrono::steady_clock::now() > static_cast<const RunDeadline*>(deadline)->At ? PCRE2_ERROR_CALLOUT : 0;
 }
 
-std::unique_ptr<pcre2_code, CodeDeleter> Compile(const TranslatedPattern& translated, const MatchOptions& options,
-                                                 bool withDeadline, std::u16string& failure) {
+std::shared_ptr<const pcre2_code> Compile(const TranslatedPattern& translated, const MatchOptions& options,
+                                          bool withDeadline, std::u16string& failure) {
   std::uint32_t flags = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | PCRE2_NEVER_UCP | PCRE2_NEVER_BACKSLASH_C;
   if (options.IgnoreCase) flags |= PCRE2_CASELESS;
   int error = 0;
-  PCRE2_SIZE errorOffset = 0;
+  std::size_t errorOffset = 0;
   const std::u16string_view prefix = withDeadline ? kDeadlineCallout : std::u16string_view();
   const std::u16string full = std::u16string(prefix) + translated.Pcre2Pattern;
-  std::unique_ptr<pcre2_code, CodeDeleter> code(
-      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(full.data()), full.size(), flags, &error, &errorOffset, nullptr));
+  std::shared_ptr<const pcre2_code> code = CompiledCode(full, flags, error, errorOffset);
   if (!code) {
     const std::size_t offset = errorOffset > prefix.size() ? errorOffset - prefix.size() : 0;
     failure = CompileFailure(error, translated.PatternOffsetOf(offset));
-    return nullptr;
   }
-  // Without JIT (an unsupported machine) pcre2_match falls back to the interpreter.
-  pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
   return code;
 }
 
@@ -142,7 +144,7 @@ constexpr std::uint64_t kAnchoredStepsPerUnit = 16;
 // One compiled pattern over one subject, with the offsets of its last match.
 class Pcre2Search {
  public:
-  Pcre2Search(pcre2_code* code, pcre2_match_data* data, pcre2_match_context* context, std::u16string_view subject,
+  Pcre2Search(const pcre2_code* code, pcre2_match_data* data, pcre2_match_context* context, std::u16string_view subject,
               std::size_t pairs, bool knownValid)
       : code_(code),
         data_(data),
@@ -166,7 +168,7 @@ class Pcre2Search {
     return rc;
   }
 
-  void UseCode(pcre2_code* code) { code_ = code; }
+  void UseCode(const pcre2_code* code) { code_ = code; }
 
   // The one match from `matchStart` to `matchEnd`, within a budget in proportion to its length.
   bool MatchExactly(std::size_t matchStart, std::size_t matchEnd, std::vector<std::size_t>& offsets) {
@@ -178,7 +180,7 @@ class Pcre2Search {
   }
 
  private:
-  pcre2_code* code_;
+  const pcre2_code* code_;
   pcre2_match_data* data_;
   pcre2_match_context* context_;
   std::u16string_view subject_;
@@ -221,6 +223,102 @@ void SetMatchEngineForTesting(MatchEngine engine) {
   engineSetForTesting.store(static_cast<int>(engine), std::memory_order_relaxed);
 }
 
+namespace {
+
+// What every part of one run shares.
+struct RunSetup {
+  const TranslatedPattern& Translated;
+  const MatchOptions& Options;
+  MatchEngine Engine;
+  const RunDeadline& Deadline;
+  std::chrono::milliseconds RunTimeLimit;
+  bool KnownValid;
+};
+
+// Searches `text`, which starts at unit `shift` of the run's subject, as if it were the whole
+// subject, and appends its matches to `results` with offsets in the subject; false with
+// `failure` set when the search fails.
+bool SearchPart(const RunSetup& run, std::u16string_view text, std::size_t shift, MatchResults& results,
+                std::u16string& failure) {
+  const TranslatedPattern& translated = run.Translated;
+  const MatchOptions& options = run.Options;
+  std::unique_ptr<LinearSearch> linear;
+  if (run.Engine != MatchEngine::kBacktrackingOnly) linear = LinearSearch::Create(translated, options.IgnoreCase);
+  bool linearOnly = linear && run.Engine == MatchEngine::kLinear;
+  std::shared_ptr<const pcre2_code> code = Compile(translated, options, /*withDeadline=*/!linear, failure);
+  if (!code) return false;
+
+  std::unique_ptr<pcre2_match_data, MatchDataDeleter> matchData(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+  std::unique_ptr<pcre2_match_context, MatchContextDeleter> context(pcre2_match_context_create(nullptr));
+  std::unique_ptr<pcre2_jit_stack, JitStackDeleter> jitStack(pcre2_jit_stack_create(kJitStackStart, kJitStackMaximum, nullptr));
+  if (!matchData || !context || !jitStack) {
+    failure = u"out of memory";
+    return false;
+  }
+  pcre2_set_match_limit(context.get(), linear ? kSearchStepBudget : kMatchStepLimit);
+  pcre2_set_heap_limit(context.get(), kHeapLimitKibibytes);
+  pcre2_jit_stack_assign(context.get(), nullptr, jitStack.get());
+  auto* deadline = const_cast<RunDeadline*>(&run.Deadline);  // the callout only reads it
+  if (!linear) pcre2_set_callout(context.get(), &StopAfterDeadline, deadline);
+
+  const std::size_t pairs = static_cast<std::size_t>(translated.GroupCount) + 1;
+  Pcre2Search pcre2(code.get(), matchData.get(), context.get(), text, pairs, run.KnownValid);
+  std::vector<std::size_t> offsets(2 * pairs);
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    int rc = 0;
+    if (!linearOnly) {
+      rc = pcre2.Match(start, 0, offsets);
+      if (rc == PCRE2_ERROR_NOMATCH) break;
+      if (rc <= 0 && !(linear && IsBacktrackingLimit(rc))) {
+        failure = SearchFailure(rc, run.RunTimeLimit);
+        return false;  // invalid UTF-16, a limit reached, or no memory
+      }
+    }
+    if (rc <= 0) {
+      // The same next match, from the same place, in time linear in the subject.
+      const LinearSearch::Outcome outcome =
+          linearOnly ? linear->Search(text, start, offsets) : LinearNextMatch(*linear, pcre2, text, start, offsets);
+      if (outcome == LinearSearch::Outcome::kUnavailable) {
+        // RE2 refuses the pattern after all: the rest of the run is PCRE2's alone, with the
+        // limits of a pattern the linear engine cannot run, from this same search on.
+        linear.reset();
+        linearOnly = false;
+        code = Compile(translated, options, /*withDeadline=*/true, failure);
+        if (!code) return false;
+        pcre2.UseCode(code.get());
+        pcre2_set_match_limit(context.get(), kMatchStepLimit);
+        pcre2_set_callout(context.get(), &StopAfterDeadline, deadline);
+        continue;
+      }
+      ++results.LinearSearches;
+      if (outcome == LinearSearch::Outcome::kNoMatch) break;
+      if (outcome == LinearSearch::Outcome::kInvalidSubject) {
+        failure = u"the subject is not valid UTF-16";
+        return false;
+      }
+    }
+    const std::size_t matchStart = offsets[0];
+    const std::size_t matchEnd = offsets[1];
+    if (shift > 0) {
+      for (std::size_t& offset : offsets) {
+        if (offset != MatchResults::kUnset) offset += shift;
+      }
+    }
+    results.Append(offsets.data());
+    if (!options.Global) break;
+    start = matchEnd;
+    if (matchEnd == matchStart) {
+      // An empty match: go one character on, never into the middle of a surrogate pair.
+      if (start >= text.size()) break;
+      start += (IsHighSurrogate(text[start]) && start + 1 < text.size() && IsLowSurrogate(text[start + 1])) ? 2 : 1;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, const MatchOptions& options,
                                                 std::shared_ptr<const UnitString> subject, std::u16string& failure,
                                                 std::chrono::milliseconds runTimeLimit) {
@@ -234,79 +332,36 @@ std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, con
     return nullptr;
   }
   if (!subject) return nullptr;
-  if (subject->View().size() > MatchResults::kMaxSubjectUnits) {
+  const std::u16string_view text = subject->View();
+  if (text.size() > MatchResults::kMaxSubjectUnits) {
     failure = u"the subject is too long";
     return nullptr;
   }
-  const MatchEngine engine = CurrentMatchEngine();
-  std::unique_ptr<LinearSearch> linear;
-  if (engine != MatchEngine::kBacktrackingOnly) linear = LinearSearch::Create(*translated, options.IgnoreCase);
-  bool linearOnly = linear && engine == MatchEngine::kLinear;
-  auto code = Compile(*translated, options, /*withDeadline=*/!linear, failure);
-  if (!code) return nullptr;
-
-  std::unique_ptr<pcre2_match_data, MatchDataDeleter> matchData(pcre2_match_data_create_from_pattern(code.get(), nullptr));
-  std::unique_ptr<pcre2_match_context, MatchContextDeleter> context(pcre2_match_context_create(nullptr));
-  std::unique_ptr<pcre2_jit_stack, JitStackDeleter> jitStack(pcre2_jit_stack_create(kJitStackStart, kJitStackMaximum, nullptr));
-  if (!matchData || !context || !jitStack) {
-    failure = u"out of memory";
-    return nullptr;
-  }
-  pcre2_set_match_limit(context.get(), linear ? kSearchStepBudget : kMatchStepLimit);
-  pcre2_set_heap_limit(context.get(), kHeapLimitKibibytes);
-  pcre2_jit_stack_assign(context.get(), nullptr, jitStack.get());
-  if (!linear) pcre2_set_callout(context.get(), &StopAfterDeadline, const_cast<RunDeadline*>(&deadline));
-
+  const RunSetup run{*translated, options, CurrentMatchEngine(), deadline, runTimeLimit, subject->KnownValidUtf16()};
   auto results = std::make_shared<MatchResults>(subject, translated->GroupCount);
-  const std::u16string_view text = subject->View();
-  const std::size_t pairs = static_cast<std::size_t>(translated->GroupCount) + 1;
-  Pcre2Search pcre2(code.get(), matchData.get(), context.get(), text, pairs, subject->KnownValidUtf16());
-  std::vector<std::size_t> offsets(2 * pairs);
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    int rc = 0;
-    if (!linearOnly) {
-      rc = pcre2.Match(start, 0, offsets);
-      if (rc == PCRE2_ERROR_NOMATCH) break;
-      if (rc <= 0 && !(linear && IsBacktrackingLimit(rc))) {
-        failure = SearchFailure(rc, runTimeLimit);
-        return nullptr;  // invalid UTF-16, a limit reached, or no memory
-      }
-    }
-    if (rc <= 0) {
-      // The same next match, from the same place, in time linear in the subject.
-      const LinearSearch::Outcome outcome =
-          linearOnly ? linear->Search(text, start, offsets) : LinearNextMatch(*linear, pcre2, text, start, offsets);
-      if (outcome == LinearSearch::Outcome::kUnavailable) {
-        // RE2 refuses the pattern after all: the rest of the run is PCRE2's alone, with the
-        // limits of a pattern the linear engine cannot run, from this same search on.
-        linear.reset();
-        linearOnly = false;
-        code = Compile(*translated, options, /*withDeadline=*/true, failure);
-        if (!code) return nullptr;
-        pcre2.UseCode(code.get());
-        pcre2_set_match_limit(context.get(), kMatchStepLimit);
-        pcre2_set_callout(context.get(), &StopAfterDeadline, const_cast<RunDeadline*>(&deadline));
-        continue;
-      }
-      ++results->LinearSearches;
-      if (outcome == LinearSearch::Outcome::kNoMatch) break;
-      if (outcome == LinearSearch::Outcome::kInvalidSubject) {
-        failure = u"the subject is not valid UTF-16";
-        return nullptr;
-      }
-    }
-    results->Append(offsets.data());
-    if (!options.Global) break;
-    const std::size_t matchStart = offsets[0];
-    const std::size_t matchEnd = offsets[1];
-    start = matchEnd;
-    if (matchEnd == matchStart) {
-      // An empty match: go one character on, never into the middle of a surrogate pair.
-      if (start >= text.size()) break;
-      start += (IsHighSurrogate(text[start]) && start + 1 < text.size() && IsLowSurrogate(text[start + 1])) ? 2 : 1;
+  const std::vector<std::size_t> starts =
+      options.Global && translated->LineLocal ? LineParts(text, SearchThreads()) : std::vector<std::size_t>{0, text.size()};
+  if (starts.size() == 2) {
+    if (!SearchPart(run, text, 0, *results, failure)) return nullptr;
+    return results;
+  }
+  const std::size_t parts = starts.size() - 1;
+  std::vector<MatchResults> found;
+  found.reserve(parts);
+  for (std::size_t part = 0; part < parts; ++part) found.emplace_back(subject, translated->GroupCount);
+  std::vector<std::u16string> failures(parts);
+  std::vector<char> failed(parts, 0);
+  RunOnThreads(parts, SearchThreads(), [&](std::size_t part) {
+    const std::u16string_view piece = text.substr(starts[part], starts[part + 1] - starts[part]);
+    failed[part] = SearchPart(run, piece, starts[part], found[part], failures[part]) ? 0 : 1;
+  });
+  for (std::size_t part = 0; part < parts; ++part) {
+    if (failed[part]) {
+      failure = std::move(failures[part]);
+      return nullptr;
     }
   }
+  for (const MatchResults& part : found) results->AppendAll(part);
   return results;
 }
 

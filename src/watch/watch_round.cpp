@@ -76,6 +76,9 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
       report.Posts = NewPosts(session.Remembering && remembered != session.State.end() ? &remembered->second : nullptr,
                               fetch);
       learnt.emplace_back(fetch.Address, EntryAfter(fetch));
+      if (session.Filter.Any()) {
+        std::erase_if(report.Posts, [&](const Post& post) { return !PassesFilter(session.Filter, post.Cells); });
+      }
       result.NewPosts += report.Posts.size();
     }
     reports.push_back(std::move(report));
@@ -111,6 +114,10 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     result.ExitStatus = 1;
   }
 
+  if (session.Cookies && session.Options.CookieJarFile &&
+      !session.Cookies->Save(*session.Options.CookieJarFile, problem)) {
+    Print(stderr, "velthorn-cli watch: the cookie jar " + *session.Options.CookieJarFile + ": " + problem + "\n");
+  }
   if (session.Store) {
     if (!session.Store->Save(session.State, problem)) {
       Print(stderr, "velthorn-cli watch: " + problem + "\n");

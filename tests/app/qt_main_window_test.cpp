@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QStyleOptionViewItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,9 +24,12 @@
 #include "app/qt/qt_override_cursor.h"
 #include "app/qt/qt_text.h"
 #include "app/qt/qt_window_operations.h"
+#include "winapi/com/ansi_string.h"
 
 namespace velthorn {
 namespace {
+
+#include "demo_cells.inc"
 
 struct ControlCase {
   ControlId Id;
@@ -164,6 +168,24 @@ TEST(QtMainWindow, EveryTextFitsItsControlInTheWindowsOwnFont) {
   for (int column = 0; column < window.List()->columnCount(); ++column) {
     fits(header, window.List()->horizontalHeaderItem(column)->text(), header->sectionSize(column) - 2 * margin);
   }
+  // Every cell the demo forum lists, filled in as a fetch fills it, fits its column: the width
+  // the list's own delegate asks for to show the cell whole is within the cell.
+  QTableWidget* list = window.List();
+  QtWindowOperations operations(window, [](const MessageBoxRequest&) {});
+  ASSERT_EQ(operations.ListInsertRow(ControlId::超级列表框1), 0);
+  for (const DemoCell& cell : kDemoCells) {
+    const QString text = QString::fromUtf8(cell.Utf8);
+    operations.ListSetCellUnits(ControlId::超级列表框1, 0, cell.Column,
+                                std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+    const QModelIndex index = list->model()->index(0, cell.Column);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.font = list->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.rect = list->visualRect(index);
+    EXPECT_LE(list->itemDelegateForIndex(index)->sizeHint(option, index).width(), option.rect.width())
+        << cell.Utf8 << " in column " << cell.Column;
+  }
 }
 
 TEST(QtMainWindow, AFetchShowsTheBusyCursorUntilItEndsWhicheverWayItEnds) {
@@ -286,6 +308,25 @@ TEST(QtWindowOperations, ListRowsAppendFillAndClear) {
   operations.ListDeleteAllRows(ControlId::超级列表框1);
   EXPECT_EQ(list->rowCount(), 0);
   EXPECT_EQ(operations.ListInsertRow(ControlId::超级列表框1), 0);
+}
+
+// A cell given as the engine's units shows what the cell of their text shows: the units
+// themselves, or a '?' where the text has one for a character it lacks.
+TEST(QtWindowOperations, CellsFromUnitsShowWhatTheirTextsShow) {
+  MainWindow window;
+  QtWindowOperations operations(window, [](const MessageBoxRequest&) {});
+  operations.ListInsertRow(ControlId::超级列表框1);
+  const std::u16string_view cells[] = {u"\u4EFB\u8109 a", u"\u20AC1", u"x\uFFFDy", u"\U0001F600"};
+  QTableWidget* list = window.List();
+  for (int column = 0; column < 4; ++column) {
+    operations.ListSetCellUnits(ControlId::超级列表框1, 0, column, cells[column]);
+    operations.ListInsertRow(ControlId::超级列表框1);
+    operations.ListSetCellText(ControlId::超级列表框1, 1, column, com::AnsiFromString(cells[column]));
+    EXPECT_EQ(list->item(0, column)->text(), list->item(1, column)->text()) << column;
+  }
+  EXPECT_EQ(list->item(0, 0)->text(), QString::fromUtf8("任脉 a"));
+  EXPECT_EQ(list->item(0, 2)->text(), "x?y");
+  operations.ListSetCellUnits(ControlId::超级列表框1, 9, 0, u"nowhere");
 }
 
 TEST(QtWindowOperations, AFullListTakesNoMoreRows) {
