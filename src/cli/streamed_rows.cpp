@@ -73,12 +73,14 @@ void StreamedRows::Flush() {
   const std::size_t rows = rowStarts_.size();
   if (rows == 0) return;
   const std::size_t pieces = std::clamp<std::size_t>(rows / kRowsPerThread, 1, engine::SearchThreads());
-  std::vector<std::string> written(pieces);
+  if (written_.size() < pieces) written_.resize(pieces);
   engine::RunOnThreads(pieces, engine::SearchThreads(), [&](std::size_t piece) {
-    written[piece].reserve(3 * (units_.size() / pieces) + texts_.size() + 8 * (rows / pieces) + 64);
-    AppendRows(rows * piece / pieces, rows * (piece + 1) / pieces, written[piece]);
+    std::string& out = written_[piece];
+    out.clear();
+    out.reserve(3 * (units_.size() / pieces) + texts_.size() + 8 * (rows / pieces) + 64);
+    AppendRows(rows * piece / pieces, rows * (piece + 1) / pieces, out);
   });
-  for (const std::string& piece : written) std::fwrite(piece.data(), 1, piece.size(), out_);
+  for (std::size_t piece = 0; piece < pieces; ++piece) std::fwrite(written_[piece].data(), 1, written_[piece].size(), out_);
   units_.clear();
   texts_.clear();
   cells_.clear();
