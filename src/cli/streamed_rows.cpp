@@ -16,8 +16,20 @@ namespace {
 
 // Below this many rows a piece is converted on one thread.
 constexpr std::size_t kRowsPerThread = 2048;
+// What the room of a piece is made for: rows of four short cells, and the row that ends it.
+constexpr std::size_t kUnitsPerCell = 8;
+constexpr std::size_t kListColumnsGuess = 4;
+constexpr std::size_t kRoomForLastCell = 4096;
 
 }  // namespace
+
+StreamedRows::StreamedRows(std::FILE* out, std::size_t pieceUnits) : out_(out), pieceUnits_(pieceUnits) {
+  // Room for a whole piece from the start, so that the first piece is not copied as it grows
+  // (room that is never written costs nothing).
+  units_.reserve(pieceUnits_ + kRoomForLastCell);
+  cells_.reserve(pieceUnits_ / kUnitsPerCell + kListColumnsGuess);
+  rowStarts_.reserve(pieceUnits_ / (kUnitsPerCell * kListColumnsGuess) + 1);
+}
 
 void StreamedRows::StartRow(std::size_t columns) {
   if (units_.size() + texts_.size() >= pieceUnits_) Flush();

@@ -21,7 +21,7 @@ class StreamedRows {
   static constexpr std::size_t kPieceUnits = std::size_t{1} << 21;
 
   // A piece goes out once its cells hold `pieceUnits` units (or at the end).
-  explicit StreamedRows(std::FILE* out, std::size_t pieceUnits = kPieceUnits) : out_(out), pieceUnits_(pieceUnits) {}
+  explicit StreamedRows(std::FILE* out, std::size_t pieceUnits = kPieceUnits);
   ~StreamedRows() { Flush(); }
   StreamedRows(const StreamedRows&) = delete;
   StreamedRows& operator=(const StreamedRows&) = delete;
