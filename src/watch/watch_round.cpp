@@ -69,6 +69,9 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
       report.Posts = NewPosts(session.Remembering && remembered != session.State.end() ? &remembered->second : nullptr,
                               fetch);
       session.State[fetch.Address] = EntryAfter(fetch);
+      if (session.Filter.Any()) {
+        std::erase_if(report.Posts, [&](const Post& post) { return !PassesFilter(session.Filter, post.Cells); });
+      }
       result.NewPosts += report.Posts.size();
     } else {
       ++result.FailedThreads;
@@ -93,6 +96,10 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   }
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
 
+  if (session.Cookies && session.Options.CookieJarFile &&
+      !session.Cookies->Save(*session.Options.CookieJarFile, problem)) {
+    Print(stderr, "velthorn-cli watch: the cookie jar " + *session.Options.CookieJarFile + ": " + problem + "\n");
+  }
   if (session.Store) {
     if (!session.Store->Save(session.State, problem)) {
       Print(stderr, "velthorn-cli watch: " + problem + "\n");
