@@ -62,7 +62,7 @@ std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* c
 
 // Reads one page into `read`; on failure gives what went wrong.
 std::string ReadPage(const Layout& layout, bool windowsWay, WatchCookies* cookies, const Text& address,
-                     PageRead& read) {
+                     PageRead& read, std::string& title) {
   read.Address = ShownAddressOf(address);
   Text status;
   Text location;
@@ -72,6 +72,7 @@ std::string ReadPage(const Layout& layout, bool windowsWay, WatchCookies* cookie
   }
   Text message;
   read.Posts = PagePosts(layout, page, message);
+  title = PageTitle(page);
   if (read.Posts.empty()) {
     // A page of a forum that another layout reads is no login page; it is the layout's to tell.
     const std::string hint = NoPostsHint(layout, page);
@@ -148,7 +149,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   for (const auto& [address, number] : addresses) {
     PageRead read;
     read.Number = number;
-    const std::string problem = ReadPage(layout, windowsWay, cookies, address, read);
+    const std::string problem = ReadPage(layout, windowsWay, cookies, address, read, fetch.Title);
     if (!problem.empty()) {
       const bool lastOne = &address == &addresses.back().first;
       fetch.Error = (lastOne ? "last page " : "page ") + read.Address + ": " + problem;
