@@ -125,6 +125,13 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
                  "keeps the cookies the forums set in FILE (cookies.txt format, mode 0600), read at the start and "
                  "written after every round")
       ->type_name("FILE");
+  app.add_option("--feed", options.FeedFile,
+                 "keeps an Atom feed of the newest posts in FILE, one entry per post, brought up to date after "
+                 "each round with news")
+      ->type_name("FILE");
+  app.add_option("--feed-entries", options.FeedEntries, "how many posts the feed keeps (default 200)")
+      ->type_name("N")
+      ->check(WholeNumber(1, 100'000, "entries"));
   std::string thread;
   app.add_option("thread", thread, "watch only that thread, numbered from 1")->type_name("1|2|N");
   if (std::optional<int> status = commandLine.Parse(arguments)) return status;

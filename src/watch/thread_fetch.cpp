@@ -63,7 +63,7 @@ std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* c
 
 // Reads one page into `read`; on failure gives what went wrong.
 std::string ReadPage(const Layout& layout, bool windowsWay, WatchCookies* cookies, const Text& address,
-                     PageRead& read) {
+                     PageRead& read, std::string& title) {
   read.Address = ShownAddressOf(address);
   Text status;
   Text location;
@@ -73,6 +73,7 @@ std::string ReadPage(const Layout& layout, bool windowsWay, WatchCookies* cookie
   }
   Text message;
   read.Posts = PagePosts(layout, page, message);
+  title = PageTitle(page);
   if (read.Posts.empty()) {
     // A page of a forum that another layout reads is no login page; it is the layout's to tell.
     const std::string hint = NoPostsHint(layout, page);
@@ -156,7 +157,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   for (const auto& [address, number] : addresses) {
     PageRead read;
     read.Number = number;
-    const std::string problem = ReadPage(layout, windowsWay, cookies, address, read);
+    const std::string problem = ReadPage(layout, windowsWay, cookies, address, read, fetch.Title);
     if (!problem.empty()) {
       fetch.Error = (address == lastPageAddress ? "last page " : "page ") + read.Address + ": " + problem;
       // A first page without a page marker points at no real last page: say so as well.

@@ -35,6 +35,10 @@ struct WatchOptions {
   // after every round.
   std::optional<std::string> CookiesFile;
   std::optional<std::string> CookieJarFile;
+  // An Atom feed of the newest posts (file name, UTF-8), brought up to date after each round
+  // with news, keeping this many entries.
+  std::optional<std::string> FeedFile;
+  int FeedEntries = 200;
 };
 
 inline constexpr int kShortestRoundSeconds = 10;

@@ -5,9 +5,11 @@
 #include "watch/watch_round.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
+#include "watch/atom_feed.h"
 #include "watch/interruption.h"
 #include "watch/notify_command.h"
 #include "watch/round_output.h"
@@ -21,6 +23,22 @@ namespace {
 void Print(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
+}
+
+// The round's new posts into the feed, one entry each, named by their thread and identity.
+bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadReport>& reports, std::string& problem) {
+  const std::string now = FeedTime(std::chrono::system_clock::now());
+  std::vector<FeedEntry> entries;
+  for (const ThreadReport& report : reports) {
+    for (const Post& post : report.Posts) {
+      const PostCells& cells = post.Cells;
+      std::string title = report.Title.empty() ? report.Address : report.Title;
+      if (!cells[1].empty()) title += ": " + cells[1];
+      entries.push_back({FeedEntryId(report.Address, post.Id), title, report.LastPageAddress, now, cells[1],
+                         cells[2] + "\n\n" + cells[0] + " " + cells[3]});
+    }
+  }
+  return AddToFeedFile(*options.FeedFile, entries, static_cast<std::size_t>(options.FeedEntries), now, problem);
 }
 
 }  // namespace
@@ -68,7 +86,7 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   std::vector<ThreadReport> reports;
   std::vector<std::pair<std::string, ThreadEntry>> learnt;
   for (const ThreadFetch& fetch : *fetches) {
-    ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error};
+    ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title};
     if (!fetch.Error.empty()) ++result.FailedThreads;
     // A thread that failed part of the way keeps the pages it read before.
     if (!fetch.Pages.empty()) {
@@ -117,6 +135,10 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   if (session.Cookies && session.Options.CookieJarFile &&
       !session.Cookies->Save(*session.Options.CookieJarFile, problem)) {
     Print(stderr, "velthorn-cli watch: the cookie jar " + *session.Options.CookieJarFile + ": " + problem + "\n");
+  }
+  if (written && session.Options.FeedFile && result.NewPosts > 0 && !UpdateFeed(session.Options, reports, problem)) {
+    Print(stderr, "velthorn-cli watch: " + problem + "\n");
+    result.ExitStatus = 1;
   }
   if (session.Store) {
     if (!session.Store->Save(session.State, problem)) {

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cli/cli_process.h"
@@ -155,6 +157,31 @@ TEST_F(WatchLayout, ABadLayoutIsAUsageError) {
   const CliResult result = RunCli({"watch", "--url", DiscuzUrl("thread-1-1-1.html"), "--layout", "phpbb"});
   EXPECT_EQ(result.ExitStatus, 2);
   EXPECT_EQ(result.Err, "velthorn-cli watch: no layout phpbb: neither a built-in layout (velthorn, discuz) nor a file\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WatchLayout, TheFeedHoldsOneValidAtomEntryPerNewPostAcrossRounds) {
+  SetDiscuzThread(909, "pages=12&posts=3");
+  const std::string url = DiscuzUrl("thread-909-1-1.html");
+  const std::string state = FreshPath("discuz-909.json");
+  const std::string feed = FreshPath("feed-909.xml");
+  ASSERT_EQ(Watch(url, state, {"--layout", "discuz", "--feed", feed}).ExitStatus, 0);
+  SetDiscuzThread(909, "pages=13&posts=1");
+  ASSERT_EQ(Watch(url, state, {"--layout", "discuz", "--feed", feed}).ExitStatus, 0);
+  ASSERT_EQ(Watch(url, state, {"--layout", "discuz", "--feed", feed}).ExitStatus, 3);
+  // Python's XML parser reads it as Atom (../watch/check_atom_feed.py): 3 + 7 + 1 posts.
+  const std::string checked = FreshPath("feed-909.json");
+  ASSERT_EQ(std::system(("python3 ../watch/check_atom_feed.py '" + feed + "' > '" + checked + "'").c_str()), 0)
+      << FileContent(checked);
+  const nlohmann::json entries = nlohmann::json::parse(FileContent(checked));
+  ASSERT_EQ(entries.size(), 11u);
+  EXPECT_THAT(entries[0]["title"].get<std::string>(), HasSubstr("【经验分享】X3.4 升级后附件无法显示的解决办法"));
+  EXPECT_EQ(entries[0]["link"], DiscuzUrl("thread-909-13-1.html"));
+  EXPECT_EQ(entries[0]["id"], url + "#post-" + std::to_string(909 * 1000 + 121 * 7));  // floor 121's pid
+  EXPECT_EQ(entries[10]["id"], url + "#post-" + std::to_string(909 * 1000 + 111 * 7));
 }
 
 }  // namespace
