@@ -221,9 +221,8 @@ void SetMatchEngineForTesting(MatchEngine engine) {
   engineSetForTesting.store(static_cast<int>(engine), std::memory_order_relaxed);
 }
 
-std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, const MatchOptions& options,
-                                                std::shared_ptr<const UnitString> subject, std::u16string& failure,
-                                                std::chrono::milliseconds runTimeLimit) {
+bool StreamMatches(std::u16string_view pattern, const MatchOptions& options, const UnitString& subject,
+                   MatchSink& sink, std::u16string& failure, std::chrono::milliseconds runTimeLimit) {
   failure.clear();
   const RunDeadline deadline{std::chrono::steady_clock::now() + runTimeLimit};
   PatternError patternError;
@@ -231,36 +230,35 @@ std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, con
       TranslatePattern(pattern, options.Multiline, options.IgnoreCase, patternError);
   if (!translated) {
     failure = SyntaxError(patternError.Offset, patternError.Reason);
-    return nullptr;
+    return false;
   }
-  if (!subject) return nullptr;
-  if (subject->View().size() > MatchResults::kMaxSubjectUnits) {
+  if (subject.View().size() > MatchResults::kMaxSubjectUnits) {
     failure = u"the subject is too long";
-    return nullptr;
+    return false;
   }
   const MatchEngine engine = CurrentMatchEngine();
   std::unique_ptr<LinearSearch> linear;
   if (engine != MatchEngine::kBacktrackingOnly) linear = LinearSearch::Create(*translated, options.IgnoreCase);
   bool linearOnly = linear && engine == MatchEngine::kLinear;
   auto code = Compile(*translated, options, /*withDeadline=*/!linear, failure);
-  if (!code) return nullptr;
+  if (!code) return false;
 
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> matchData(pcre2_match_data_create_from_pattern(code.get(), nullptr));
   std::unique_ptr<pcre2_match_context, MatchContextDeleter> context(pcre2_match_context_create(nullptr));
   std::unique_ptr<pcre2_jit_stack, JitStackDeleter> jitStack(pcre2_jit_stack_create(kJitStackStart, kJitStackMaximum, nullptr));
   if (!matchData || !context || !jitStack) {
     failure = u"out of memory";
-    return nullptr;
+    return false;
   }
   pcre2_set_match_limit(context.get(), linear ? kSearchStepBudget : kMatchStepLimit);
   pcre2_set_heap_limit(context.get(), kHeapLimitKibibytes);
   pcre2_jit_stack_assign(context.get(), nullptr, jitStack.get());
   if (!linear) pcre2_set_callout(context.get(), &StopAfterDeadline, const_cast<RunDeadline*>(&deadline));
 
-  auto results = std::make_shared<MatchResults>(subject, translated->GroupCount);
-  const std::u16string_view text = subject->View();
+  sink.Begin(translated->GroupCount);
+  const std::u16string_view text = subject.View();
   const std::size_t pairs = static_cast<std::size_t>(translated->GroupCount) + 1;
-  Pcre2Search pcre2(code.get(), matchData.get(), context.get(), text, pairs, subject->KnownValidUtf16());
+  Pcre2Search pcre2(code.get(), matchData.get(), context.get(), text, pairs, subject.KnownValidUtf16());
   std::vector<std::size_t> offsets(2 * pairs);
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -270,7 +268,7 @@ std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, con
       if (rc == PCRE2_ERROR_NOMATCH) break;
       if (rc <= 0 && !(linear && IsBacktrackingLimit(rc))) {
         failure = SearchFailure(rc, runTimeLimit);
-        return nullptr;  // invalid UTF-16, a limit reached, or no memory
+        return false;  // invalid UTF-16, a limit reached, or no memory
       }
     }
     if (rc <= 0) {
@@ -283,21 +281,20 @@ std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, con
         linear.reset();
         linearOnly = false;
         code = Compile(*translated, options, /*withDeadline=*/true, failure);
-        if (!code) return nullptr;
+        if (!code) return false;
         pcre2.UseCode(code.get());
         pcre2_set_match_limit(context.get(), kMatchStepLimit);
         pcre2_set_callout(context.get(), &StopAfterDeadline, const_cast<RunDeadline*>(&deadline));
         continue;
       }
-      ++results->LinearSearches;
+      ++sink.LinearSearches;
       if (outcome == LinearSearch::Outcome::kNoMatch) break;
       if (outcome == LinearSearch::Outcome::kInvalidSubject) {
         failure = u"the subject is not valid UTF-16";
-        return nullptr;
+        return false;
       }
     }
-    results->Append(offsets.data());
-    if (!options.Global) break;
+    if (!sink.Take(offsets.data()) || !options.Global) break;
     const std::size_t matchStart = offsets[0];
     const std::size_t matchEnd = offsets[1];
     start = matchEnd;
@@ -307,7 +304,47 @@ std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, con
       start += (IsHighSurrogate(text[start]) && start + 1 < text.size() && IsLowSurrogate(text[start + 1])) ? 2 : 1;
     }
   }
-  return results;
+  return true;
+}
+
+namespace {
+
+// Keeps every match of a run.
+class KeptMatches final : public MatchSink {
+ public:
+  explicit KeptMatches(std::shared_ptr<const UnitString> subject) : subject_(std::move(subject)) {}
+  void Begin(int groupCount) override { results_ = std::make_shared<MatchResults>(subject_, groupCount); }
+  bool Take(const std::size_t* offsets) override {
+    results_->Append(offsets);
+    return true;
+  }
+  std::shared_ptr<MatchResults> Results() {
+    if (results_) results_->LinearSearches = LinearSearches;
+    return results_;
+  }
+
+ private:
+  std::shared_ptr<const UnitString> subject_;
+  std::shared_ptr<MatchResults> results_;
+};
+
+}  // namespace
+
+std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, const MatchOptions& options,
+                                                std::shared_ptr<const UnitString> subject, std::u16string& failure,
+                                                std::chrono::milliseconds runTimeLimit) {
+  failure.clear();
+  if (!subject) {
+    // No subject: a broken pattern still says why.
+    PatternError patternError;
+    if (!TranslatePattern(pattern, options.Multiline, options.IgnoreCase, patternError)) {
+      failure = SyntaxError(patternError.Offset, patternError.Reason);
+    }
+    return nullptr;
+  }
+  KeptMatches kept(subject);
+  if (!StreamMatches(pattern, options, *subject, kept, failure, runTimeLimit)) return nullptr;
+  return kept.Results();
 }
 
 }  // namespace engine
