@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/regexp_line_parts.h"
 #include "engine/regexp_matcher.h"
+#include "engine/search_threads.h"
 #include "fuzz/fuzz_input.h"
 #include "regex/regex_object.h"
 #include "text/text_operations.h"
@@ -103,7 +105,8 @@ std::vector<std::size_t> Offsets(const std::shared_ptr<const engine::MatchResult
 }
 
 // The linear engine against PCRE2 alone: where PCRE2 alone answers within its limits, the
-// linear engine (and the product's mix of the two) answers the same.
+// linear engine (and the product's mix of the two) answers the same; and the product's run
+// in line parts answers as its run of the whole subject.
 void CompareEngines(const std::u16string& pattern, const std::u16string& subject, const engine::MatchOptions& options) {
   const auto shared = std::make_shared<const engine::UnitString>(subject);
   const engine::MatchEngine chosen = engine::CurrentMatchEngine();
@@ -115,7 +118,15 @@ void CompareEngines(const std::u16string& pattern, const std::u16string& subject
   const auto backtracking = run(engine::MatchEngine::kBacktrackingOnly);
   const auto linear = run(engine::MatchEngine::kLinear);
   const auto product = run(engine::MatchEngine::kBacktrackingWithFallback);
+  // The same run split into parts of a few lines each, searched on several threads, gives
+  // the run of the whole subject, failures included (line-local patterns only are split).
+  engine::SetSearchThreads(4);
+  engine::SetLinePartsFromUnitsForTesting(16);
+  const auto parted = run(engine::MatchEngine::kBacktrackingWithFallback);
+  engine::SetLinePartsFromUnitsForTesting(0);
+  engine::SetSearchThreads(0);
   engine::SetMatchEngineForTesting(chosen);
+  FUZZ_CHECK(Offsets(parted) == Offsets(product));
   if (!backtracking) return;
   FUZZ_CHECK(Offsets(linear) == Offsets(backtracking));
   FUZZ_CHECK(Offsets(product) == Offsets(backtracking));

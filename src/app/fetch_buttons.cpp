@@ -1,11 +1,13 @@
-// The two fetch buttons. WebRequest lets waiting messages run, so a second click can start
-// a fetch inside a running one; the fetches are numbered so that only the latest fills the
-// list. Each thread keeps its own count: fetches of different threads never overtake each
-// other.
+// The two fetch buttons. The window goes on while a request waits (WebRequest lets waiting
+// messages run; a window may run the request on a thread of its own), so a second click can
+// start a fetch inside a running one; the fetches are numbered so that only the latest fills
+// the list. Each thread keeps its own count: fetches of different threads never overtake
+// each other.
 #include "app/main_window.h"
 
 #include <vector>
 
+#include "seams/page_request.h"
 #include "seams/window_operations.h"
 #include "http/web_request.h"
 #include "regex/show_posts.h"
@@ -34,7 +36,8 @@ void FetchLastPage(ControlId addressBox) {
   const RunningFetch thisFetch;
   Window().ListDeleteAllRows(ControlId::超级列表框1);
   const Text address = Window().ReadControlText(addressBox);
-  const Text page = WebRequest(address);
+  // The request keeps its own copy of the address: it may end after this fetch has returned.
+  const Text page = RunPageRequest([address] { return WebRequest(address); });
   // Overtaken by a fetch started while this one waited: that one owns the list now.
   if (thisFetch.Overtaken()) return;
   ShowPosts(page);

@@ -5,10 +5,15 @@
 #include "app/main_window.h"
 #include "app/win32/win32_main_window.h"
 #include "app/win32/win32_message_loop.h"
+#include "app/win32/win32_request_wait.h"
 #include "app/win32/win32_window_operations.h"
 #include "app/startup.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+namespace {
+
+// From the platform start to the end of the message loop; every object of the run is gone
+// when it returns (COM uninitialised on this thread).
+int RunWindow(HINSTANCE instance) {
   using namespace velthorn;
   // 1. The platform: COM on the window thread, the program's directory as working directory.
   ComApartment com;
@@ -23,6 +28,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Win32WindowOperations operations(window);
   ScopedWindowOperations current(operations);
   window.SetHandlers({OnClockTick, OnFetchButton1Click, OnFetchButton2Click});
+  const WindowAliveDuringRequests alive(window, RunningFetchOvertaken);
 
   // 4. The created handler, 5. the window shown centred.
   OnMainWindowCreated();
@@ -30,4 +36,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   // 6. The message loop; closing the window ends it and the program.
   return RunMessageLoop(window.Handle());
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  const int status = RunWindow(instance);
+  // A request whose fetch was given up may still wait on its own thread: ending the process
+  // now stops it first, instead of destroying the program's static objects beside it.
+  ExitProcess(static_cast<UINT>(status));
 }

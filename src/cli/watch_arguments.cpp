@@ -88,6 +88,10 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
   app.add_option("--max-time", options.MaxTimeSeconds, "time limit of each thread's downloads (default 120)")
       ->type_name("SECONDS")
       ->check(WholeNumber(1, 10'000'000, "seconds"));
+  app.add_option("--layout", options.LayoutName,
+                 "how the threads' pages are read: velthorn (the window's, the default), discuz (stock Discuz! X3) "
+                 "or a layout file of your own")
+      ->type_name("NAME|FILE");
   std::string thread;
   app.add_option("thread", thread, "watch only that thread, numbered from 1")->type_name("1|2|N");
   if (std::optional<int> status = commandLine.Parse(arguments)) return status;

@@ -37,6 +37,8 @@ class MatchResults {
 
   // Appends one match: 2 * (GroupCount() + 1) offsets, start and end of each group.
   void Append(const std::size_t* offsets);
+  // Appends every match of `other`, a run over the same subject with as many groups.
+  void AppendAll(const MatchResults& other);
 
   // How many searches of the run the linear engine made.
   std::size_t LinearSearches = 0;

@@ -1,8 +1,14 @@
-// Compiles once per run, checks the subject's UTF-16 once (on the first search, which starts
-// at offset 0) unless its maker knows it valid, and passes PCRE2_NO_UTF_CHECK on every later
-// search: without it each search would rescan the whole subject. The linear engine compiles
-// its pattern and converts the subject only when a search first needs it, so a page where
-// PCRE2 never trips pays nothing for it.
+// Compiles once per process (engine/regexp_compiled_code.h), checks the subject's UTF-16 once
+// (on the first search, which starts at offset 0) unless its maker knows it valid, and passes
+// PCRE2_NO_UTF_CHECK on every later search: without it each search would rescan the whole
+// subject. The linear engine compiles its pattern and converts the subject only when a
+// search first needs it, so a page where PCRE2 never trips pays nothing for it.
+//
+// A global run of a line-local pattern (engine/regexp_pattern.h) over a large subject is
+// searched in parts split after line terminators, each part on its own as if it were the
+// whole subject (every match lies within one line, and nothing the pattern looks at lies
+// beyond it), on a few threads; the parts' matches are joined in order. Each part has the
+// step budget, the linear engine and the limits of a whole run; the deadline is the run's.
 #include "engine/regexp_matcher.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
@@ -14,16 +20,16 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/regexp_compiled_code.h"
+#include "engine/regexp_line_parts.h"
 #include "engine/regexp_linear_search.h"
 #include "engine/regexp_pattern.h"
+#include "engine/search_threads.h"
 
 namespace engine {
 
 namespace {
 
-struct CodeDeleter {
-  void operator()(pcre2_code* code) const { pcre2_code_free(code); }
-};
 struct MatchDataDeleter {
   void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
 };
@@ -113,23 +119,19 @@ int StopAfterDeadline(pcre2_callout_block*, void* deadline) {
   return std::chrono::steady_clock::now() > static_cast<const RunDeadline*>(deadline)->At ? PCRE2_ERROR_CALLOUT : 0;
 }
 
-std::unique_ptr<pcre2_code, CodeDeleter> Compile(const TranslatedPattern& translated, const MatchOptions& options,
-                                                 bool withDeadline, std::u16string& failure) {
+std::shared_ptr<const pcre2_code> Compile(const TranslatedPattern& translated, const MatchOptions& options,
+                                          bool withDeadline, std::u16string& failure) {
   std::uint32_t flags = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | PCRE2_NEVER_UCP | PCRE2_NEVER_BACKSLASH_C;
   if (options.IgnoreCase) flags |= PCRE2_CASELESS;
   int error = 0;
-  PCRE2_SIZE errorOffset = 0;
+  std::size_t errorOffset = 0;
   const std::u16string_view prefix = withDeadline ? kDeadlineCallout : std::u16string_view();
   const std::u16string full = std::u16string(prefix) + translated.Pcre2Pattern;
-  std::unique_ptr<pcre2_code, CodeDeleter> code(
-      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(full.data()), full.size(), flags, &error, &errorOffset, nullptr));
+  std::shared_ptr<const pcre2_code> code = CompiledCode(full, flags, error, errorOffset);
   if (!code) {
     const std::size_t offset = errorOffset > prefix.size() ? errorOffset - prefix.size() : 0;
     failure = CompileFailure(error, translated.PatternOffsetOf(offset));
-    return nullptr;
   }
-  // Without JIT (an unsupported machine) pcre2_match falls back to the interpreter.
-  pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
   return code;
 }
 
@@ -142,7 +144,7 @@ constexpr std::uint64_t kAnchoredStepsPerUnit = 16;
 // One compiled pattern over one subject, with the offsets of its last match.
 class Pcre2Search {
  public:
-  Pcre2Search(pcre2_code* code, pcre2_match_data* data, pcre2_match_context* context, std::u16string_view subject,
+  Pcre2Search(const pcre2_code* code, pcre2_match_data* data, pcre2_match_context* context, std::u16string_view subject,
               std::size_t pairs, bool knownValid)
       : code_(code),
         data_(data),
@@ -166,7 +168,7 @@ class Pcre2Search {
     return rc;
   }
 
-  void UseCode(pcre2_code* code) { code_ = code; }
+  void UseCode(const pcre2_code* code) { code_ = code; }
 
   // The one match from `matchStart` to `matchEnd`, within a budget in proportion to its length.
   bool MatchExactly(std::size_t matchStart, std::size_t matchEnd, std::vector<std::size_t>& offsets) {
@@ -178,7 +180,7 @@ class Pcre2Search {
   }
 
  private:
-  pcre2_code* code_;
+  const pcre2_code* code_;
   pcre2_match_data* data_;
   pcre2_match_context* context_;
   std::u16string_view subject_;
@@ -221,26 +223,29 @@ void SetMatchEngineForTesting(MatchEngine engine) {
   engineSetForTesting.store(static_cast<int>(engine), std::memory_order_relaxed);
 }
 
-bool StreamMatches(std::u16string_view pattern, const MatchOptions& options, const UnitString& subject,
-                   MatchSink& sink, std::u16string& failure, std::chrono::milliseconds runTimeLimit) {
-  failure.clear();
-  const RunDeadline deadline{std::chrono::steady_clock::now() + runTimeLimit};
-  PatternError patternError;
-  std::optional<TranslatedPattern> translated =
-      TranslatePattern(pattern, options.Multiline, options.IgnoreCase, patternError);
-  if (!translated) {
-    failure = SyntaxError(patternError.Offset, patternError.Reason);
-    return false;
-  }
-  if (subject.View().size() > MatchResults::kMaxSubjectUnits) {
-    failure = u"the subject is too long";
-    return false;
-  }
-  const MatchEngine engine = CurrentMatchEngine();
+namespace {
+
+// What every part of one run shares.
+struct RunSetup {
+  const TranslatedPattern& Translated;
+  const MatchOptions& Options;
+  MatchEngine Engine;
+  const RunDeadline& Deadline;
+  std::chrono::milliseconds RunTimeLimit;
+  bool KnownValid;
+};
+
+// Searches `text`, which starts at unit `shift` of the run's subject, as if it were the whole
+// subject, and hands its matches to `sink` with offsets in the subject; false with `failure`
+// set when the search fails.
+bool SearchPart(const RunSetup& run, std::u16string_view text, std::size_t shift, MatchSink& sink,
+                std::u16string& failure) {
+  const TranslatedPattern& translated = run.Translated;
+  const MatchOptions& options = run.Options;
   std::unique_ptr<LinearSearch> linear;
-  if (engine != MatchEngine::kBacktrackingOnly) linear = LinearSearch::Create(*translated, options.IgnoreCase);
-  bool linearOnly = linear && engine == MatchEngine::kLinear;
-  auto code = Compile(*translated, options, /*withDeadline=*/!linear, failure);
+  if (run.Engine != MatchEngine::kBacktrackingOnly) linear = LinearSearch::Create(translated, options.IgnoreCase);
+  bool linearOnly = linear && run.Engine == MatchEngine::kLinear;
+  std::shared_ptr<const pcre2_code> code = Compile(translated, options, /*withDeadline=*/!linear, failure);
   if (!code) return false;
 
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> matchData(pcre2_match_data_create_from_pattern(code.get(), nullptr));
@@ -253,12 +258,11 @@ bool StreamMatches(std::u16string_view pattern, const MatchOptions& options, con
   pcre2_set_match_limit(context.get(), linear ? kSearchStepBudget : kMatchStepLimit);
   pcre2_set_heap_limit(context.get(), kHeapLimitKibibytes);
   pcre2_jit_stack_assign(context.get(), nullptr, jitStack.get());
-  if (!linear) pcre2_set_callout(context.get(), &StopAfterDeadline, const_cast<RunDeadline*>(&deadline));
+  auto* deadline = const_cast<RunDeadline*>(&run.Deadline);  // the callout only reads it
+  if (!linear) pcre2_set_callout(context.get(), &StopAfterDeadline, deadline);
 
-  sink.Begin(translated->GroupCount);
-  const std::u16string_view text = subject.View();
-  const std::size_t pairs = static_cast<std::size_t>(translated->GroupCount) + 1;
-  Pcre2Search pcre2(code.get(), matchData.get(), context.get(), text, pairs, subject.KnownValidUtf16());
+  const std::size_t pairs = static_cast<std::size_t>(translated.GroupCount) + 1;
+  Pcre2Search pcre2(code.get(), matchData.get(), context.get(), text, pairs, run.KnownValid);
   std::vector<std::size_t> offsets(2 * pairs);
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -267,7 +271,7 @@ bool StreamMatches(std::u16string_view pattern, const MatchOptions& options, con
       rc = pcre2.Match(start, 0, offsets);
       if (rc == PCRE2_ERROR_NOMATCH) break;
       if (rc <= 0 && !(linear && IsBacktrackingLimit(rc))) {
-        failure = SearchFailure(rc, runTimeLimit);
+        failure = SearchFailure(rc, run.RunTimeLimit);
         return false;  // invalid UTF-16, a limit reached, or no memory
       }
     }
@@ -280,11 +284,11 @@ bool StreamMatches(std::u16string_view pattern, const MatchOptions& options, con
         // limits of a pattern the linear engine cannot run, from this same search on.
         linear.reset();
         linearOnly = false;
-        code = Compile(*translated, options, /*withDeadline=*/true, failure);
+        code = Compile(translated, options, /*withDeadline=*/true, failure);
         if (!code) return false;
         pcre2.UseCode(code.get());
         pcre2_set_match_limit(context.get(), kMatchStepLimit);
-        pcre2_set_callout(context.get(), &StopAfterDeadline, const_cast<RunDeadline*>(&deadline));
+        pcre2_set_callout(context.get(), &StopAfterDeadline, deadline);
         continue;
       }
       ++sink.LinearSearches;
@@ -294,9 +298,14 @@ bool StreamMatches(std::u16string_view pattern, const MatchOptions& options, con
         return false;
       }
     }
-    if (!sink.Take(offsets.data()) || !options.Global) break;
     const std::size_t matchStart = offsets[0];
     const std::size_t matchEnd = offsets[1];
+    if (shift > 0) {
+      for (std::size_t& offset : offsets) {
+        if (offset != MatchResults::kUnset) offset += shift;
+      }
+    }
+    if (!sink.Take(offsets.data()) || !options.Global) break;
     start = matchEnd;
     if (matchEnd == matchStart) {
       // An empty match: go one character on, never into the middle of a surrogate pair.
@@ -307,44 +316,95 @@ bool StreamMatches(std::u16string_view pattern, const MatchOptions& options, con
   return true;
 }
 
-namespace {
-
-// Keeps every match of a run.
+// Keeps the matches of a search in a run's results.
 class KeptMatches final : public MatchSink {
  public:
-  explicit KeptMatches(std::shared_ptr<const UnitString> subject) : subject_(std::move(subject)) {}
-  void Begin(int groupCount) override { results_ = std::make_shared<MatchResults>(subject_, groupCount); }
+  explicit KeptMatches(MatchResults& results) : results_(results) {}
+  void Begin(int) override {}
   bool Take(const std::size_t* offsets) override {
-    results_->Append(offsets);
+    results_.Append(offsets);
     return true;
-  }
-  std::shared_ptr<MatchResults> Results() {
-    if (results_) results_->LinearSearches = LinearSearches;
-    return results_;
   }
 
  private:
-  std::shared_ptr<const UnitString> subject_;
-  std::shared_ptr<MatchResults> results_;
+  MatchResults& results_;
 };
 
+bool SearchPartInto(const RunSetup& run, std::u16string_view text, std::size_t shift, MatchResults& results,
+                    std::u16string& failure) {
+  KeptMatches kept(results);
+  const bool searched = SearchPart(run, text, shift, kept, failure);
+  results.LinearSearches += kept.LinearSearches;
+  return searched;
+}
+
+// The pattern translated for a run over `text`; none with `failure` set when the pattern
+// does not compile or the text is too long for a run.
+std::optional<TranslatedPattern> TranslatedForRun(std::u16string_view pattern, const MatchOptions& options,
+                                                  std::u16string_view text, std::u16string& failure) {
+  PatternError patternError;
+  std::optional<TranslatedPattern> translated =
+      TranslatePattern(pattern, options.Multiline, options.IgnoreCase, patternError);
+  if (!translated) {
+    failure = SyntaxError(patternError.Offset, patternError.Reason);
+    return std::nullopt;
+  }
+  if (text.size() > MatchResults::kMaxSubjectUnits) {
+    failure = u"the subject is too long";
+    return std::nullopt;
+  }
+  return translated;
+}
+
 }  // namespace
+
+bool StreamMatches(std::u16string_view pattern, const MatchOptions& options, const UnitString& subject,
+                   MatchSink& sink, std::u16string& failure, std::chrono::milliseconds runTimeLimit) {
+  failure.clear();
+  const RunDeadline deadline{std::chrono::steady_clock::now() + runTimeLimit};
+  const std::u16string_view text = subject.View();
+  const std::optional<TranslatedPattern> translated = TranslatedForRun(pattern, options, text, failure);
+  if (!translated) return false;
+  // One search from the start, so that the matches come in order as they are found.
+  const RunSetup run{*translated, options, CurrentMatchEngine(), deadline, runTimeLimit, subject.KnownValidUtf16()};
+  sink.Begin(translated->GroupCount);
+  return SearchPart(run, text, 0, sink, failure);
+}
 
 std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, const MatchOptions& options,
                                                 std::shared_ptr<const UnitString> subject, std::u16string& failure,
                                                 std::chrono::milliseconds runTimeLimit) {
   failure.clear();
-  if (!subject) {
-    // No subject: a broken pattern still says why.
-    PatternError patternError;
-    if (!TranslatePattern(pattern, options.Multiline, options.IgnoreCase, patternError)) {
-      failure = SyntaxError(patternError.Offset, patternError.Reason);
-    }
-    return nullptr;
+  const RunDeadline deadline{std::chrono::steady_clock::now() + runTimeLimit};
+  const std::u16string_view text = subject ? subject->View() : std::u16string_view();
+  const std::optional<TranslatedPattern> translated = TranslatedForRun(pattern, options, text, failure);
+  if (!translated || !subject) return nullptr;
+  const RunSetup run{*translated, options, CurrentMatchEngine(), deadline, runTimeLimit, subject->KnownValidUtf16()};
+  auto results = std::make_shared<MatchResults>(subject, translated->GroupCount);
+  const std::vector<std::size_t> starts =
+      options.Global && translated->LineLocal ? LineParts(text, SearchThreads()) : std::vector<std::size_t>{0, text.size()};
+  if (starts.size() == 2) {
+    if (!SearchPartInto(run, text, 0, *results, failure)) return nullptr;
+    return results;
   }
-  KeptMatches kept(subject);
-  if (!StreamMatches(pattern, options, *subject, kept, failure, runTimeLimit)) return nullptr;
-  return kept.Results();
+  const std::size_t parts = starts.size() - 1;
+  std::vector<MatchResults> found;
+  found.reserve(parts);
+  for (std::size_t part = 0; part < parts; ++part) found.emplace_back(subject, translated->GroupCount);
+  std::vector<std::u16string> failures(parts);
+  std::vector<char> failed(parts, 0);
+  RunOnThreads(parts, SearchThreads(), [&](std::size_t part) {
+    const std::u16string_view piece = text.substr(starts[part], starts[part + 1] - starts[part]);
+    failed[part] = SearchPartInto(run, piece, starts[part], found[part], failures[part]) ? 0 : 1;
+  });
+  for (std::size_t part = 0; part < parts; ++part) {
+    if (failed[part]) {
+      failure = std::move(failures[part]);
+      return nullptr;
+    }
+  }
+  for (const MatchResults& part : found) results->AppendAll(part);
+  return results;
 }
 
 }  // namespace engine

@@ -29,6 +29,9 @@ constexpr std::u16string_view kLinearEndOfLine = u"(?m:$)";
 
 constexpr unsigned long long kUnbounded = std::numeric_limits<unsigned long long>::max();
 
+constexpr char32_t kLineTerminators[] = {0x0A, 0x0D, 0x2028, 0x2029};
+
+bool IsLineTerminator(char32_t c) { return c == 0x0A || c == 0x0D || c == 0x2028 || c == 0x2029; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsOctalDigit(char16_t c) { return c >= u'0' && c <= u'7'; }
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
@@ -79,6 +82,8 @@ class Translator {
 
   // The linear engine gives the same answers.
   bool LinearUsable() const { return !usesBackReference_ && !usesLookAhead_ && !repeatsEmpty_; }
+  // Known once Run has succeeded (see TranslatedPattern::LineLocal).
+  bool LineLocal() const { return !MatchesEmpty && !usesBackReference_ && !sawAnchor_ && !mayMatchTerminator_; }
 
   std::u16string Output;
   std::u16string Linear;
@@ -129,12 +134,18 @@ class Translator {
   }
 
   void EmitLiteral(char32_t codePoint) {
+    mayMatchTerminator_ = mayMatchTerminator_ || IsLineTerminator(codePoint);
     std::u16string pcre2;
     AppendLiteralCodePoint(pcre2, codePoint);
     EmitAtom(pcre2, LinearLiteral(codePoint, linearContext_));
   }
 
   void EmitClass(std::u16string_view pcre2, const DialectClass& dialectClass) {
+    // No letter case folds into or out of a terminator, so the members tell.
+    for (char32_t terminator : kLineTerminators) {
+      const bool member = dialectClass.Literals.Contains(terminator) || dialectClass.Escapes.Contains(terminator);
+      mayMatchTerminator_ = mayMatchTerminator_ || member != dialectClass.Negated;
+    }
     EmitAtom(pcre2, LinearClass(dialectClass, linearContext_));
   }
 
@@ -156,18 +167,20 @@ class Translator {
         return true;
       case u'^':
         ++pos_;
+        sawAnchor_ = true;
         SawLineAnchor = SawLineAnchor || multiline_;
         EmitAssertion(multiline_ ? kStartOfLine : kStartOfInput, multiline_ ? kLinearStartOfLine : kStartOfInput);
         return true;
       case u'$':
         ++pos_;
+        sawAnchor_ = true;
         SawLineAnchor = SawLineAnchor || multiline_;
         EmitAssertion(multiline_ ? kEndOfLine : kEndOfInput, multiline_ ? kLinearEndOfLine : kEndOfInput);
         return true;
       case u'.': {
         ++pos_;
         DialectClass dot{true, {}, {}};
-        for (char32_t terminator : {0x0A, 0x0D, 0x2028, 0x2029}) dot.Literals.Add(terminator, terminator);
+        for (char32_t terminator : kLineTerminators) dot.Literals.Add(terminator, terminator);
         EmitClass(kAnyButLineTerminator, dot);
         return true;
       }
@@ -500,6 +513,8 @@ class Translator {
   bool usesBackReference_ = false;
   bool usesLookAhead_ = false;
   bool repeatsEmpty_ = false;
+  bool sawAnchor_ = false;
+  bool mayMatchTerminator_ = false;
 };
 
 }  // namespace
@@ -532,6 +547,7 @@ std::optional<TranslatedPattern> TranslatePattern(std::u16string_view pattern, b
   if (translated.LinearUsable) translated.LinearPattern = std::move(translating.Linear);
   translated.FramedLines = counting.SawLineAnchor;
   translated.MatchesEmpty = translating.MatchesEmpty;
+  translated.LineLocal = translating.LineLocal();
   translated.Pieces = std::move(translating.Pieces);
   return translated;
 }

@@ -29,6 +29,12 @@ struct TranslatedPattern {
   bool FramedLines = false;
   // The pattern can match the empty text, so a match may start anywhere.
   bool MatchesEmpty = false;
+  // Every match lies within one line and is not empty, and no piece looks beyond its line
+  // or at the subject's ends: no part can match a line terminator (no terminator written or
+  // escaped, no class that holds one: negated classes, \s \S \W \D, "[^]"), no "^" or
+  // "$", no back reference, no empty match. A global run may then search the lines of the
+  // subject in parts, each on its own, with the same matches. False wherever unsure.
+  bool LineLocal = false;
 
   // Where, in the dialect pattern, the piece of the PCRE2 pattern at `pcre2Offset` comes
   // from (for PCRE2's own compile errors).

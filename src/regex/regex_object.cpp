@@ -93,8 +93,8 @@ const RegexObject::MatchEntry& RegexObject::MatchItem(std::int32_t MatchIndex) c
     cachedIndex_ = 0;
     cached_ = MatchEntry{};
     if (MatchIndex >= 1) {
-      cached_.Match = Matches.GetProperty("Item", {MatchIndex - 1}).AsObject();
-      cached_.Groups = cached_.Match.GetProperty("SubMatches").AsObject();
+      cached_.Match = Matches.GetProperty(members_.MatchItem, {MatchIndex - 1}).AsObject();
+      cached_.Groups = cached_.Match.GetProperty(members_.Groups).AsObject();
       // Every match of a run has the pattern's groups: their number is read once.
       if (!cached_.Groups.IsEmpty() && runGroupCount_ < 0) runGroupCount_ = cached_.Groups.GetProperty("Count").AsInt();
       cached_.GroupCount = cached_.Groups.IsEmpty() ? 0 : runGroupCount_;
@@ -106,6 +106,7 @@ const RegexObject::MatchEntry& RegexObject::MatchItem(std::int32_t MatchIndex) c
 
 void RegexObject::ForgetMatches() {
   Matches.Release();
+  members_ = RunMembers{};
   runGroupCount_ = -1;
   cachedIndex_ = 0;
   cached_ = MatchEntry{};
@@ -131,7 +132,7 @@ Text RegexObject::SubMatchText(std::int32_t MatchIndex, std::int32_t GroupIndex,
 com::Variant RegexObject::SubMatchString(std::int32_t MatchIndex, std::int32_t GroupIndex) {
   const MatchEntry& entry = MatchItem(MatchIndex);
   if (GroupIndex < 1 || GroupIndex > entry.GroupCount) return com::Variant();
-  return entry.Groups.GetProperty("Item", {GroupIndex - 1});
+  return entry.Groups.GetProperty(members_.GroupItem, {GroupIndex - 1});
 }
 
 std::int32_t RegexObject::GroupPosition(const com::ComObject& match, const Text& groupText) {

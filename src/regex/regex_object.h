@@ -86,6 +86,14 @@ class RegexObject {
   std::int32_t MatchPosition(const com::ComObject& match);
   std::int32_t GroupPosition(const com::ComObject& match, const Text& groupText);
 
+  // The members read for every match, each looked up once per run.
+  struct RunMembers {
+    com::NamedMember MatchItem{"Item"};
+    com::NamedMember Groups{"SubMatches"};
+    com::NamedMember GroupItem{"Item"};
+  };
+  mutable RunMembers members_;
+
   // The last match read: ShowPosts reads the four groups of one match after another.
   mutable std::int32_t cachedIndex_ = 0;
   mutable MatchEntry cached_;

@@ -3,7 +3,6 @@
 
 #include "seams/window_operations.h"
 #include "regex/regex_object.h"
-#include "winapi/com/ansi_string.h"
 
 namespace velthorn {
 
@@ -19,6 +18,13 @@ const Text kNoPostsSuffix = "\xCA\xFD\xC1\xBF\xA3\xBA" "0";
 constexpr std::int32_t kPostFields = 4;
 
 }  // namespace
+
+const Text& FetchFailedMessage() { return kFetchFailedMessage; }
+
+const Text& NoPostsMessage() {
+  static const Text message = kFetchFailedMessage + kNoPostsSuffix;
+  return message;
+}
 
 const Text& PostPattern() {
   // <div id=#引号.*?#引号 class=#引号.*?#引号>(.*?)&nbsp;&nbsp;(.*?) - (.*?)&nbsp; &nbsp;&nbsp;
@@ -46,16 +52,10 @@ std::int32_t ShowPosts(std::string_view PageText) {
     const int row = Window().ListInsertRow(ControlId::超级列表框1);
     if (row < 0) return match - 1;  // the list is full: the rows it took stay
     for (std::int32_t group = 1; group <= kPostFields; ++group) {
-      // Each cell is taken once, as the list keeps it: the engine's units go in as they are
-      // wherever their text would give them back unchanged, and only other cells (a euro
-      // sign, a replaced byte) go through their text.
+      // Each cell is taken once, as the engine has it: the list makes of the units what it
+      // keeps (see WindowOperations::ListSetCellUnits).
       const com::Variant cell = posts.SubMatchString(match, group);
-      const std::u16string_view units = cell.AsStringView();
-      if (com::AnsiKeepsString(units)) {
-        Window().ListSetCellUnits(ControlId::超级列表框1, row, group - 1, units);
-      } else {
-        Window().ListSetCellText(ControlId::超级列表框1, row, group - 1, com::AnsiFromString(units));
-      }
+      Window().ListSetCellUnits(ControlId::超级列表框1, row, group - 1, cell.AsStringView());
     }
   }
   return count;

@@ -12,6 +12,11 @@ namespace velthorn {
 // The pattern of one post as stored: "#引号" stands for each double-quote character.
 const Text& PostPattern();
 
+// The two messages: "获取失败，请检查网址是否有误！" (the pattern did not run) and
+// "获取失败，请检查网址是否有误！数量：0" (no post); code page 936.
+const Text& FetchFailedMessage();
+const Text& NoPostsMessage();
+
 // Appends one row per post to 超级列表框1 through Window() and gives the number of rows
 // added; 0 after showing "获取失败，请检查网址是否有误！" (no engine, or the run failed) or
 // "获取失败，请检查网址是否有误！数量：0" (no post). A list that can take no more rows ends the

@@ -55,9 +55,9 @@ class WindowOperations {
   // Appends an empty row and gives its 0-based index; -1 when the list can take no more rows.
   virtual int ListInsertRow(ControlId list) = 0;
   virtual void ListSetCellText(ControlId list, int row, int column, const Text& text) = 0;
-  // The same cell from the engine's UTF-16 units, taken once as the list keeps them, for
-  // units that a round trip through a text leaves as they are (com::AnsiKeepsString): the
-  // cell shows what ListSetCellText shows for their text. By default it is that text.
+  // The same cell from the engine's UTF-16 units, taken once as the list keeps them: the cell
+  // shows what ListSetCellText shows for the units made a text (com::AnsiFromString), which
+  // is the units themselves wherever com::AnsiKeepsString says so. By default it is that text.
   virtual void ListSetCellUnits(ControlId list, int row, int column, std::u16string_view units);
 
   // A modal box with caption "信息：", no owner, task-modal; returns when closed.

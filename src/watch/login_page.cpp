@@ -19,7 +19,7 @@ std::string LoginRequiredReason(const Text& location, const Text& page) {
       return "login required: the forum sends the request to its login form (" + TextToUtf8(location) + ")" + kAdvice;
     }
   }
-  for (const char* words : {"请先登录", "需要先登录", "尚未登录", "还未登录", "您需要登录", "登录后才能"}) {
+  for (const char* words : {"请先登录", "需要先登录", "尚未登录", "还未登录"}) {
     const Text said = TextFromUtf8(words);
     if (TextFind(page, said) != -1) return std::string("login required: the page says \"") + words + "\"" + kAdvice;
   }

@@ -1,13 +1,13 @@
-// The post pattern runs through RegexObject exactly as ShowPosts runs it, so the cells are
+// The window's post pattern runs exactly as ShowPosts runs it (its layout), so the cells are
 // the window's; the match positions, which the list never needed, give each post its id.
+// Other layouts name the group of their id.
 #include "watch/page_posts.h"
 
 #include <cstdint>
 
-#include "regex/regex_object.h"
+#include "regex/layout_posts.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"
-#include "watch/fetch_window.h"
 
 namespace velthorn::watch {
 
@@ -28,32 +28,25 @@ std::string PostIdAt(const Text& page, std::size_t matchStart, const PostCells& 
 }
 
 std::vector<Post> PagePosts(const Text& page, Text& message) {
+  return PagePosts(*BuiltInLayout(kDefaultLayoutName), page, message);
+}
+
+std::vector<Post> PagePosts(const Layout& layout, const Text& page, Text& message) {
+  const bool windows = layout.Name == kDefaultLayoutName;
+  LayoutPosts found = FindLayoutPosts(layout.Posts, page);
   std::vector<Post> posts;
-  {
-    RegexObject matches;
-    if (matches.Create(PostPattern(), page, /*CaseSensitive=*/false, /*MultilineMode=*/false, /*FindAll=*/true,
-                       /*ReplaceQuoteMarker=*/true)) {
-      const std::int32_t count = matches.MatchCount();
-      posts.reserve(static_cast<std::size_t>(count));
-      for (std::int32_t match = 1; match <= count; ++match) {
-        Post post;
-        for (std::int32_t group = 1; group <= 4; ++group) {
-          post.Cells[static_cast<std::size_t>(group - 1)] = TextToUtf8(matches.SubMatchText(match, group));
-        }
-        std::int32_t start = -1;
-        matches.MatchText(match, &start);
-        post.Id = PostIdAt(page, start < 0 ? page.size() : static_cast<std::size_t>(start), post.Cells);
-        posts.push_back(std::move(post));
-      }
+  posts.reserve(found.Posts.size());
+  for (LayoutPost& post : found.Posts) {
+    Post read{std::move(post.Cells), std::move(post.Id)};
+    if (windows) {
+      read.Id = PostIdAt(page, post.Position < 0 ? page.size() : static_cast<std::size_t>(post.Position), read.Cells);
+    } else if (read.Id.empty()) {
+      read.Id = read.Cells[3];
     }
+    posts.push_back(std::move(read));
   }
-  if (posts.empty()) {
-    // What the window says about such a page, in its own words.
-    FetchWindow window;
-    const ScopedWindowOperations installed(window);
-    ShowPosts(page);
-    message = window.Messages.empty() ? Text() : window.Messages.back();
-  }
+  // What the window says about such a page, in its own words.
+  if (posts.empty()) message = found.Ran ? NoPostsMessage() : FetchFailedMessage();
   return posts;
 }
 

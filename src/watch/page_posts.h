@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "seams/text_types.h"
+#include "watch/layout.h"
 #include "watch/post.h"
 
 namespace velthorn::watch {
@@ -12,6 +13,9 @@ namespace velthorn::watch {
 // The posts in page order. None when the page holds no post; then `message` is what the
 // window shows for that page ("获取失败，请检查网址是否有误！数量：0", code page 936).
 std::vector<Post> PagePosts(const Text& page, Text& message);
+
+// The same by a layout: its id group gives each post's id, else (an empty id) its time cell.
+std::vector<Post> PagePosts(const Layout& layout, const Text& page, Text& message);
 
 // The identity of the post whose match starts at byte `matchStart` of the page: the value
 // of the id attribute that opens every match of the post pattern ('<div id="…"'), else

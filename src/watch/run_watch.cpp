@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 #include "watch/interruption.h"
+#include "watch/layout_file.h"
 #include "watch/watch_round.h"
 #include "watch/watched_threads.h"
 
@@ -66,6 +68,18 @@ int RunWatch(const WatchOptions& options) {
     return 2;
   }
   session.Threads = std::move(*threads);
+  if (session.Options.LayoutName) {
+    std::optional<Layout> layout = LoadLayout(*session.Options.LayoutName, problem);
+    if (!layout) {
+      std::fprintf(stderr, "velthorn-cli watch: %s\n", problem.c_str());
+      return 2;
+    }
+    // The window's own layout by name is the window's way of reading, as without --layout.
+    if (layout->Name != kDefaultLayoutName) {
+      const auto shared = std::make_shared<const Layout>(std::move(*layout));
+      for (WatchedThread& thread : session.Threads) thread.PageLayout = shared;
+    }
+  }
   if (session.Options.StateFile) session.Store.emplace(*session.Options.StateFile);
   session.Remembering = session.Options.StateFile || session.Options.EverySeconds;
   session.Repeating = session.Options.EverySeconds.has_value();

@@ -26,12 +26,16 @@ void AppendTabSeparatedCell(std::string& out, std::string_view utf8Cell) {
 }
 
 void AppendTabSeparatedUnits(std::string& out, std::u16string_view units) {
-  // Room for the longest result, given back at the end: a unit takes at most three bytes
-  // (a pair of them four), an escape two.
-  const std::size_t before = out.size();
-  out.resize(before + 3 * units.size());
-  char* to = out.data() + before;
+  // The UTF-8 goes through a small buffer and reaches `out` in appends of what was written,
+  // so nothing is filled first: a unit takes at most three bytes (a pair four, an escape two).
+  constexpr std::size_t kBufferBytes = 512;
+  char buffer[kBufferBytes + 4];
+  char* to = buffer;
   for (std::size_t at = 0; at < units.size(); ++at) {
+    if (to - buffer >= static_cast<std::ptrdiff_t>(kBufferBytes)) {
+      out.append(buffer, static_cast<std::size_t>(to - buffer));
+      to = buffer;
+    }
     std::uint32_t code = units[at];
     if (code < 0x80) {
       const char byte = static_cast<char>(code);
@@ -64,7 +68,7 @@ void AppendTabSeparatedUnits(std::string& out, std::u16string_view units) {
     *to++ = static_cast<char>(0x80 | (code >> 6 & 0x3F));
     *to++ = static_cast<char>(0x80 | (code & 0x3F));
   }
-  out.resize(static_cast<std::size_t>(to - out.data()));
+  out.append(buffer, static_cast<std::size_t>(to - buffer));
 }
 
 }  // namespace velthorn::watch

@@ -6,27 +6,19 @@
 #include <charconv>
 #include <utility>
 
-#include "app/last_page.h"
 #include "http/request_limits.h"
 #include "http/web_request.h"
 #include "text/utf8.h"
 #include "watch/fetch_window.h"
+#include "watch/layout_hints.h"
+#include "watch/login_page.h"
 #include "watch/page_posts.h"
+#include "watch/page_rules.h"
 #include "watch/shown_address.h"
 
 namespace velthorn::watch {
 
 namespace {
-
-// The number a page marker ("-23") holds; none when it holds anything else.
-std::optional<long long> PageNumberOf(const Text& marker) {
-  if (marker.size() < 2 || marker.front() != '-') return std::nullopt;
-  long long number = 0;
-  const char* end = marker.data() + marker.size();
-  const auto [stop, error] = std::from_chars(marker.data() + 1, end, number);
-  if (error != std::errc() || stop != end || number < 1) return std::nullopt;
-  return number;
-}
 
 // The status WebRequest reports: "200 OK" from the status line, or one of its own failures
 // ("711 ...", codes from 700 on).
@@ -38,23 +30,44 @@ bool RequestFailed(const Text& status) {
 
 bool IsSuccessStatus(const Text& status) { return status.size() >= 3 && status[0] == '2'; }
 
-// Reads one page into `read`; on failure gives what went wrong.
-std::string ReadPage(const Text& address, PageRead& read) {
-  read.Address = ShownAddressOf(address);
-  Text status;
-  const Text page = WebRequest(address, 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0,
-                               nullptr, &status);
+// A page's text through WebRequest, as the fetch buttons get it. With `watchForLogin` a
+// redirect is looked at before it is followed: one to a login form is a failure of its own
+// (`location` receives where it went).
+std::string RequestPage(const Text& address, bool watchForLogin, Text& page, Text& status, Text& location) {
+  page = WebRequest(address, 0, {}, nullptr, nullptr, {}, nullptr, watchForLogin, {}, {}, {}, {}, {}, 0,
+                    watchForLogin ? &location : nullptr, &status);
+  if (watchForLogin && !RequestFailed(status) && status.starts_with("3") && !location.empty()) {
+    if (const std::string login = LoginRequiredReason(location, Text()); !login.empty()) return login;
+    location.clear();
+    page = WebRequest(address, 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0, nullptr, &status);
+  }
   if (RequestFailed(status)) {
     const std::string cause = LastRequestErrorCause();
     const std::string said = status.empty() ? std::string("no response") : TextToUtf8(status);
     return cause.empty() ? said : said + " (" + cause + ")";
   }
+  return {};
+}
+
+// Reads one page into `read`; on failure gives what went wrong.
+std::string ReadPage(const Layout& layout, bool windowsWay, const Text& address, PageRead& read) {
+  read.Address = ShownAddressOf(address);
+  Text status;
+  Text location;
+  Text page;
+  if (std::string problem = RequestPage(address, !windowsWay, page, status, location); !problem.empty()) {
+    return problem;
+  }
   Text message;
-  read.Posts = PagePosts(page, message);
+  read.Posts = PagePosts(layout, page, message);
   if (read.Posts.empty()) {
+    // A page of a forum that another layout reads is no login page; it is the layout's to tell.
+    const std::string hint = NoPostsHint(layout, page);
+    if (const std::string login = LoginRequiredReason(location, page); hint.empty() && !login.empty()) return login;
     std::string problem = "no posts";
     if (!IsSuccessStatus(status)) problem += " (HTTP " + TextToUtf8(status) + ")";
     if (!message.empty()) problem += ": " + TextToUtf8(message);
+    if (!hint.empty()) problem += "; " + hint;
     return problem;
   }
   return {};
@@ -70,33 +83,49 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
     fetch.Error = thread.Problem;
     return fetch;
   }
+  // The window's way, unless a layout says otherwise: the first page by the plain GET of the
+  // start-up; other layouts read it through WebRequest as every other page, charset and all.
+  const bool windowsWay = thread.PageLayout == nullptr;
+  const Layout& layout = windowsWay ? *BuiltInLayout(kDefaultLayoutName) : *thread.PageLayout;
 
   FetchWindow window;
   ScopedWindowOperations installed(window);
-  const Text firstPage = BytesToText(Window().HttpGet(thread.Address));
-  if (firstPage.empty()) {
-    const std::string cause = LastRequestErrorCause();
-    fetch.Error = "first page " + fetch.Address + ": " + (cause.empty() ? std::string("nothing arrived") : cause);
-    return fetch;
+  Text firstPage;
+  if (windowsWay) {
+    firstPage = BytesToText(Window().HttpGet(thread.Address));
+    if (firstPage.empty()) {
+      const std::string cause = LastRequestErrorCause();
+      fetch.Error = "first page " + fetch.Address + ": " + (cause.empty() ? std::string("nothing arrived") : cause);
+      return fetch;
+    }
+  } else {
+    Text status;
+    Text location;
+    if (const std::string problem = RequestPage(thread.Address, true, firstPage, status, location);
+        !problem.empty()) {
+      fetch.Error = "first page " + fetch.Address + ": " + problem;
+      return fetch;
+    }
   }
-  const Text marker = PageMarker(firstPage);
-  const Text lastPageAddress = LastPageAddress(thread.Address, marker);
+  const LastPageFound last = FindLastPage(layout, thread.Address, firstPage);
+  const Text& lastPageAddress = last.Address;
   fetch.LastPageAddress = ShownAddressOf(lastPageAddress);
-  fetch.LastPage = PageNumberOf(marker);
+  fetch.LastPage = last.Number;
   if (!fetch.LastPage && lastPageAddress == thread.Address) fetch.LastPage = 1;  // the first page is the last
+  const std::string markerHint = last.Number ? std::string() : MissingMarkerHint(layout, firstPage);
+  if (!markerHint.empty()) fetch.Warnings.push_back(markerHint);
+  if (const std::string hint = OnePageAddressHint(layout, thread.Address); !hint.empty()) {
+    fetch.Warnings.push_back(hint);
+  }
 
   // From the page seen last time up to the newest: each by its number, the newest as found.
   std::vector<std::pair<Text, std::optional<long long>>> addresses;
   if (previousLastPage && fetch.LastPage && *previousLastPage < *fetch.LastPage) {
-    const auto pageAddress = [&](long long number) {
-      Text pageMarker = "-";
-      pageMarker += std::to_string(number);
-      return LastPageAddress(thread.Address, pageMarker);
-    };
     // An address without a page number in it names the same page whatever the number.
-    if (pageAddress(*previousLastPage) != lastPageAddress) {
+    const std::optional<Text> from = PageAddress(layout, thread.Address, *previousLastPage);
+    if (from && *from != lastPageAddress) {
       for (long long number = *previousLastPage; number < *fetch.LastPage; ++number) {
-        addresses.emplace_back(pageAddress(number), number);
+        addresses.emplace_back(PageAddress(layout, thread.Address, number).value_or(lastPageAddress), number);
       }
     }
   }
@@ -105,13 +134,17 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   for (const auto& [address, number] : addresses) {
     PageRead read;
     read.Number = number;
-    const std::string problem = ReadPage(address, read);
+    const std::string problem = ReadPage(layout, windowsWay, address, read);
     if (!problem.empty()) {
-      const bool last = &address == &addresses.back().first;
-      fetch.Error = (last ? "last page " : "page ") + read.Address + ": " + problem;
+      const bool lastOne = &address == &addresses.back().first;
+      fetch.Error = (lastOne ? "last page " : "page ") + read.Address + ": " + problem;
       // A first page without a page marker points at no real last page: say so as well.
-      if (marker == PageMarker(Text())) fetch.Error += "; the first page has no page marker";
+      if (!layout.Pager && !last.Number) {
+        fetch.Error += "; the first page has no page marker";
+        if (!markerHint.empty()) fetch.Error += " (" + markerHint + ")";
+      }
       fetch.Pages.clear();
+      fetch.Warnings.clear();
       return fetch;
     }
     fetch.Pages.push_back(std::move(read));

@@ -24,6 +24,9 @@ struct ThreadFetch {
   std::optional<long long> LastPage;  // the last page's number, when the first page tells one
   std::vector<PageRead> Pages;        // in page order, the last page last
   std::string Error;                  // UTF-8, naming what failed; empty when the thread worked
+  // What the user should know of a thread that worked (UTF-8): a guess the fetch had to
+  // make, and what to do instead.
+  std::vector<std::string> Warnings;
 };
 
 // Works out the thread's last page and reads it through the window's own fetch. When the

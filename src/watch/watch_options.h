@@ -19,6 +19,9 @@ struct WatchOptions {
   OutputFormat Format = OutputFormat::Table;
   std::optional<std::string> NotifyCommand;
   int MaxTimeSeconds = 120;
+  // How the threads' pages are read: a built-in layout's name or a layout file; none: the
+  // window's.
+  std::optional<std::string> LayoutName;
 };
 
 inline constexpr int kShortestRoundSeconds = 10;

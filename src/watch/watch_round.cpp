@@ -84,6 +84,13 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
       Print(stderr, "velthorn-cli watch: thread " + std::to_string(report.Number) + ": " + report.Error + "\n");
     }
   }
+  // A warning is told once a watch, not every round.
+  for (const ThreadFetch& fetch : *fetches) {
+    for (const std::string& warning : fetch.Warnings) {
+      const std::string line = "velthorn-cli watch: thread " + std::to_string(fetch.Number) + ": warning: " + warning;
+      if (session.Warned.insert(line).second) Print(stderr, line + "\n");
+    }
+  }
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
 
   if (session.Store) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "watch/state_store.h"
@@ -24,6 +26,7 @@ struct WatchSession {
   // first with --every.
   bool Remembering = false;
   bool Repeating = false;  // --every: a JSON document only for rounds with news or failures
+  std::set<std::string> Warned;  // the warnings told already
 };
 
 struct RoundResult {

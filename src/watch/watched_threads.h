@@ -2,11 +2,13 @@
 // configuration, read as the window reads them at start.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "seams/text_types.h"
+#include "watch/layout.h"
 #include "watch/watch_options.h"
 
 namespace velthorn::watch {
@@ -15,6 +17,7 @@ struct WatchedThread {
   int Number = 0;        // from 1, in the order of the configuration or of the --url options
   Text Address;          // the first page's address, code page 936, "-1" where the page number stands
   std::string Problem;   // why the thread has no address (UTF-8); empty when it has one
+  std::shared_ptr<const Layout> PageLayout;  // how its pages are read; null: the window's way
 };
 
 // The threads to fetch, only the one picked when a number was given. Null when the

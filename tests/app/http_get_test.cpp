@@ -156,6 +156,17 @@ TEST(HttpGetLimits, ATotalTimeLimitEndsADrippingDownloadWithWhatHadArrived) {
   EXPECT_EQ(LastRequestErrorCause(), "");
 }
 
+// A server that takes the connection and never answers ends the download at the receive
+// limit, long before it would have answered ("late").
+TEST(HttpGetLimits, TheReceiveLimitEndsADownloadThatGetsNoAnswer) {
+  velthorn::testing::TestServer& server = velthorn::testing::TestServer::Shared();
+  ASSERT_TRUE(server.Ready());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(HttpGet(server.HttpUrl("/fault/stall?gap=20"), {.Receive = std::chrono::milliseconds(1000)}), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "waited for the server";
+  EXPECT_EQ(LastRequestErrorCause(), "time-out while waiting for the headers");
+}
+
 TEST(HttpGetLimits, TheCauseOfAFailureIsTold) {
   velthorn::testing::TestServer& server = velthorn::testing::TestServer::Shared();
   ASSERT_TRUE(server.Ready());

@@ -23,6 +23,7 @@
 #include "app/qt/qt_override_cursor.h"
 #include "app/qt/qt_text.h"
 #include "app/qt/qt_window_operations.h"
+#include "winapi/com/ansi_string.h"
 
 namespace velthorn {
 namespace {
@@ -286,6 +287,25 @@ TEST(QtWindowOperations, ListRowsAppendFillAndClear) {
   operations.ListDeleteAllRows(ControlId::超级列表框1);
   EXPECT_EQ(list->rowCount(), 0);
   EXPECT_EQ(operations.ListInsertRow(ControlId::超级列表框1), 0);
+}
+
+// A cell given as the engine's units shows what the cell of their text shows: the units
+// themselves, or a '?' where the text has one for a character it lacks.
+TEST(QtWindowOperations, CellsFromUnitsShowWhatTheirTextsShow) {
+  MainWindow window;
+  QtWindowOperations operations(window, [](const MessageBoxRequest&) {});
+  operations.ListInsertRow(ControlId::超级列表框1);
+  const std::u16string_view cells[] = {u"\u4EFB\u8109 a", u"\u20AC1", u"x\uFFFDy", u"\U0001F600"};
+  QTableWidget* list = window.List();
+  for (int column = 0; column < 4; ++column) {
+    operations.ListSetCellUnits(ControlId::超级列表框1, 0, column, cells[column]);
+    operations.ListInsertRow(ControlId::超级列表框1);
+    operations.ListSetCellText(ControlId::超级列表框1, 1, column, com::AnsiFromString(cells[column]));
+    EXPECT_EQ(list->item(0, column)->text(), list->item(1, column)->text()) << column;
+  }
+  EXPECT_EQ(list->item(0, 0)->text(), QString::fromUtf8("任脉 a"));
+  EXPECT_EQ(list->item(0, 2)->text(), "x?y");
+  operations.ListSetCellUnits(ControlId::超级列表框1, 9, 0, u"nowhere");
 }
 
 TEST(QtWindowOperations, AFullListTakesNoMoreRows) {

@@ -25,4 +25,56 @@ TEST(PostsCharset, APageSavedInUtf8WithItsMetaCharsetListsItsPosts) {
   EXPECT_EQ(result.Out, kThreadRows);
 }
 
+TEST(PostsCharset, CharsetOverridesWhatThePageDeclares) {
+  std::string page = ReadFile("../regex/pages/thread_page_utf8_meta_charset.html");
+  page.replace(page.find("<meta charset=\"utf-8\">"), 22, "");
+  const std::string undeclared = WriteTemporaryFile("undeclared_utf8.html", page);
+  EXPECT_EQ(RunCli({"posts", undeclared}).ExitStatus, 1);  // read as code page 936
+  const CliResult told = RunCli({"posts", "--charset", "utf-8", undeclared});
+  EXPECT_EQ(told.ExitStatus, 0) << told.Err;
+  EXPECT_EQ(told.Out, kThreadRows);
+  EXPECT_EQ(RunCli({"posts", "--charset=gbk", "../regex/pages/thread_page_utf8_meta_charset.html"}).ExitStatus, 1);
+  const CliResult unknown = RunCli({"posts", "--charset", "x-no-such", undeclared});
+  EXPECT_EQ(unknown.ExitStatus, 2);
+  EXPECT_EQ(unknown.Err, "velthorn-cli posts: --charset: x-no-such is not a charset the page can be read in\n");
+}
+
+// Two saved pages of stock Discuz! X3.4 boards (GBK as served; UTF-8 in long lines), each
+// with the rows it must give (tests/fixtures/discuz_forum.py writes both).
+TEST(PostsLayout, DiscuzListsEachPagesPostsWithAuthorTimeAndTextInOrder) {
+  for (const char* name : {"discuz_x34_page1_gbk", "discuz_x34_page2_utf8_long_lines"}) {
+    const std::string base = std::string("../regex/pages/") + name;
+    const CliResult result = RunCli({"posts", "--layout", "discuz", base + ".html"});
+    EXPECT_EQ(result.ExitStatus, 0) << name << result.Err;
+    EXPECT_EQ(result.Out, ReadFile(base + ".expected.tsv")) << name;
+    EXPECT_EQ(result.Err, "");
+  }
+  // The window's layout by name is the default one.
+  EXPECT_EQ(RunCli({"posts", "--layout", "velthorn", "../regex/pages/thread_page_gbk.html"}).Out, kThreadRows);
+}
+
+TEST(PostsLayout, APageTheDefaultCannotReadNamesTheLayoutToTry) {
+  const CliResult result = RunCli({"posts", "../regex/pages/discuz_x34_page1_gbk.html"});
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Err,
+            "获取失败，请检查网址是否有误！数量：0\n"
+            "velthorn-cli posts: the page looks like a Discuz! page: try --layout discuz\n");
+}
+
+TEST(PostsLayout, ALayoutFileOfOnesOwnAndItsMistakes) {
+  const std::string layout = WriteTemporaryFile(
+      "maple.ini", "[posts]\npattern = <p class=\"post\"><b>(.*?)</b>(.*?)</p>\ncolumn1 = 1\ncolumn2 = 1\n"
+                   "column3 = 2\ncolumn4 = 3\nplain_text = 3\n");
+  const std::string page = WriteTemporaryFile("maple.html", "<meta charset=\"utf-8\"><p class=\"post\"><b>小林</b>你好 &amp; 再见</p>\n");
+  const CliResult listed = RunCli({"posts", "--layout", layout, page});
+  EXPECT_EQ(listed.ExitStatus, 0) << listed.Err;
+  EXPECT_EQ(listed.Out, "小林\t小林\t你好 & 再见\t\n");
+
+  const std::string bad = WriteTemporaryFile("bad.ini", "[posts]\npattern = a\ncolour = red\n");
+  const CliResult refused = RunCli({"posts", "--layout", bad, page});
+  EXPECT_EQ(refused.ExitStatus, 2);
+  EXPECT_NE(refused.Err.find("[posts] colour: unknown key"), std::string::npos) << refused.Err;
+  EXPECT_EQ(RunCli({"posts", "--layout", "phpbb", page}).ExitStatus, 2);
+}
+
 }  // namespace

@@ -112,6 +112,28 @@ TEST(PostsCommand, EveryCellIsWhatItsTextGives) {
   EXPECT_EQ(result.Out, expected);
 }
 
+// A page large enough to be searched in parts, with lines ended in every way and posts at
+// every place: the same rows on one thread, on several and on every core.
+TEST(PostsCommand, TheRowsAreTheSameOnAnyNumberOfThreads) {
+  const std::string separator = "&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; " + Gbk("自动取数时间") + ":";
+  const char* const ends[] = {"\n", "\r\n", "\r"};
+  std::string page;
+  std::string expected;
+  for (int line = 0; line < 6000; ++line) {
+    const std::string number = std::to_string(line);
+    page += "<div id=\"p" + number + "\" class=\"c\">" + Gbk("少阳经") + "&nbsp;&nbsp;n" + number + " - x" + separator +
+            number + "</div>" + (line % 3 == 0 ? Gbk("<p>回复</p>") : "") + ends[line % 3];
+    expected += "少阳经\tn" + number + "\tx\t" + number + "\n";
+  }
+  ASSERT_GT(page.size(), std::size_t{1} << 19);  // more units than a search takes whole
+  for (const char* threads : {"1", "3", "16"}) {
+    CliResult result = RunCli({"posts", "--threads", threads, "-"}, page);
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(result.Out, expected) << threads;
+  }
+  EXPECT_EQ(RunCli({"posts", "-"}, page).Out, expected);
+}
+
 TEST(PostsCommand, ThePageTextEndsAtTheFirstZeroByte) {
   const std::string post = Gbk("<div id=\"a\" class=\"b\">前&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:t</div>\n");
   const std::string later = Gbk("<div id=\"a\" class=\"b\">后&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:t</div>\n");
@@ -145,7 +167,8 @@ TEST(PostsCommand, APageWithoutPostsSaysSoOnStandardErrorWithStatus1) {
 
 TEST(PostsCommand, BadArgumentsAndUnreadableFilesAreUsageErrors) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"posts"}, {"posts", "a", "b"}, {"posts", "--bogus"}}) {
+           {"posts"}, {"posts", "a", "b"}, {"posts", "--bogus"}, {"posts", "--threads", "0", "-"},
+           {"posts", "--threads", "two", "-"}, {"posts", "--threads"}}) {
     CliResult result = RunCli(arguments);
     EXPECT_EQ(result.ExitStatus, 2) << arguments.size();
     EXPECT_TRUE(OneLineAndThePointerToTheHelp(result.Err, "posts")) << result.Err;
@@ -172,7 +195,8 @@ TEST(PostsCommand, BadArgumentsAndUnreadableFilesAreUsageErrors) {
 
   CliResult help = RunCli({"posts", "--help"});
   EXPECT_EQ(help.ExitStatus, 0);
-  EXPECT_NE(help.Out.find("usage: velthorn-cli posts FILE|-"), std::string::npos);
+  EXPECT_NE(help.Out.find("usage: velthorn-cli posts [--layout NAME|FILE] [--charset NAME] [--threads N] FILE|-"),
+            std::string::npos);
 }
 
 nlohmann::json MatchJson(const std::vector<std::string>& arguments, const std::string& input, int expectedStatus = 0) {

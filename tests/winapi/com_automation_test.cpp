@@ -114,4 +114,35 @@ TEST(ComObjectLifetime, ResultsOutliveTheObjectsThatMadeThemAndAreFreedAfterTheL
   EXPECT_EQ(match.GetProperty("SubMatches").AsObject().GetProperty("Item", {0}).AsString(), u"b");
 }
 
+// A member looked up once by name reads the same from every object of its class as the
+// name does; a class without numbers and a member that does not exist are read by name.
+TEST(NamedMembers, ReadWhatTheirNamesReadFromEveryObjectOfTheClass) {
+  ComInitializedScope com;
+  ComObject engine = ComObject::Create("VBScript.RegExp");
+  engine.PutProperty("Pattern", u"(a)(b)?");
+  engine.PutProperty("Global", true);
+  ComObject matches = engine.CallMethod("Execute", {u"xab a"}).AsObject();
+  com::NamedMember item("ITEM");
+  com::NamedMember groups("SubMatches");
+  com::NamedMember value("value");
+  com::NamedMember missing("Nothing");
+  for (int index = 0; index < 2; ++index) {
+    ComObject match = matches.GetProperty(item, {index}).AsObject();
+    EXPECT_EQ(match.GetProperty(value).AsString(), matches.GetProperty("Item", {index}).AsObject().GetProperty("Value").AsString());
+    ComObject submatches = match.GetProperty(groups).AsObject();
+    com::NamedMember groupItem("Item");
+    EXPECT_EQ(submatches.GetProperty(groupItem, {0}).AsString(), u"a");
+    EXPECT_EQ(submatches.GetProperty(groupItem, {1}).kind(), index == 0 ? Variant::Kind::String : Variant::Kind::Empty);
+    EXPECT_TRUE(submatches.GetProperty(groupItem, {2}).IsEmpty());
+    EXPECT_TRUE(match.GetProperty(missing).IsEmpty());
+  }
+  EXPECT_EQ(matches.GetProperty(item, {0}).AsObject().GetProperty(value).AsString(), u"ab");
+  EXPECT_TRUE(matches.GetProperty(item, {2}).IsEmpty());
+  com::NamedMember pattern("Pattern");
+  EXPECT_EQ(engine.GetProperty(pattern).AsString(), u"(a)(b)?");  // a class without numbers
+  com::NamedMember count("Count");
+  EXPECT_EQ(ComObject().GetProperty(count).kind(), Variant::Kind::Empty);
+  EXPECT_EQ(matches.GetProperty(count).AsInt(), 2);
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // velthorn-cli.exe as Windows starts it: Unicode arguments and file names arrive whole (wide
 // command line, wide file functions), standard input and output are binary, a console shows
-// the output as characters, watch reads a configuration with a Chinese file name in each
-// encoding, and request keeps its rules over the system's WinHTTP.
+// the output as characters, posts gives the rows of Linux, watch reads a configuration with a
+// Chinese file name in each encoding, and request keeps its rules over the system's WinHTTP.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -198,6 +198,20 @@ TEST(VelthornCliOnWindows, ChineseShowsOnAConsoleWithoutChangingItsCodePage) {
   CloseHandle(console);
   FreeConsole();
   std::filesystem::remove(page);
+}
+
+// The pages of tests/cli/posts_match_command_test.cpp, run by our own "VBScript.RegExp" (the
+// test runs with Wine's vbscript.dll disabled, as the program it starts does): the rows that
+// velthorn-cli gives on Linux, recorded beside each page, byte for byte.
+TEST(VelthornCliOnWindows, PostsGivesTheRowsOfLinuxOnPagesAsServedAndMinified) {
+  const char* sources = std::getenv("VELTHORN_SOURCE_DIR");
+  ASSERT_NE(sources, nullptr) << "VELTHORN_SOURCE_DIR (the source tree) is not set";
+  const std::filesystem::path pages = SystemPath(sources) / L"tests" / L"regex" / L"pages";
+  for (const std::wstring page : {L"thread_page_gbk", L"minified_150_divs_gbk", L"minified_one_line_gbk"}) {
+    const CliRun run = RunCli(L"posts \"" + (pages / (page + L".html")).wstring() + L"\"");
+    EXPECT_EQ(run.ExitCode, 0u) << Utf8(page) << ": " << run.Errors;
+    EXPECT_EQ(run.Output, FileBytes(pages / (page + L".rows.tsv"))) << Utf8(page);
+  }
 }
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }

@@ -188,6 +188,34 @@ TEST_F(SystemHttp, ATotalTimeLimitEndsADrippingBody) {
   }
 }
 
+// The start-up download keeps its limits whatever the server does, also where Wine 8 ignores
+// the stack's own means (the session's time-outs, the closing of a request whose call waits):
+// each case ends empty, long before its server would have finished answering.
+TEST_F(SystemHttp, PlainGetEndsAtItsLimitsWhateverTheServerDoes) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* Path;
+    milliseconds ServerTakes;
+    HttpGetLimits Limits;
+    const char* Cause;
+  };
+  const Case cases[] = {
+      // Accepts the connection and never answers: the receive limit.
+      {"/fault/stall?gap=20", milliseconds(20000), {.Receive = milliseconds(1000)},
+       "time-out while waiting for the headers"},
+      // Drips its header lines faster than the receive limit: the total limit.
+      {"/broken/drip-headers?count=60&gap=0.3", milliseconds(18000),
+       {.Receive = milliseconds(2000), .Total = milliseconds(1500)},
+       "total time limit reached while waiting for the headers"},
+  };
+  for (const Case& test : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WinInetHttpGet(Url(test.Path), test.Limits), "") << test.Path;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, test.ServerTakes / 2) << test.Path << ": waited for the server";
+    EXPECT_EQ(LastRequestErrorCause(), test.Cause) << test.Path;
+  }
+}
+
 TEST_F(SystemHttp, TheCauseOfAFailureIsTold) {
   EXPECT_EQ(Fetch(Url("/echo")).Status, "200 OK");
   EXPECT_EQ(LastRequestErrorCause(), "");

@@ -1,16 +1,21 @@
 // The real window under Wine: velthorn.exe starts against the demo forum, 按钮1 is pressed
 // by message, the list is read back from the program, the clock ticks, a screenshot of the
-// window is kept, and Esc ends the program.
+// window is kept, and Esc ends the program. During a slow fetch the window goes on (the
+// clock, Esc, the other button), and against a forum that never answers it still opens.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,15 +40,17 @@ bool WaitFor(const std::function<bool()>& done, DWORD limitMs) {
   return done();
 }
 
+// The text of a window of the program; empty when its thread does not answer within a second.
 std::wstring WindowText(HWND window) {
   wchar_t text[512] = {};
-  SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+  SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000, nullptr);
   return text;
 }
 
 // The program under test, ended on every way out of the test.
 class RunningProgram {
  public:
+  // Runs with the environment of the test, which the caller may have added to.
   explicit RunningProgram(const std::filesystem::path& program) {
     std::wstring commandLine = L"\"" + program.wstring() + L"\"";
     STARTUPINFOW startup{};
@@ -63,6 +70,7 @@ class RunningProgram {
 
   bool Started() const { return started_; }
   HANDLE Process() const { return process_.hProcess; }
+  DWORD Id() const { return process_.dwProcessId; }
   // The exit code once the program has ended within the limit, or -1.
   long WaitForExit(DWORD limitMs) const {
     if (WaitForSingleObject(process_.hProcess, limitMs) != WAIT_OBJECT_0) return -1;
@@ -138,58 +146,149 @@ bool SaveWindowPicture(HWND window, const std::filesystem::path& file) {
 
 HWND Control(HWND window, ControlId id) { return GetDlgItem(window, static_cast<int>(id)); }
 
-TEST(VelthornWindow, ShowsTheDemoForumsPostsAfterAClickAndClosesWithEscape) {
-  const char* forum = std::getenv("VELTHORN_DEMO_FORUM");
-  ASSERT_TRUE(forum != nullptr && *forum != '\0') << "VELTHORN_DEMO_FORUM (the demo forum's address) is not set";
-  const char* artefacts = std::getenv("VELTHORN_ARTIFACTS");
+using Clock = std::chrono::steady_clock;
 
-  // A folder of its own: the program with the 配置.ini that points at the demo forum.
-  const std::filesystem::path folder = SystemPath(VELTHORN_GUI_TEST_DIR);
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path program = folder / L"velthorn.exe";
-  ASSERT_TRUE(CopyFileW(SystemPath(VELTHORN_WINDOW_PROGRAM).c_str(), program.c_str(), FALSE));
-  {
-    std::ofstream config(folder / L"配置.ini", std::ios::binary);
-    config << TextFromWide(L"[帖子1]\r\n网址1=") << forum << "/thread-202-1.html\r\n"
-           << TextFromWide(L"[帖子2]\r\n网址2=") << forum << "/thread-305-1.html\r\n";
+long long MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A visible top-level window of the process with that class (and caption, when given).
+HWND WindowOfProcess(DWORD process, const wchar_t* className, const wchar_t* caption = nullptr) {
+  struct Search {
+    DWORD Process;
+    const wchar_t* ClassName;
+    const wchar_t* Caption;
+    HWND Found;
+  } search{process, className, caption, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto& search = *reinterpret_cast<Search*>(context);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (owner != search.Process || !IsWindowVisible(window) || std::wstring(name) != search.ClassName) return TRUE;
+        if (search.Caption != nullptr && WindowText(window) != search.Caption) return TRUE;
+        search.Found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+// The list's row count; -1 when the program's window thread does not answer within a second.
+int RowCount(HWND list) {
+  DWORD_PTR rows = 0;
+  if (!SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 1000, &rows)) return -1;
+  return static_cast<int>(rows);
+}
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// Adds a variable to the environment the programs started by the test inherit, for the
+// lifetime of this object.
+class ScopedEnvironmentVariable {
+ public:
+  ScopedEnvironmentVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
+    SetEnvironmentVariableW(name, value);
+  }
+  ~ScopedEnvironmentVariable() { SetEnvironmentVariableW(name_, nullptr); }
+  ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+  ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+ private:
+  const wchar_t* name_;
+};
+
+// velthorn.exe in a folder of its own, beside a 配置.ini that names the two thread addresses.
+class VelthornWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* forum = std::getenv("VELTHORN_DEMO_FORUM");
+    ASSERT_TRUE(forum != nullptr && *forum != '\0') << "VELTHORN_DEMO_FORUM (the demo forum's address) is not set";
+    forum_ = forum;
+    // The forum server's own paths (/slow/, /fault/) beside the demo forum's /forum/.
+    server_ = forum_.substr(0, forum_.rfind('/'));
   }
 
-  RunningProgram velthorn(program);
-  ASSERT_TRUE(velthorn.Started());
-  HWND window = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        window = FindWindowW(L"VelthornMainWindow", L"Velthorn抓取工具");
-        return window != nullptr && IsWindowVisible(window);
-      },
-      60000))
-      << "the window did not open";
+  // Starts the program with these thread addresses and waits for its window to open.
+  void Start(const std::string& address1, const std::string& address2, DWORD limitMs = 60000) {
+    const std::filesystem::path folder =
+        SystemPath(VELTHORN_GUI_TEST_DIR) / Wide(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / L"velthorn.exe";
+    ASSERT_TRUE(CopyFileW(SystemPath(VELTHORN_WINDOW_PROGRAM).c_str(), program.c_str(), FALSE));
+    {
+      std::ofstream config(folder / L"配置.ini", std::ios::binary);
+      config << TextFromWide(L"[帖子1]\r\n网址1=") << address1 << TextFromWide(L"\r\n[帖子2]\r\n网址2=") << address2
+             << "\r\n";
+    }
+    program_.emplace(program);
+    ASSERT_TRUE(program_->Started());
+    ASSERT_TRUE(WaitFor([&] { return (window_ = WindowOfProcess(program_->Id(), L"VelthornMainWindow")) != nullptr; },
+                        limitMs))
+        << "the window did not open";
+  }
+  void StartOnTheDemoForum() { Start(forum_ + "/thread-202-1.html", forum_ + "/thread-305-1.html"); }
+
+  HWND Item(ControlId id) const { return Control(window_, id); }
+  std::wstring Cell(int row, int column) const {
+    return RemoteCellText(program_->Process(), Item(ControlId::超级列表框1), row, column);
+  }
+  void Click(ControlId button) const { PostMessageW(Item(button), BM_CLICK, 0, 0); }
+  void SetText(ControlId edit, const std::string& text) const {
+    const std::wstring wide = Wide(text);
+    SendMessageTimeoutW(Item(edit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()), SMTO_ABORTIFHUNG, 5000,
+                        nullptr);
+  }
+  bool WaitForRows(int rows, DWORD limitMs) const {
+    return WaitFor([&] { return RowCount(Item(ControlId::超级列表框1)) == rows; }, limitMs);
+  }
+  // The rows of thread 305's last page (the demo forum's), as 按钮2 lists them.
+  void ExpectThread305sRows() const {
+    ASSERT_EQ(RowCount(Item(ControlId::超级列表框1)), 5);
+    EXPECT_EQ(Cell(0, 0), L"足少阴肾经");
+    EXPECT_EQ(Cell(4, 1), L"郑浩然");
+  }
+  // The server's answer for the path, given only after that long.
+  std::string SlowPage(DWORD answersAfterMs, const std::string& path) const {
+    return server_ + "/slow/" + std::to_string(answersAfterMs / 1000) + path;
+  }
+  bool MessageBoxIsOpen() const { return WindowOfProcess(program_->Id(), L"#32770", L"信息：") != nullptr; }
+
+  std::string forum_;
+  std::string server_;
+  std::optional<RunningProgram> program_;
+  HWND window_ = nullptr;
+};
+
+TEST_F(VelthornWindow, ShowsTheDemoForumsPostsAfterAClickAndClosesWithEscape) {
+  const char* artefacts = std::getenv("VELTHORN_ARTIFACTS");
+  ASSERT_NO_FATAL_FAILURE(StartOnTheDemoForum());
+  HWND window = window_;
 
   // Start-up found thread 202's last page (page 3).
-  const std::string forumAddress = forum;
-  EXPECT_EQ(WindowText(Control(window, ControlId::编辑框4)),
-            std::wstring(forumAddress.begin(), forumAddress.end()) + L"/thread-202-3.html");
-  EXPECT_EQ(WindowText(Control(window, ControlId::编辑框3)), L"-3");
+  EXPECT_EQ(WindowText(Item(ControlId::编辑框4)), Wide(forum_) + L"/thread-202-3.html");
+  EXPECT_EQ(WindowText(Item(ControlId::编辑框3)), L"-3");
 
   // The clock: a first tick within about a second, and a later one that changes the text.
-  HWND clock = Control(window, ControlId::标签2);
+  HWND clock = Item(ControlId::标签2);
   std::wstring firstTime;
   ASSERT_TRUE(WaitFor([&] { return !(firstTime = WindowText(clock)).empty(); }, 5000)) << "the clock never ticked";
   EXPECT_NE(firstTime.find(L"年"), std::wstring::npos);
   EXPECT_TRUE(WaitFor([&] { return WindowText(clock) != firstTime; }, 5000)) << "the clock stood still";
 
   // 按钮1, pressed by message: the posts of page 3 fill the list in page order.
-  HWND list = Control(window, ControlId::超级列表框1);
-  PostMessageW(Control(window, ControlId::按钮1), BM_CLICK, 0, 0);
-  ASSERT_TRUE(WaitFor([&] { return SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 6; }, 30000))
-      << "rows: " << SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+  HWND list = Item(ControlId::超级列表框1);
+  Click(ControlId::按钮1);
+  ASSERT_TRUE(WaitForRows(6, 30000)) << "rows: " << RowCount(list);
   const std::vector<std::vector<std::wstring>> expected = {
       {L"手阳明大肠经", L"孙梦瑶", L"进行中 53%", L"2024-03-06 09:42:41"},
       {L"阴维脉", L"何静怡", L"初窥门径 68%", L"2024-03-06 13:17:56"},
   };
   for (int column = 0; column < 4; ++column) {
-    EXPECT_EQ(RemoteCellText(velthorn.Process(), list, 0, column), expected[0][column]);
-    EXPECT_EQ(RemoteCellText(velthorn.Process(), list, 5, column), expected[1][column]);
+    EXPECT_EQ(Cell(0, column), expected[0][column]);
+    EXPECT_EQ(Cell(5, column), expected[1][column]);
   }
 
   // Let the rows paint, then keep a picture of the window.
@@ -202,7 +301,81 @@ TEST(VelthornWindow, ShowsTheDemoForumsPostsAfterAClickAndClosesWithEscape) {
 
   // Esc in the list closes the window, and the program ends with it.
   PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
-  EXPECT_EQ(velthorn.WaitForExit(10000), 0);
+  EXPECT_EQ(program_->WaitForExit(10000), 0);
+}
+
+// The server answers the last page after 25 s: the clock goes on meanwhile, and Esc ends the
+// program at once, long before that answer.
+TEST_F(VelthornWindow, DuringASlowFetchTheClockGoesOnAndEscEndsTheProgramAtOnce) {
+  constexpr DWORD kPageAnswersAfterMs = 25000;
+  ASSERT_NO_FATAL_FAILURE(StartOnTheDemoForum());
+  HWND clock = Item(ControlId::标签2);
+  std::wstring clockAtTheClick;
+  ASSERT_TRUE(WaitFor([&] { return !(clockAtTheClick = WindowText(clock)).empty(); }, 5000))
+      << "the clock never ticked";
+  SetText(ControlId::编辑框4, SlowPage(kPageAnswersAfterMs, "/forum/thread-202-3.html"));
+  const Clock::time_point clicked = Clock::now();
+  Click(ControlId::按钮1);
+
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const std::wstring now = WindowText(clock);
+        return !now.empty() && now != clockAtTheClick;
+      },
+      10000))
+      << "the clock stood still during the fetch";
+  PostMessageW(Item(ControlId::超级列表框1), WM_KEYDOWN, VK_ESCAPE, 0);
+  const Clock::time_point escape = Clock::now();
+  const long long beforeTheAnswer = static_cast<long long>(kPageAnswersAfterMs) - MillisecondsSince(clicked) - 2000;
+  EXPECT_EQ(program_->WaitForExit(static_cast<DWORD>(std::max(0LL, beforeTheAnswer))), 0)
+      << "the program waited for the server";
+  std::printf("the program ended %lld ms after Esc\n", MillisecondsSince(escape));
+}
+
+// A click on 按钮2 while 按钮1's page takes 6 s: 按钮2's rows come at once, and the overtaken
+// fetch adds nothing (no rows, no message) when its page arrives.
+TEST_F(VelthornWindow, TheOtherButtonDuringASlowFetchShowsOnlyItsOwnRows) {
+  constexpr DWORD kPageAnswersAfterMs = 6000;
+  ASSERT_NO_FATAL_FAILURE(StartOnTheDemoForum());
+  Click(ControlId::按钮2);
+  ASSERT_TRUE(WaitForRows(5, 30000));
+  SetText(ControlId::编辑框4, SlowPage(kPageAnswersAfterMs, "/forum/thread-202-3.html"));
+  const Clock::time_point clicked = Clock::now();
+  Click(ControlId::按钮1);
+  ASSERT_TRUE(WaitForRows(0, 5000)) << "the slow fetch did not start, or the window does not answer";
+
+  Click(ControlId::按钮2);
+  ASSERT_TRUE(WaitForRows(5, 30000));
+  EXPECT_LT(MillisecondsSince(clicked), kPageAnswersAfterMs) << "the click waited for the slow fetch";
+  ExpectThread305sRows();
+
+  // Past the slow page's answer: still only 按钮2's rows, and no message box.
+  Sleep(static_cast<DWORD>(std::max(0LL, kPageAnswersAfterMs + 2000 - MillisecondsSince(clicked))));
+  ExpectThread305sRows();
+  EXPECT_FALSE(MessageBoxIsOpen());
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program_->WaitForExit(10000), 0);
+}
+
+// Both threads' forum takes the connection and never answers: the window opens once each
+// start-up download has reached its limit (shortened for the test to 1 s without an answer),
+// with neither thread's page number found.
+TEST_F(VelthornWindow, OpensOnceTheStartUpLimitsHavePassedAgainstAForumThatNeverAnswers) {
+  constexpr long long kReceiveLimitMs = 1000;
+  constexpr long long kServerAnswersAfterMs = 120000;
+  const ScopedEnvironmentVariable limits(L"VELTHORN_TEST_HTTP_GET_LIMITS_MS", L"60000,1000,120000");
+  const std::string address = server_ + "/fault/stall?gap=" + std::to_string(kServerAnswersAfterMs / 1000);
+  const Clock::time_point started = Clock::now();
+  ASSERT_NO_FATAL_FAILURE(
+      Start(address + "&thread=1", address + "&thread=2", static_cast<DWORD>(kServerAnswersAfterMs / 2)));
+  const long long opened = MillisecondsSince(started);
+  std::printf("the window opened %lld ms after the start\n", opened);
+  EXPECT_GE(opened, 2 * kReceiveLimitMs) << "the window did not wait for the downloads";
+  EXPECT_EQ(WindowText(Item(ControlId::编辑框3)), L"-");
+  EXPECT_EQ(WindowText(Item(ControlId::编辑框4)), Wide(address) + L"&thread=1");
+  EXPECT_EQ(WindowText(Item(ControlId::编辑框5)), L"-");
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program_->WaitForExit(10000), 0);
 }
 
 }  // namespace

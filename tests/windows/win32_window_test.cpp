@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,34 @@ TEST_F(Win32WindowTest, ButtonsAndTimerRaiseTheirHandlers) {
   EXPECT_EQ(clicks2, 2);
   PumpUntil([this] { return ticks > 0; });
   EXPECT_GE(ticks, 1);
+}
+
+// While a fetch button's handler runs (a nested click's included) the pointer over the window
+// and its controls is the busy cursor; afterwards each control's own again.
+TEST_F(Win32WindowTest, TheBusyCursorShowsOverTheWindowWhileAFetchRuns) {
+  const HCURSOR busy = LoadCursorW(nullptr, IDC_WAIT);
+  const auto cursorOver = [](HWND control) {
+    SetCursor(nullptr);
+    SendMessageW(control, WM_SETCURSOR, reinterpret_cast<WPARAM>(control), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  };
+  const ControlId controls[] = {ControlId::超级列表框1, ControlId::按钮1, ControlId::编辑框4, ControlId::标签2};
+  std::vector<HCURSOR> during, afterTheNestedFetch;
+  window.SetHandlers({{},
+                      [&] {
+                        for (ControlId id : controls) during.push_back(cursorOver(window.Control(id)));
+                        SendMessageW(window.Control(ControlId::按钮2), BM_CLICK, 0, 0);
+                        for (ControlId id : controls) afterTheNestedFetch.push_back(cursorOver(window.Control(id)));
+                      },
+                      [] {}});
+  SendMessageW(window.Control(ControlId::按钮1), BM_CLICK, 0, 0);
+  ASSERT_EQ(during.size(), std::size(controls));
+  for (std::size_t index = 0; index < std::size(controls); ++index) {
+    const unsigned id = static_cast<unsigned>(controls[index]);
+    EXPECT_EQ(during[index], busy) << id;
+    EXPECT_EQ(afterTheNestedFetch[index], busy) << id;
+    EXPECT_NE(cursorOver(window.Control(controls[index])), busy) << id;
+  }
 }
 
 TEST_F(Win32WindowTest, EscapeInAnyControlClosesTheWindow) {

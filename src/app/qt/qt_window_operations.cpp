@@ -9,6 +9,7 @@
 
 #include "app/qt/qt_override_cursor.h"
 #include "app/qt/qt_text.h"
+#include "winapi/com/ansi_string.h"
 
 namespace velthorn {
 
@@ -108,6 +109,7 @@ void QtWindowOperations::ListSetCellText(ControlId list, int row, int column, co
 }
 
 void QtWindowOperations::ListSetCellUnits(ControlId list, int row, int column, std::u16string_view units) {
+  if (!com::AnsiKeepsString(units)) return ListSetCellText(list, row, column, com::AnsiFromString(units));
   SetCell(list, row, column, QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size())));
 }
 

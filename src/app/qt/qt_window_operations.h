@@ -42,7 +42,7 @@ class QtWindowOperations : public RuntimeWindowOperations {
   void ListDeleteAllRows(ControlId list) override;
   int ListInsertRow(ControlId list) override;
   void ListSetCellText(ControlId list, int row, int column, const Text& text) override;
-  // The units go into the cell's string as they are.
+  // The units go into the cell as they are wherever their text would give them back.
   void ListSetCellUnits(ControlId list, int row, int column, std::u16string_view units) override;
   void ShowMessageBox(const Text& text, int style) override;
   void ProcessPendingMessages() override;

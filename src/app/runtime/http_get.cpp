@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -73,7 +74,8 @@ std::string CauseOf(CURL* handle, CURLcode result, const char* errorBuffer, long
                          deadline);
 }
 
-Hop FetchOnce(const std::string& url, curl_slist* headers, RequestClock::time_point deadline) {
+Hop FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& limits,
+              RequestClock::time_point deadline) {
   Hop hop;
   std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
   if (!curl) {
@@ -97,10 +99,11 @@ Hop FetchOnce(const std::string& url, curl_slist* headers, RequestClock::time_po
     curl_easy_setopt(handle, CURLOPT_CAINFO, bundle);
   }
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kHttpGetConnectSeconds);
-  // The receive limit: give up when no byte at all has come for that long.
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.Connect.count()));
+  // The receive limit: give up when no byte at all has come for that long (whole seconds).
+  const auto receiveSeconds = std::chrono::ceil<std::chrono::seconds>(limits.Receive).count();
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kHttpGetReceiveSeconds);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(receiveSeconds));
   // The total limit: however the server drips its bytes, the transfer ends at the deadline.
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(MillisecondsLeft(deadline))));
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -132,7 +135,9 @@ Hop FetchOnce(const std::string& url, curl_slist* headers, RequestClock::time_po
 
 }  // namespace
 
-ByteBuffer HttpGet(const Text& address) {
+ByteBuffer HttpGet(const Text& address) { return HttpGet(address, HttpGetLimitsInForce()); }
+
+ByteBuffer HttpGet(const Text& address, const HttpGetLimits& limits) {
   if (address.empty()) {
     SetLastRequestErrorCause("no address");
     return {};
@@ -145,14 +150,14 @@ ByteBuffer HttpGet(const Text& address) {
   }
   std::unique_ptr<curl_slist, CurlListDeleter> headers(list);
 
-  const RequestClock::time_point deadline = DeadlineWithin(std::chrono::seconds(kHttpGetTotalSeconds));
+  const RequestClock::time_point deadline = DeadlineWithin(limits.Total);
   std::string url = TextToUtf8(address);
   for (int hops = 0;; ++hops) {
     if (RequestClock::now() >= deadline) {
       SetLastRequestErrorCause(DeadlineCause(RequestPhase::Connecting));
       return {};
     }
-    Hop hop = FetchOnce(url, headers.get(), deadline);
+    Hop hop = FetchOnce(url, headers.get(), limits, deadline);
     SetLastRequestErrorCause(hop.Cause);
     if (hop.Failed) return {};
     if (hop.RedirectTo.empty() || (IsHttps(url) && !IsHttps(hop.RedirectTo))) return std::move(hop.Body);

@@ -172,6 +172,33 @@ void Win32MainWindow::Raise(const std::function<void()>& handler) const {
   if (handler) handler();
 }
 
+void Win32MainWindow::RaiseFetch(const std::function<void()>& handler) {
+  if (!handler) return;
+  struct Running {
+    Win32MainWindow& Window;
+    explicit Running(Win32MainWindow& window) : Window(window) {
+      ++Window.fetchesRunning_;
+      Window.RefreshCursor();
+    }
+    ~Running() {
+      --Window.fetchesRunning_;
+      Window.RefreshCursor();
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+  } running(*this);
+  handler();
+}
+
+void Win32MainWindow::RefreshCursor() const {
+  POINT pointer{};
+  if (window_ == nullptr || !GetCursorPos(&pointer)) return;
+  HWND under = WindowFromPoint(pointer);
+  if (under == nullptr || (under != window_ && !IsChild(window_, under))) return;
+  const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(pointer.x, pointer.y));
+  SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hit, WM_MOUSEMOVE));
+}
+
 LRESULT CALLBACK Win32MainWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* self = static_cast<Win32MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -198,8 +225,8 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       // which button it was.
       const auto sender = reinterpret_cast<HWND>(lParam);
       if (HIWORD(wParam) == BN_CLICKED && sender != nullptr) {
-        if (sender == Control(ControlId::按钮1)) Raise(handlers_.FetchButton1Click);
-        else if (sender == Control(ControlId::按钮2)) Raise(handlers_.FetchButton2Click);
+        if (sender == Control(ControlId::按钮1)) RaiseFetch(handlers_.FetchButton1Click);
+        else if (sender == Control(ControlId::按钮2)) RaiseFetch(handlers_.FetchButton2Click);
       }
       // Enter arrives as IDOK from the dialog manager and does nothing.
       return 0;
@@ -212,6 +239,14 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case WM_SETCURSOR:
+      // Over the window and its controls (they ask the window first); a message box keeps
+      // its own pointer, and the disabled window under it answers HTERROR.
+      if (FetchRunning() && LOWORD(lParam) == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      return DefWindowProcW(window_, message, wParam, lParam);
     case WM_CTLCOLORSTATIC: {
       const auto label = reinterpret_cast<HWND>(lParam);
       const auto dc = reinterpret_cast<HDC>(wParam);

@@ -43,6 +43,8 @@ class Win32MainWindow {
   HWND Control(ControlId id) const;
   // True once the window has been destroyed: from then on it is gone for the handlers.
   bool IsClosed() const { return closed_; }
+  // True while a fetch button's handler runs: the busy cursor shows over the window.
+  bool FetchRunning() const { return fetchesRunning_ > 0; }
 
   // Screen position that centres the window on a full screen of that size.
   static POINT CentredPosition(int screenWidth, int screenHeight);
@@ -52,12 +54,18 @@ class Win32MainWindow {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls(HINSTANCE instance);
   void Raise(const std::function<void()>& handler) const;
+  // A fetch button's handler, with the busy cursor while it runs (nested fetches included).
+  void RaiseFetch(const std::function<void()>& handler);
+  // Shows the cursor that the window's state asks for now, where the pointer is over the
+  // window, instead of at the pointer's next move.
+  void RefreshCursor() const;
 
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
   std::map<ControlId, HWND> controls_;
   Handlers handlers_;
   bool closed_ = false;
+  int fetchesRunning_ = 0;
 };
 
 // The window icon: a 16 x 16 red circular emblem with alpha (null when it cannot be made).

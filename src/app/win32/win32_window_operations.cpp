@@ -8,6 +8,7 @@
 
 #include "app/win32/win32_message_loop.h"
 #include "app/runtime/win32/win32_text.h"
+#include "winapi/com/ansi_string.h"
 
 namespace velthorn {
 
@@ -45,6 +46,7 @@ void Win32WindowOperations::ListSetCellText(ControlId list, int row, int column,
 }
 
 void Win32WindowOperations::ListSetCellUnits(ControlId list, int row, int column, std::u16string_view units) {
+  if (!com::AnsiKeepsString(units)) return ListSetCellText(list, row, column, com::AnsiFromString(units));
   SetCell(list, row, column, std::wstring(units.begin(), units.end()));
 }
 

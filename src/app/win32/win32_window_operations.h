@@ -23,7 +23,7 @@ class Win32WindowOperations : public Win32RuntimeOperations {
   void ListDeleteAllRows(ControlId list) override;
   int ListInsertRow(ControlId list) override;
   void ListSetCellText(ControlId list, int row, int column, const Text& text) override;
-  // The units go into the cell as they are.
+  // The units go into the cell as they are wherever their text would give them back.
   void ListSetCellUnits(ControlId list, int row, int column, std::u16string_view units) override;
   // Task-modal, without owner, with the caption "信息：".
   void ShowMessageBox(const Text& text, int style) override;

@@ -1,6 +1,7 @@
 // On POSIX the code page 936 tables do the work, in one pass each way. A large page is decoded
-// in parts at once, each into its own stretch of the shared string, split after a line feed
-// that cannot belong to a two-byte character; each part then closes up behind the one before.
+// in parts at once (as many as a search takes threads), each into its own stretch of the
+// shared string, split after a line feed that cannot belong to a two-byte character; each
+// part then closes up behind the one before.
 // Memory touched for the first time is the larger cost of decoding a page (the kernel clears
 // it page by page), and the parts share that too.
 #include "winapi/com/ansi_string.h"
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/search_threads.h"
 #include "winapi/codepage/code_page_936_table.h"
 
 namespace com {
@@ -21,7 +23,6 @@ constexpr std::size_t kShortUnits = 32;
 constexpr std::size_t kShortText = 1024;
 // Below this size a part is not worth a thread of its own.
 constexpr std::size_t kPartBytes = 1 << 20;
-constexpr unsigned kMaxParts = 4;
 
 bool IsAscii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
 
@@ -37,8 +38,9 @@ std::size_t SplitPoint(std::string_view text, std::size_t from) {
 
 // The units of `text` into `units` (room for one a byte); the number written, or -1.
 std::ptrdiff_t DecodeInParts(std::string_view text, char16_t* units) {
-  const unsigned parts = std::clamp<unsigned>(std::min<std::size_t>(text.size() / kPartBytes, kMaxParts), 1,
-                                              std::max(1u, std::thread::hardware_concurrency()));
+  // As many parts as the searches take threads (see engine/search_threads.h).
+  const unsigned parts = static_cast<unsigned>(
+      std::clamp<std::size_t>(text.size() / kPartBytes, 1, std::max(1u, engine::SearchThreads())));
   std::vector<std::size_t> starts{0};
   for (unsigned part = 1; part < parts; ++part) {
     const std::size_t split = SplitPoint(text, std::max(starts.back(), text.size() / parts * part));

@@ -105,6 +105,10 @@ Variant Invoke(const std::shared_ptr<DispatchObject>& object, Access access) {
 
 }  // namespace
 
+MemberId DispatchObject::IdOfName(std::string_view) { return kNoMemberId; }
+
+bool DispatchObject::GetPropertyById(MemberId, std::span<const Variant>, Variant&) { return false; }
+
 std::u16string LastErrorDescription() { return lastErrorDescription; }
 
 void SetErrorDescription(std::u16string description) { lastErrorDescription = std::move(description); }
@@ -112,6 +116,14 @@ void SetErrorDescription(std::u16string description) { lastErrorDescription = st
 Variant ComObject::GetProperty(std::string_view member, std::initializer_list<Variant> arguments) const {
   return Invoke(object_, [&](DispatchObject& object, Variant& result) {
     return object.GetProperty(member, std::span<const Variant>(arguments.begin(), arguments.size()), result);
+  });
+}
+
+Variant ComObject::GetProperty(NamedMember& member, std::initializer_list<Variant> arguments) const {
+  if (object_ != nullptr && member.id_ == NamedMember::kNotLookedUp) member.id_ = object_->IdOfName(member.name_);
+  if (member.id_ < 0) return GetProperty(member.name_, arguments);
+  return Invoke(object_, [&](DispatchObject& object, Variant& result) {
+    return object.GetPropertyById(member.id_, std::span<const Variant>(arguments.begin(), arguments.size()), result);
   });
 }
 

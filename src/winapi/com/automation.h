@@ -74,6 +74,12 @@ class Variant {
       value_;
 };
 
+// A member's number, as its object's class gives it for the member's name (IDispatch's
+// GetIDsOfNames): the same for every object of the class, so that a caller looks a name up
+// once and then reads by number.
+using MemberId = std::int32_t;
+inline constexpr MemberId kNoMemberId = -1;
+
 // What an automation class implements: members addressed by name (letter case ignored).
 // A member that does not exist, or a call that fails, returns false.
 class DispatchObject {
@@ -82,6 +88,25 @@ class DispatchObject {
   virtual bool GetProperty(std::string_view member, std::span<const Variant> arguments, Variant& result) = 0;
   virtual bool PutProperty(std::string_view member, const Variant& value) = 0;
   virtual bool CallMethod(std::string_view member, std::span<const Variant> arguments, Variant& result) = 0;
+  // The member's number; kNoMemberId where the class has no such member or numbers none (a
+  // caller then goes on by name).
+  virtual MemberId IdOfName(std::string_view member);
+  // Reads the property of a number IdOfName gave; false when that fails.
+  virtual bool GetPropertyById(MemberId id, std::span<const Variant> arguments, Variant& result);
+};
+
+// A member name whose number is looked up on its first use and kept for every later use,
+// with any object of the same class: late binding that looks each name up once.
+class NamedMember {
+ public:
+  explicit NamedMember(std::string_view name) : name_(name) {}
+  std::string_view Name() const { return name_; }
+
+ private:
+  friend class ComObject;
+  static constexpr MemberId kNotLookedUp = -2;
+  std::string_view name_;
+  MemberId id_ = kNotLookedUp;
 };
 
 // Why the last member access of this thread that failed did fail, as the object said it
@@ -107,6 +132,8 @@ class ComObject {
 
   // Failed reads and calls give the empty Variant; failed writes give false.
   Variant GetProperty(std::string_view member, std::initializer_list<Variant> arguments = {}) const;
+  // The same, by the member's number once it is known.
+  Variant GetProperty(NamedMember& member, std::initializer_list<Variant> arguments = {}) const;
   bool PutProperty(std::string_view member, const Variant& value) const;
   Variant CallMethod(std::string_view member, std::initializer_list<Variant> arguments = {}) const;
 

@@ -47,25 +47,47 @@ const std::shared_ptr<Object>& ObjectFor(std::shared_ptr<Object>& slot, const st
   return slot;
 }
 
-// The dispatch of the read-only result objects: only property reads exist.
+// The numbers of the result objects' members (see MemberId).
+enum ResultMember : MemberId { kCount = 1, kItem, kValue, kFirstIndex, kLength, kSubMatches };
+
+struct NamedNumber {
+  std::string_view Name;
+  ResultMember Number;
+};
+
+// The dispatch of the read-only result objects: only property reads exist, each by the
+// number of its name.
 class ReadOnlyObject : public DispatchObject {
  public:
   bool PutProperty(std::string_view, const Variant&) override { return false; }
   bool CallMethod(std::string_view member, std::span<const Variant> arguments, Variant& result) override {
     return GetProperty(member, arguments, result);
   }
+  bool GetProperty(std::string_view member, std::span<const Variant> arguments, Variant& result) final {
+    const MemberId id = IdOfName(member);
+    return id != kNoMemberId && GetPropertyById(id, arguments, result);
+  }
+  MemberId IdOfName(std::string_view member) final {
+    for (const NamedNumber& named : Members()) {
+      if (SameName(member, named.Name)) return named.Number;
+    }
+    return kNoMemberId;
+  }
+
+ protected:
+  virtual std::span<const NamedNumber> Members() const = 0;
 };
 
 // The members of a collection: "Count", and "Item"(index from 0).
 class CollectionObject : public ReadOnlyObject {
  public:
-  bool GetProperty(std::string_view member, std::span<const Variant> arguments, Variant& result) final {
-    if (SameName(member, "Count") && arguments.empty()) {
+  bool GetPropertyById(MemberId id, std::span<const Variant> arguments, Variant& result) final {
+    if (id == kCount && arguments.empty()) {
       result = CountVariant(ItemCount());
       return true;
     }
     std::size_t index = 0;
-    if (SameName(member, "Item") && TakeIndex(arguments, ItemCount(), index)) {
+    if (id == kItem && TakeIndex(arguments, ItemCount(), index)) {
       result = ItemAt(index);
       return true;
     }
@@ -73,6 +95,10 @@ class CollectionObject : public ReadOnlyObject {
   }
 
  protected:
+  std::span<const NamedNumber> Members() const final {
+    static constexpr NamedNumber kMembers[] = {{"Count", kCount}, {"Item", kItem}};
+    return kMembers;
+  }
   virtual std::size_t ItemCount() const = 0;
   virtual Variant ItemAt(std::size_t index) = 0;
 };
@@ -104,20 +130,24 @@ class MatchObject final : public ReadOnlyObject {
       : results_(std::move(results)), match_(match) {}
   void SetMatch(std::size_t match) { match_ = match; }
 
-  bool GetProperty(std::string_view member, std::span<const Variant> arguments, Variant& result) override {
+  bool GetPropertyById(MemberId id, std::span<const Variant> arguments, Variant& result) override {
     if (!arguments.empty()) return false;
-    if (SameName(member, "Value")) {
-      result = GroupText(results_, match_, 0);
-    } else if (SameName(member, "FirstIndex")) {
-      result = CountVariant(results_->Start(match_, 0));
-    } else if (SameName(member, "Length")) {
-      result = CountVariant(results_->End(match_, 0) - results_->Start(match_, 0));
-    } else if (SameName(member, "SubMatches")) {
-      result = Variant(std::shared_ptr<DispatchObject>(ObjectFor(groups_, results_, match_)));
-    } else {
-      return false;
+    switch (id) {
+      case kValue: result = GroupText(results_, match_, 0); return true;
+      case kFirstIndex: result = CountVariant(results_->Start(match_, 0)); return true;
+      case kLength: result = CountVariant(results_->End(match_, 0) - results_->Start(match_, 0)); return true;
+      case kSubMatches:
+        result = Variant(std::shared_ptr<DispatchObject>(ObjectFor(groups_, results_, match_)));
+        return true;
+      default: return false;
     }
-    return true;
+  }
+
+ protected:
+  std::span<const NamedNumber> Members() const override {
+    static constexpr NamedNumber kMembers[] = {
+        {"Value", kValue}, {"FirstIndex", kFirstIndex}, {"Length", kLength}, {"SubMatches", kSubMatches}};
+    return kMembers;
   }
 
  private:

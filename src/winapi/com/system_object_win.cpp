@@ -1,5 +1,6 @@
-// Late binding over IDispatch: every member is looked up by name at the moment of its use
-// and invoked with its arguments in the order IDispatch expects (last first).
+// Late binding over IDispatch: a member is looked up by name at the moment of its use (or
+// once, by a caller that keeps its number) and invoked with its arguments in the order
+// IDispatch expects (last first).
 #include "winapi/com/system_object_win.h"
 
 #include <oleauto.h>
@@ -63,9 +64,18 @@ class SystemObject final : public DispatchObject {
     return Invoke(member, DISPATCH_METHOD | DISPATCH_PROPERTYGET, arguments, &result);
   }
 
+  com::MemberId IdOfName(std::string_view member) override {
+    DISPID id = 0;
+    return LookUp(member, id) && id >= 0 ? static_cast<com::MemberId>(id) : kNoMemberId;
+  }
+
+  bool GetPropertyById(com::MemberId id, std::span<const Variant> arguments, Variant& result) override {
+    return InvokeId(static_cast<DISPID>(id), DISPATCH_PROPERTYGET | DISPATCH_METHOD, arguments, &result);
+  }
+
   bool PutProperty(std::string_view member, const Variant& value) override {
     DISPID id = 0;
-    if (!MemberId(member, id)) return false;
+    if (!LookUp(member, id)) return false;
     VariantList argument(1);
     if (!ToSystemVariant(value, argument[0])) return false;
     DISPID named = DISPID_PROPERTYPUT;
@@ -79,7 +89,7 @@ class SystemObject final : public DispatchObject {
   }
 
  private:
-  bool MemberId(std::string_view member, DISPID& id) const {
+  bool LookUp(std::string_view member, DISPID& id) const {
     std::wstring name(member.begin(), member.end());  // member names are ASCII
     LPOLESTR names[] = {name.data()};
     return SUCCEEDED(dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
@@ -87,7 +97,11 @@ class SystemObject final : public DispatchObject {
 
   bool Invoke(std::string_view member, WORD flags, std::span<const Variant> arguments, Variant* result) {
     DISPID id = 0;
-    if (!MemberId(member, id)) return false;
+    if (!LookUp(member, id)) return false;
+    return InvokeId(id, flags, arguments, result);
+  }
+
+  bool InvokeId(DISPID id, WORD flags, std::span<const Variant> arguments, Variant* result) {
     VariantList values(arguments.size());
     for (std::size_t index = 0; index < arguments.size(); ++index) {
       if (!ToSystemVariant(arguments[index], values[arguments.size() - 1 - index])) return false;

@@ -1,0 +1,88 @@
+// A piece is converted in stretches of whole rows, one a thread, each into a string of its
+// own; the strings are written in order.
+#include "cli/streamed_rows.h"
+
+#include <algorithm>
+
+#include "engine/regexp_line_parts.h"
+#include "engine/search_threads.h"
+#include "text/utf8.h"
+#include "watch/tab_separated.h"
+#include "winapi/com/ansi_string.h"
+
+namespace velthorn::cli {
+
+namespace {
+
+// Below this many rows a piece is converted on one thread.
+constexpr std::size_t kRowsPerThread = 2048;
+
+}  // namespace
+
+void StreamedRows::StartRow(std::size_t columns) {
+  if (units_.size() + texts_.size() >= pieceUnits_) Flush();
+  rowStarts_.push_back(cells_.size());
+  cells_.resize(cells_.size() + columns);
+}
+
+StreamedRows::Cell& StreamedRows::CellOf(std::size_t column) {
+  const std::size_t first = rowStarts_.back();
+  if (first + column >= cells_.size()) cells_.resize(first + column + 1);
+  return cells_[first + column];
+}
+
+void StreamedRows::SetUnits(std::size_t column, std::u16string_view units) {
+  if (rowStarts_.empty()) return;
+  Cell& cell = CellOf(column);
+  cell = Cell{static_cast<std::uint32_t>(units_.size()), static_cast<std::uint32_t>(units.size()), false};
+  units_.append(units);
+}
+
+void StreamedRows::SetText(std::size_t column, const Text& text) {
+  if (rowStarts_.empty()) return;
+  Cell& cell = CellOf(column);
+  const std::size_t before = texts_.size();
+  watch::AppendTabSeparatedCell(texts_, TextToUtf8(text));
+  cell = Cell{static_cast<std::uint32_t>(before), static_cast<std::uint32_t>(texts_.size() - before), true};
+}
+
+void StreamedRows::AppendRows(std::size_t firstRow, std::size_t endRow, std::string& out) const {
+  const std::u16string_view units(units_);
+  for (std::size_t row = firstRow; row < endRow; ++row) {
+    const std::size_t end = row + 1 < rowStarts_.size() ? rowStarts_[row + 1] : cells_.size();
+    for (std::size_t index = rowStarts_[row]; index < end; ++index) {
+      if (index > rowStarts_[row]) out += '\t';
+      const Cell& cell = cells_[index];
+      if (cell.FromText) {
+        out.append(texts_, cell.Offset, cell.Length);
+        continue;
+      }
+      const std::u16string_view cellUnits = units.substr(cell.Offset, cell.Length);
+      if (com::AnsiKeepsString(cellUnits)) {
+        watch::AppendTabSeparatedUnits(out, cellUnits);
+      } else {
+        // What the cell's text shows: a euro sign, a replaced byte, ...
+        watch::AppendTabSeparatedCell(out, TextToUtf8(com::AnsiFromString(cellUnits)));
+      }
+    }
+    out += '\n';
+  }
+}
+
+void StreamedRows::Flush() {
+  const std::size_t rows = rowStarts_.size();
+  if (rows == 0) return;
+  const std::size_t pieces = std::clamp<std::size_t>(rows / kRowsPerThread, 1, engine::SearchThreads());
+  std::vector<std::string> written(pieces);
+  engine::RunOnThreads(pieces, engine::SearchThreads(), [&](std::size_t piece) {
+    written[piece].reserve(3 * (units_.size() / pieces) + texts_.size() + 8 * (rows / pieces) + 64);
+    AppendRows(rows * piece / pieces, rows * (piece + 1) / pieces, written[piece]);
+  });
+  for (const std::string& piece : written) std::fwrite(piece.data(), 1, piece.size(), out_);
+  units_.clear();
+  texts_.clear();
+  cells_.clear();
+  rowStarts_.clear();
+}
+
+}  // namespace velthorn::cli

@@ -1,0 +1,69 @@
+// Parts are handed out in order from one counter, so a thread that finished a short part
+// takes the next one: a few parts a thread even out lines of unequal cost.
+#include "engine/regexp_line_parts.h"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kPartsPerThread = 4;
+
+std::atomic<std::size_t> partsFromUnitsForTesting{0};
+
+std::size_t PartsFromUnits() {
+  const std::size_t set = partsFromUnitsForTesting.load(std::memory_order_relaxed);
+  return set > 0 ? set : kLinePartsFromUnits;
+}
+
+bool IsLineTerminator(char16_t unit) { return unit == 0x0A || unit == 0x0D || unit == 0x2028 || unit == 0x2029; }
+
+}  // namespace
+
+void SetLinePartsFromUnitsForTesting(std::size_t units) {
+  partsFromUnitsForTesting.store(units, std::memory_order_relaxed);
+}
+
+std::vector<std::size_t> LineParts(std::u16string_view subject, unsigned threads) {
+  const std::size_t size = subject.size();
+  const std::size_t from = PartsFromUnits();
+  std::vector<std::size_t> starts{0};
+  if (threads > 1 && size >= from) {
+    const std::size_t minPart = std::max<std::size_t>(1, from / 4);
+    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(std::size_t{threads} * kPartsPerThread, size / minPart));
+    for (std::size_t part = 1; part < parts; ++part) {
+      const std::size_t share = std::max(starts.back(), size / parts * part);
+      const auto terminator = std::find_if(subject.begin() + static_cast<std::ptrdiff_t>(share), subject.end(),
+                                           IsLineTerminator);
+      if (terminator == subject.end()) break;
+      const std::size_t after = static_cast<std::size_t>(terminator - subject.begin()) + 1;
+      if (after >= size) break;
+      if (after > starts.back()) starts.push_back(after);
+    }
+  }
+  starts.push_back(size);
+  return starts;
+}
+
+void RunOnThreads(std::size_t parts, unsigned threads, const std::function<void(std::size_t)>& work) {
+  if (parts == 0) return;
+  std::atomic<std::size_t> next{0};
+  const auto takeParts = [&] {
+    for (std::size_t part = next.fetch_add(1); part < parts; part = next.fetch_add(1)) work(part);
+  };
+  std::vector<std::thread> helpers;
+  const std::size_t wanted = std::min<std::size_t>(parts, std::max(threads, 1u)) - 1;
+  try {
+    for (std::size_t helper = 0; helper < wanted; ++helper) helpers.emplace_back(takeParts);
+  } catch (const std::system_error&) {
+    // No more threads to be had: those there are, and this one, share the parts.
+  }
+  takeParts();
+  for (std::thread& helper : helpers) helper.join();
+}
+
+}  // namespace engine

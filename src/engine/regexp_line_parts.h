@@ -1,0 +1,32 @@
+// A large subject split after line terminators into parts, and the parts handed out to a few
+// threads: the frame of a line-parallel search.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Below this many units a subject is searched whole: the threads would cost more than they
+// save (measured with the post pattern: see bench/bench_posts_floor.sh).
+inline constexpr std::size_t kLinePartsFromUnits = std::size_t{1} << 18;
+
+// Test seam: the size from which later subjects are split (0: kLinePartsFromUnits again), so
+// that tests and fuzz targets split small subjects. Nothing in the product sets it.
+void SetLinePartsFromUnitsForTesting(std::size_t units);
+
+// Where the parts start, in order, and the subject's end last: {0, size} for one part. With
+// more than one thread a subject of kLinePartsFromUnits units or more is split into a few
+// parts a thread (none shorter than a quarter of that size), each but the last ending just
+// after a line terminator (\n, \r, U+2028, U+2029); a line is never split, so one long line
+// stays one part.
+std::vector<std::size_t> LineParts(std::u16string_view subject, unsigned threads);
+
+// Calls `work` once for each of `parts` parts, on up to `threads` threads at once (the calling
+// thread among them); returns when every call has returned. Where no further thread can be
+// had, the calling thread does the rest.
+void RunOnThreads(std::size_t parts, unsigned threads, const std::function<void(std::size_t)>& work);
+
+}  // namespace engine
