@@ -4,8 +4,10 @@
 // held from the reading of the state to its saving.
 #include "watch/watch_round.h"
 
+#include <chrono>
 #include <cstdio>
 
+#include "watch/atom_feed.h"
 #include "watch/interruption.h"
 #include "watch/notify_command.h"
 #include "watch/round_output.h"
@@ -19,6 +21,22 @@ namespace {
 void Print(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
+}
+
+// The round's new posts into the feed, one entry each, named by their thread and identity.
+bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadReport>& reports, std::string& problem) {
+  const std::string now = FeedTime(std::chrono::system_clock::now());
+  std::vector<FeedEntry> entries;
+  for (const ThreadReport& report : reports) {
+    for (const Post& post : report.Posts) {
+      const PostCells& cells = post.Cells;
+      std::string title = report.Title.empty() ? report.Address : report.Title;
+      if (!cells[1].empty()) title += ": " + cells[1];
+      entries.push_back({FeedEntryId(report.Address, post.Id), title, report.LastPageAddress, now, cells[1],
+                         cells[2] + "\n\n" + cells[0] + " " + cells[3]});
+    }
+  }
+  return AddToFeedFile(*options.FeedFile, entries, static_cast<std::size_t>(options.FeedEntries), now, problem);
 }
 
 }  // namespace
@@ -63,12 +81,15 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
 
   std::vector<ThreadReport> reports;
   for (const ThreadFetch& fetch : *fetches) {
-    ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error};
+    ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title};
     if (fetch.Error.empty()) {
       const auto remembered = session.State.find(fetch.Address);
       report.Posts = NewPosts(session.Remembering && remembered != session.State.end() ? &remembered->second : nullptr,
                               fetch);
       session.State[fetch.Address] = EntryAfter(fetch);
+      if (session.Filter.Any()) {
+        std::erase_if(report.Posts, [&](const Post& post) { return !PassesFilter(session.Filter, post.Cells); });
+      }
       result.NewPosts += report.Posts.size();
     } else {
       ++result.FailedThreads;
@@ -93,6 +114,14 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   }
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
 
+  if (session.Cookies && session.Options.CookieJarFile &&
+      !session.Cookies->Save(*session.Options.CookieJarFile, problem)) {
+    Print(stderr, "velthorn-cli watch: the cookie jar " + *session.Options.CookieJarFile + ": " + problem + "\n");
+  }
+  if (session.Options.FeedFile && result.NewPosts > 0 && !UpdateFeed(session.Options, reports, problem)) {
+    Print(stderr, "velthorn-cli watch: " + problem + "\n");
+    result.ExitStatus = 1;
+  }
   if (session.Store) {
     if (!session.Store->Save(session.State, problem)) {
       Print(stderr, "velthorn-cli watch: " + problem + "\n");

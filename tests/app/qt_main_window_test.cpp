@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QStyleOptionViewItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +28,8 @@
 
 namespace velthorn {
 namespace {
+
+#include "demo_cells.inc"
 
 struct ControlCase {
   ControlId Id;
@@ -164,6 +167,24 @@ TEST(QtMainWindow, EveryTextFitsItsControlInTheWindowsOwnFont) {
   const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
   for (int column = 0; column < window.List()->columnCount(); ++column) {
     fits(header, window.List()->horizontalHeaderItem(column)->text(), header->sectionSize(column) - 2 * margin);
+  }
+  // Every cell the demo forum lists, filled in as a fetch fills it, fits its column: the width
+  // the list's own delegate asks for to show the cell whole is within the cell.
+  QTableWidget* list = window.List();
+  QtWindowOperations operations(window, [](const MessageBoxRequest&) {});
+  ASSERT_EQ(operations.ListInsertRow(ControlId::超级列表框1), 0);
+  for (const DemoCell& cell : kDemoCells) {
+    const QString text = QString::fromUtf8(cell.Utf8);
+    operations.ListSetCellUnits(ControlId::超级列表框1, 0, cell.Column,
+                                std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+    const QModelIndex index = list->model()->index(0, cell.Column);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.font = list->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.rect = list->visualRect(index);
+    EXPECT_LE(list->itemDelegateForIndex(index)->sizeHint(option, index).width(), option.rect.width())
+        << cell.Utf8 << " in column " << cell.Column;
   }
 }
 

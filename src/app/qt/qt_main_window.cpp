@@ -18,6 +18,7 @@
 #include <iterator>
 #include <limits>
 
+#include "app/qt/qt_list_cells.h"
 #include "app/qt/qt_override_cursor.h"
 #include "app/qt/qt_text.h"
 #include "seams/window_operations.h"
@@ -88,6 +89,7 @@ QTableWidget* MakeList(QWidget* parent) {
   list->setSortingEnabled(false);
   list->setWordWrap(false);
   list->setTabKeyNavigation(false);
+  list->setItemDelegate(new ListCellDelegate(list));
   list->verticalHeader()->hide();
   list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
   QHeaderView* header = list->horizontalHeader();
