@@ -25,6 +25,12 @@ void Print(std::FILE* stream, const std::string& text) {
   std::fflush(stream);
 }
 
+// What --notify-failure is told of a thread: "failing" once an outage, "working" when it ends.
+nlohmann::ordered_json FailureAlert(const ThreadFetch& fetch, const char* state, long long failedRounds) {
+  return {{"thread", fetch.Number}, {"address", fetch.Address}, {"state", state}, {"failedRounds", failedRounds},
+          {"error", fetch.Error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fetch.Error)}};
+}
+
 // The round's new posts into the feed, one entry each, named by their thread and identity.
 bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadReport>& reports, std::string& problem) {
   const std::string now = FeedTime(std::chrono::system_clock::now());
@@ -85,20 +91,44 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   // What the round learnt goes into the state only once its posts are out.
   std::vector<ThreadReport> reports;
   std::vector<std::pair<std::string, ThreadEntry>> learnt;
+  nlohmann::ordered_json alerts = nlohmann::ordered_json::array();
   for (const ThreadFetch& fetch : *fetches) {
     ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title};
-    if (!fetch.Error.empty()) ++result.FailedThreads;
+    const auto remembered = session.State.find(fetch.Address);
+    const ThreadEntry* before = remembered != session.State.end() ? &remembered->second : nullptr;
+    ThreadEntry after = before != nullptr ? *before : ThreadEntry();
+    bool changed = false;
     // A thread that failed part of the way keeps the pages it read before.
     if (!fetch.Pages.empty()) {
-      const auto remembered = session.State.find(fetch.Address);
-      report.Posts = NewPosts(session.Remembering && remembered != session.State.end() ? &remembered->second : nullptr,
-                              fetch);
-      learnt.emplace_back(fetch.Address, EntryAfter(fetch));
+      report.Posts = NewPosts(session.Remembering ? before : nullptr, fetch);
+      ThreadEntry read = EntryAfter(fetch);
+      read.FailedRounds = after.FailedRounds;
+      read.FailureAlerted = after.FailureAlerted;
+      after = std::move(read);
+      changed = true;
       if (session.Filter.Any()) {
         std::erase_if(report.Posts, [&](const Post& post) { return !PassesFilter(session.Filter, post.Cells); });
       }
       result.NewPosts += report.Posts.size();
     }
+    if (fetch.Error.empty()) {
+      if (session.Options.NotifyFailureCommand && after.FailureAlerted) {
+        alerts.push_back(FailureAlert(fetch, "working", after.FailedRounds));
+      }
+      after.FailedRounds = 0;
+      after.FailureAlerted = false;
+    } else {
+      ++result.FailedThreads;
+      if (session.Options.NotifyFailureCommand) {
+        ++after.FailedRounds;
+        if (!after.FailureAlerted && after.FailedRounds >= session.Options.FailuresBeforeAlert) {
+          after.FailureAlerted = true;
+          alerts.push_back(FailureAlert(fetch, "failing", after.FailedRounds));
+        }
+        changed = true;
+      }
+    }
+    if (changed) learnt.emplace_back(fetch.Address, std::move(after));
     reports.push_back(std::move(report));
   }
 
@@ -153,6 +183,14 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     problem = RunNotifyCommand(*session.Options.NotifyCommand, document, result.NewPosts,
                                std::chrono::seconds(session.Options.NotifyTimeoutSeconds));
     if (!problem.empty()) Print(stderr, "velthorn-cli watch: the --notify command " + problem + "\n");
+  }
+  if (written && !alerts.empty()) {
+    const std::size_t count = alerts.size();
+    const nlohmann::ordered_json document = {{"alerts", std::move(alerts)}};
+    problem = RunNotifyCommand(*session.Options.NotifyFailureCommand,
+                               document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
+                               count, std::chrono::seconds(session.Options.NotifyTimeoutSeconds));
+    if (!problem.empty()) Print(stderr, "velthorn-cli watch: the --notify-failure command " + problem + "\n");
   }
   return result;
 }
