@@ -21,12 +21,11 @@ def cores():
     return len(os.sched_getaffinity(0))
 
 
-def run(command, threads=None):
-    """Seconds, standard output and peak resident memory (KiB) of one run."""
+def run(command):
+    """Seconds, standard output and peak resident memory (KiB) of one run (every core unless the
+    command says otherwise)."""
     environment = dict(os.environ)
     environment.pop("VELTHORN_THREADS", None)
-    if threads is not None:
-        environment["VELTHORN_THREADS"] = str(threads)
     start = time.perf_counter()
     process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=environment)
     output = process.stdout.read()
@@ -54,12 +53,12 @@ def main():
     floor = f"{build}/bench/posts_floor_team"
     n = cores()
     contenders = {
-        "velthorn-cli posts, 1 thread": lambda page: ([cli, "posts", page], 1),
-        f"velthorn-cli posts, {n} threads": lambda page: ([cli, "posts", page], None),
+        "velthorn-cli posts, 1 thread": lambda page: [cli, "posts", "--threads", "1", page],
+        f"velthorn-cli posts, {n} threads": lambda page: [cli, "posts", page],
     }
     if os.access(floor, os.X_OK):
-        contenders["floor, 1 thread"] = lambda page: ([floor, "1", page], None)
-        contenders[f"floor, {n} threads"] = lambda page: ([floor, str(n), page], None)
+        contenders["floor, 1 thread"] = lambda page: [floor, "1", page]
+        contenders[f"floor, {n} threads"] = lambda page: [floor, str(n), page]
     else:
         print("bench_posts_floor: the team's floor ../shared/bench/posts_floor.c is not beside the checkout "
               "(or was not built): its rows are left out")
@@ -78,11 +77,8 @@ def main():
                 turn.append(python)
             seconds = {}
             for name in turn:
-                if name == python:
-                    command, threads = [sys.executable, f"{here}/posts_python_re.py", page], None
-                else:
-                    command, threads = contenders[name](page)
-                seconds[name], output, rss = run(command, threads)
+                command = [sys.executable, f"{here}/posts_python_re.py", page] if name == python else contenders[name](page)
+                seconds[name], output, rss = run(command)
                 times.setdefault((name, label), []).append(seconds[name])
                 memory[(name, label)] = min(memory.get((name, label), rss), rss)
                 if reference is None:
@@ -124,7 +120,7 @@ def main():
     print(f"load average at the end: {load()}")
 
     for page in minified:
-        one = run([cli, "posts", page], 1)
+        one = run([cli, "posts", "--threads", "1", page])
         every = run([cli, "posts", page])
         if one[1] != every[1]:
             sys.exit(f"bench_posts_floor: 1 thread and {n} threads give other rows on {page}")

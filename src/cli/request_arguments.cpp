@@ -14,6 +14,7 @@
 #include "cli/input_file.h"
 #include "http/request_address.h"
 #include "watch/cookie_file.h"
+#include "watch/watch_cookies.h"
 
 namespace velthorn::cli {
 
@@ -24,7 +25,7 @@ constexpr double kLongestMaxTimeSeconds = 1e7;
 constexpr std::int64_t kLongestTimeoutSeconds = INT32_MAX / 1000;
 // What a file of a password or of header lines may hold; a browser's cookies.txt is larger.
 constexpr std::size_t kSmallFileBytes = std::size_t{1} << 20;
-constexpr std::size_t kCookieFileBytes = std::size_t{64} << 20;
+constexpr std::size_t kCookieFileBytes = watch::kMaxCookieFileBytes;
 
 constexpr const char* kVisible = " (visible to other users of the machine, as every argument is";
 

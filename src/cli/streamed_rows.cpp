@@ -16,8 +16,20 @@ namespace {
 
 // Below this many rows a piece is converted on one thread.
 constexpr std::size_t kRowsPerThread = 2048;
+// What the room of a piece is made for: rows of four short cells, and the row that ends it.
+constexpr std::size_t kUnitsPerCell = 8;
+constexpr std::size_t kListColumnsGuess = 4;
+constexpr std::size_t kRoomForLastCell = 4096;
 
 }  // namespace
+
+StreamedRows::StreamedRows(std::FILE* out, std::size_t pieceUnits) : out_(out), pieceUnits_(pieceUnits) {
+  // Room for a whole piece from the start, so that the first piece is not copied as it grows
+  // (room that is never written costs nothing).
+  units_.reserve(pieceUnits_ + kRoomForLastCell);
+  cells_.reserve(pieceUnits_ / kUnitsPerCell + kListColumnsGuess);
+  rowStarts_.reserve(pieceUnits_ / (kUnitsPerCell * kListColumnsGuess) + 1);
+}
 
 void StreamedRows::StartRow(std::size_t columns) {
   if (units_.size() + texts_.size() >= pieceUnits_) Flush();
@@ -73,12 +85,14 @@ void StreamedRows::Flush() {
   const std::size_t rows = rowStarts_.size();
   if (rows == 0) return;
   const std::size_t pieces = std::clamp<std::size_t>(rows / kRowsPerThread, 1, engine::SearchThreads());
-  std::vector<std::string> written(pieces);
+  if (written_.size() < pieces) written_.resize(pieces);
   engine::RunOnThreads(pieces, engine::SearchThreads(), [&](std::size_t piece) {
-    written[piece].reserve(3 * (units_.size() / pieces) + texts_.size() + 8 * (rows / pieces) + 64);
-    AppendRows(rows * piece / pieces, rows * (piece + 1) / pieces, written[piece]);
+    std::string& out = written_[piece];
+    out.clear();
+    out.reserve(3 * (units_.size() / pieces) + texts_.size() + 8 * (rows / pieces) + 64);
+    AppendRows(rows * piece / pieces, rows * (piece + 1) / pieces, out);
   });
-  for (const std::string& piece : written) std::fwrite(piece.data(), 1, piece.size(), out_);
+  for (std::size_t piece = 0; piece < pieces; ++piece) std::fwrite(written_[piece].data(), 1, written_[piece].size(), out_);
   units_.clear();
   texts_.clear();
   cells_.clear();

@@ -21,7 +21,7 @@ class StreamedRows {
   static constexpr std::size_t kPieceUnits = std::size_t{1} << 21;
 
   // A piece goes out once its cells hold `pieceUnits` units (or at the end).
-  explicit StreamedRows(std::FILE* out, std::size_t pieceUnits = kPieceUnits) : out_(out), pieceUnits_(pieceUnits) {}
+  explicit StreamedRows(std::FILE* out, std::size_t pieceUnits = kPieceUnits);
   ~StreamedRows() { Flush(); }
   StreamedRows(const StreamedRows&) = delete;
   StreamedRows& operator=(const StreamedRows&) = delete;
@@ -51,6 +51,7 @@ class StreamedRows {
   std::string texts_;
   std::vector<Cell> cells_;
   std::vector<std::size_t> rowStarts_;  // the first cell of each row gathered
+  std::vector<std::string> written_;    // each thread's UTF-8, kept with its room from piece to piece
 };
 
 }  // namespace velthorn::cli

@@ -92,6 +92,37 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
                  "how the threads' pages are read: velthorn (the window's, the default), discuz (stock Discuz! X3) "
                  "or a layout file of your own")
       ->type_name("NAME|FILE");
+  app.add_option("--author", options.Authors,
+                 "print and tell only new posts by this author (repeat it for more); every post is still "
+                 "remembered")
+      ->type_name("NAME");
+  app.add_option("--grep", options.GrepPattern,
+                 "print and tell only new posts in which PATTERN (the RegExp dialect, letter case ignored) finds "
+                 "something in a cell")
+      ->type_name("PATTERN");
+  app.add_option("--cookies-file", options.CookiesFile,
+                 "cookies to send (a browser's cookies.txt, or a file of one Cookie: line), to the addresses they "
+                 "match; never printed or stored in the state")
+      ->type_name("FILE");
+  app.add_option("--cookie-jar", options.CookieJarFile,
+                 "keeps the cookies the forums set in FILE (cookies.txt format, mode 0600), read at the start and "
+                 "written after every round")
+      ->type_name("FILE");
+  app.add_option("--feed", options.FeedFile,
+                 "keeps an Atom feed of the newest posts in FILE, one entry per post, brought up to date after "
+                 "each round with news")
+      ->type_name("FILE");
+  app.add_option("--feed-entries", options.FeedEntries, "how many posts the feed keeps (default 200)")
+      ->type_name("N")
+      ->check(WholeNumber(1, 100'000, "entries"));
+  app.add_option("--notify-failure", options.NotifyFailureCommand,
+                 "runs COMMAND, as --notify, when a thread has failed in N rounds in a row (once an outage) and "
+                 "when it works again, with {\"alerts\": [...]} on its standard input; the count is kept in the "
+                 "state between runs")
+      ->type_name("COMMAND");
+  app.add_option("--failures", options.FailuresBeforeAlert, "failed rounds in a row before --notify-failure (default 3)")
+      ->type_name("N")
+      ->check(WholeNumber(1, 1'000'000, "rounds"));
   std::string thread;
   app.add_option("thread", thread, "watch only that thread, numbered from 1")->type_name("1|2|N");
   if (std::optional<int> status = commandLine.Parse(arguments)) return status;

@@ -8,7 +8,9 @@
 
 #include "app/last_page.h"
 #include "regex/regex_object.h"
+#include "text/markup_text.h"
 #include "text/text_operations.h"
+#include "text/utf8.h"
 
 namespace velthorn::watch {
 
@@ -79,6 +81,12 @@ std::optional<Text> PageAddress(const Layout& layout, const Text& firstAddress, 
     return place.ReplaceMatches(TextReplace(form.Replacement, Text(kPagePlace), digits, 1, -1, true));
   }
   return std::nullopt;
+}
+
+std::string PageTitle(const Text& page) {
+  RegexObject title;
+  if (!title.Create("<title[^>]*>([\\s\\S]*?)</title>", page, false, false, false) || title.MatchCount() == 0) return {};
+  return MarkupAsPlainText(TextToUtf8(title.SubMatchText(1, 1)));
 }
 
 LastPageFound FindLastPage(const Layout& layout, const Text& firstAddress, const Text& firstPage) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "seams/text_types.h"
 #include "watch/layout.h"
@@ -22,6 +23,9 @@ LastPageFound FindLastPage(const Layout& layout, const Text& firstAddress, const
 // The address of page `number` (from 1) of the thread whose first page is `firstAddress`;
 // none when the address has no place for a page number (for the window's layout: no "-1").
 std::optional<Text> PageAddress(const Layout& layout, const Text& firstAddress, long long number);
+
+// The text of the page's <title> (UTF-8, markup removed); empty when it has none.
+std::string PageTitle(const Text& page);
 
 // The highest number the pager rule finds on a page; none when it finds none.
 std::optional<long long> PagerNumber(const PagerRule& pager, const Text& page);

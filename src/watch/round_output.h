@@ -17,6 +17,7 @@ struct ThreadReport {
   std::string LastPageAddress;
   std::vector<Post> Posts;
   std::string Error;  // empty when the thread worked
+  std::string Title;  // the last page's title
 };
 
 // {"columns": [...], "threads": [{"thread", "address", "lastPageAddress", "posts", "error"}]}, in

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <memory>
 
+#include "app/runtime/whole_file.h"
+#include "text/utf8.h"
 #include "watch/interruption.h"
 #include "watch/layout_file.h"
 #include "watch/watch_round.h"
@@ -68,6 +70,38 @@ int RunWatch(const WatchOptions& options) {
     return 2;
   }
   session.Threads = std::move(*threads);
+  session.Filter.Authors = session.Options.Authors;
+  if (session.Options.GrepPattern) {
+    const Text pattern = TextFromUtf8(*session.Options.GrepPattern);
+    std::string refused = TextToUtf8(pattern) != *session.Options.GrepPattern
+                              ? "it holds a character that code page 936 cannot hold"
+                              : FilterPatternProblem(pattern);
+    if (!refused.empty()) {
+      std::fprintf(stderr, "velthorn-cli watch: --grep: %s\n", refused.c_str());
+      return 2;
+    }
+    session.Filter.Pattern = pattern;
+  }
+  if (session.Options.CookiesFile || session.Options.CookieJarFile) {
+    const auto cookies = std::make_shared<WatchCookies>();
+    for (const std::optional<std::string>& file : {session.Options.CookieJarFile, session.Options.CookiesFile}) {
+      if (!file) continue;
+      WholeFile bytes;
+      std::string reason;
+      const bool isJar = file == session.Options.CookieJarFile;
+      if (!bytes.Read(PathFromUtf8(*file), kMaxCookieFileBytes, reason)) {
+        if (isJar && bytes.Missing()) continue;  // the jar is made by the first round
+        std::fprintf(stderr, "velthorn-cli watch: cannot read the cookies %s: %s\n", file->c_str(), reason.c_str());
+        return 2;
+      }
+      if (!bytes.Bytes().empty() && !cookies->AddFile(bytes.Bytes(), reason)) {
+        std::fprintf(stderr, "velthorn-cli watch: the cookies %s: %s\n", file->c_str(), reason.c_str());
+        return 2;
+      }
+    }
+    session.Cookies = cookies;
+    for (WatchedThread& thread : session.Threads) thread.Cookies = cookies;
+  }
   if (session.Options.LayoutName) {
     std::optional<Layout> layout = LoadLayout(*session.Options.LayoutName, problem);
     if (!layout) {

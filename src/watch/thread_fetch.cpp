@@ -33,13 +33,24 @@ bool IsSuccessStatus(const Text& status) { return status.size() >= 3 && status[0
 // A page's text through WebRequest, as the fetch buttons get it. With `watchForLogin` a
 // redirect is looked at before it is followed: one to a login form is a failure of its own
 // (`location` receives where it went).
-std::string RequestPage(const Text& address, bool watchForLogin, Text& page, Text& status, Text& location) {
-  page = WebRequest(address, 0, {}, nullptr, nullptr, {}, nullptr, watchForLogin, {}, {}, {}, {}, {}, 0,
-                    watchForLogin ? &location : nullptr, &status);
+// With `cookies`, the request carries those that match its address and the cookies its
+// response sets are kept.
+std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* cookies, Text& page, Text& status,
+                        Text& location) {
+  const auto request = [&](bool noRedirect) {
+    const std::string url = TextToUtf8(address);
+    Text cookieLine = cookies != nullptr ? TextFromUtf8(cookies->LineFor(url)) : Text();
+    Text headers;
+    page = WebRequest(address, 0, {}, cookies != nullptr ? &cookieLine : nullptr, nullptr, {},
+                      cookies != nullptr ? &headers : nullptr, noRedirect, {}, {}, {}, {}, {}, 0,
+                      noRedirect ? &location : nullptr, &status);
+    if (cookies != nullptr) cookies->TakeResponse(url, headers);
+  };
+  request(watchForLogin);
   if (watchForLogin && !RequestFailed(status) && status.starts_with("3") && !location.empty()) {
     if (const std::string login = LoginRequiredReason(location, Text()); !login.empty()) return login;
     location.clear();
-    page = WebRequest(address, 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0, nullptr, &status);
+    request(false);
   }
   if (RequestFailed(status)) {
     const std::string cause = LastRequestErrorCause();
@@ -50,16 +61,18 @@ std::string RequestPage(const Text& address, bool watchForLogin, Text& page, Tex
 }
 
 // Reads one page into `read`; on failure gives what went wrong.
-std::string ReadPage(const Layout& layout, bool windowsWay, const Text& address, PageRead& read) {
+std::string ReadPage(const Layout& layout, bool windowsWay, WatchCookies* cookies, const Text& address,
+                     PageRead& read, std::string& title) {
   read.Address = ShownAddressOf(address);
   Text status;
   Text location;
   Text page;
-  if (std::string problem = RequestPage(address, !windowsWay, page, status, location); !problem.empty()) {
+  if (std::string problem = RequestPage(address, !windowsWay, cookies, page, status, location); !problem.empty()) {
     return problem;
   }
   Text message;
   read.Posts = PagePosts(layout, page, message);
+  title = PageTitle(page);
   if (read.Posts.empty()) {
     // A page of a forum that another layout reads is no login page; it is the layout's to tell.
     const std::string hint = NoPostsHint(layout, page);
@@ -85,8 +98,10 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   }
   // The window's way, unless a layout says otherwise: the first page by the plain GET of the
   // start-up; other layouts read it through WebRequest as every other page, charset and all.
-  const bool windowsWay = thread.PageLayout == nullptr;
-  const Layout& layout = windowsWay ? *BuiltInLayout(kDefaultLayoutName) : *thread.PageLayout;
+  const Layout& layout = thread.PageLayout ? *thread.PageLayout : *BuiltInLayout(kDefaultLayoutName);
+  WatchCookies* cookies = thread.Cookies.get();
+  // The start-up download takes no cookies: with them the first page comes through WebRequest.
+  const bool windowsWay = thread.PageLayout == nullptr && cookies == nullptr;
 
   FetchWindow window;
   ScopedWindowOperations installed(window);
@@ -101,7 +116,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   } else {
     Text status;
     Text location;
-    if (const std::string problem = RequestPage(thread.Address, true, firstPage, status, location);
+    if (const std::string problem = RequestPage(thread.Address, true, cookies, firstPage, status, location);
         !problem.empty()) {
       fetch.Error = "first page " + fetch.Address + ": " + problem;
       return fetch;
@@ -134,7 +149,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   for (const auto& [address, number] : addresses) {
     PageRead read;
     read.Number = number;
-    const std::string problem = ReadPage(layout, windowsWay, address, read);
+    const std::string problem = ReadPage(layout, windowsWay, cookies, address, read, fetch.Title);
     if (!problem.empty()) {
       const bool lastOne = &address == &addresses.back().first;
       fetch.Error = (lastOne ? "last page " : "page ") + read.Address + ": " + problem;

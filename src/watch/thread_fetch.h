@@ -27,6 +27,7 @@ struct ThreadFetch {
   // What the user should know of a thread that worked (UTF-8): a guess the fetch had to
   // make, and what to do instead.
   std::vector<std::string> Warnings;
+  std::string Title;  // the last page's <title>, as text (UTF-8)
 };
 
 // Works out the thread's last page and reads it through the window's own fetch. When the

@@ -22,6 +22,23 @@ struct WatchOptions {
   // How the threads' pages are read: a built-in layout's name or a layout file; none: the
   // window's.
   std::optional<std::string> LayoutName;
+  // Only new posts by these authors (UTF-8), and only those in which the pattern (UTF-8, the
+  // RegExp dialect) finds something, are printed and told; every post is still remembered.
+  std::vector<std::string> Authors;
+  std::optional<std::string> GrepPattern;
+  // Cookies (file names, UTF-8): a browser's cookies.txt or a file of one Cookie: line sent with
+  // the requests they match; the jar keeps what the forums set, read at the start and written
+  // after every round.
+  std::optional<std::string> CookiesFile;
+  std::optional<std::string> CookieJarFile;
+  // An Atom feed of the newest posts (file name, UTF-8), brought up to date after each round
+  // with news, keeping this many entries.
+  std::optional<std::string> FeedFile;
+  int FeedEntries = 200;
+  // Run, as --notify is run, when a thread has failed in this many rounds in a row (once an
+  // outage) and when it works again.
+  std::optional<std::string> NotifyFailureCommand;
+  int FailuresBeforeAlert = 3;
 };
 
 inline constexpr int kShortestRoundSeconds = 10;

@@ -4,8 +4,10 @@
 // held from the reading of the state to its saving.
 #include "watch/watch_round.h"
 
+#include <chrono>
 #include <cstdio>
 
+#include "watch/atom_feed.h"
 #include "watch/interruption.h"
 #include "watch/notify_command.h"
 #include "watch/round_output.h"
@@ -19,6 +21,28 @@ namespace {
 void Print(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
+}
+
+// What --notify-failure is told of a thread: "failing" once an outage, "working" when it ends.
+nlohmann::ordered_json FailureAlert(const ThreadFetch& fetch, const char* state, long long failedRounds) {
+  return {{"thread", fetch.Number}, {"address", fetch.Address}, {"state", state}, {"failedRounds", failedRounds},
+          {"error", fetch.Error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fetch.Error)}};
+}
+
+// The round's new posts into the feed, one entry each, named by their thread and identity.
+bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadReport>& reports, std::string& problem) {
+  const std::string now = FeedTime(std::chrono::system_clock::now());
+  std::vector<FeedEntry> entries;
+  for (const ThreadReport& report : reports) {
+    for (const Post& post : report.Posts) {
+      const PostCells& cells = post.Cells;
+      std::string title = report.Title.empty() ? report.Address : report.Title;
+      if (!cells[1].empty()) title += ": " + cells[1];
+      entries.push_back({FeedEntryId(report.Address, post.Id), title, report.LastPageAddress, now, cells[1],
+                         cells[2] + "\n\n" + cells[0] + " " + cells[3]});
+    }
+  }
+  return AddToFeedFile(*options.FeedFile, entries, static_cast<std::size_t>(options.FeedEntries), now, problem);
 }
 
 }  // namespace
@@ -62,16 +86,32 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   }
 
   std::vector<ThreadReport> reports;
+  nlohmann::ordered_json alerts = nlohmann::ordered_json::array();
   for (const ThreadFetch& fetch : *fetches) {
-    ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error};
+    ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title};
     if (fetch.Error.empty()) {
       const auto remembered = session.State.find(fetch.Address);
       report.Posts = NewPosts(session.Remembering && remembered != session.State.end() ? &remembered->second : nullptr,
                               fetch);
+      if (session.Options.NotifyFailureCommand && remembered != session.State.end() &&
+          remembered->second.FailureAlerted) {
+        alerts.push_back(FailureAlert(fetch, "working", remembered->second.FailedRounds));
+      }
       session.State[fetch.Address] = EntryAfter(fetch);
+      if (session.Filter.Any()) {
+        std::erase_if(report.Posts, [&](const Post& post) { return !PassesFilter(session.Filter, post.Cells); });
+      }
       result.NewPosts += report.Posts.size();
     } else {
       ++result.FailedThreads;
+      if (session.Options.NotifyFailureCommand) {
+        ThreadEntry& entry = session.State[fetch.Address];
+        ++entry.FailedRounds;
+        if (!entry.FailureAlerted && entry.FailedRounds >= session.Options.FailuresBeforeAlert) {
+          entry.FailureAlerted = true;
+          alerts.push_back(FailureAlert(fetch, "failing", entry.FailedRounds));
+        }
+      }
     }
     reports.push_back(std::move(report));
   }
@@ -93,6 +133,14 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   }
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
 
+  if (session.Cookies && session.Options.CookieJarFile &&
+      !session.Cookies->Save(*session.Options.CookieJarFile, problem)) {
+    Print(stderr, "velthorn-cli watch: the cookie jar " + *session.Options.CookieJarFile + ": " + problem + "\n");
+  }
+  if (session.Options.FeedFile && result.NewPosts > 0 && !UpdateFeed(session.Options, reports, problem)) {
+    Print(stderr, "velthorn-cli watch: " + problem + "\n");
+    result.ExitStatus = 1;
+  }
   if (session.Store) {
     if (!session.Store->Save(session.State, problem)) {
       Print(stderr, "velthorn-cli watch: " + problem + "\n");
@@ -105,6 +153,14 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
         RoundDocument(reports).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     problem = RunNotifyCommand(*session.Options.NotifyCommand, document, result.NewPosts);
     if (!problem.empty()) Print(stderr, "velthorn-cli watch: the --notify command " + problem + "\n");
+  }
+  if (!alerts.empty()) {
+    const std::size_t count = alerts.size();
+    const nlohmann::ordered_json document = {{"alerts", std::move(alerts)}};
+    problem = RunNotifyCommand(*session.Options.NotifyFailureCommand,
+                               document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
+                               count);
+    if (!problem.empty()) Print(stderr, "velthorn-cli watch: the --notify-failure command " + problem + "\n");
   }
   return result;
 }

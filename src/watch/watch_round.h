@@ -5,11 +5,13 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "watch/post_filter.h"
 #include "watch/state_store.h"
 #include "watch/watch_options.h"
 #include "watch/watch_state.h"
@@ -27,6 +29,8 @@ struct WatchSession {
   bool Remembering = false;
   bool Repeating = false;  // --every: a JSON document only for rounds with news or failures
   std::set<std::string> Warned;  // the warnings told already
+  PostFilter Filter;             // from the options' authors and pattern
+  std::shared_ptr<WatchCookies> Cookies;  // with --cookies-file or --cookie-jar
 };
 
 struct RoundResult {

@@ -9,6 +9,7 @@
 
 #include "seams/text_types.h"
 #include "watch/layout.h"
+#include "watch/watch_cookies.h"
 #include "watch/watch_options.h"
 
 namespace velthorn::watch {
@@ -18,6 +19,7 @@ struct WatchedThread {
   Text Address;          // the first page's address, code page 936, "-1" where the page number stands
   std::string Problem;   // why the thread has no address (UTF-8); empty when it has one
   std::shared_ptr<const Layout> PageLayout;  // how its pages are read; null: the window's way
+  std::shared_ptr<WatchCookies> Cookies;     // the watch's cookies; null: none are sent or kept
 };
 
 // The threads to fetch, only the one picked when a number was given. Null when the

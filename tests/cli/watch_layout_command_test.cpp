@@ -5,6 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cli/cli_process.h"
@@ -96,10 +99,129 @@ TEST_F(WatchLayout, AMembersThreadFailsWithTheLoginNamed) {
   EXPECT_THAT(told.Err, HasSubstr("login required: the page says \"请先登录\""));
 }
 
+TEST_F(WatchLayout, FiltersTellOnlyTheMatchingNewPostsAndEveryPostIsStillRemembered) {
+  SetDiscuzThread(906, "pages=12&posts=4");
+  const std::string url = DiscuzUrl("thread-906-1-1.html");
+  const std::string byAuthor = FreshPath("discuz-906.json");
+  const CliResult one = Watch(url, byAuthor, {"--layout", "discuz", "--author", "陈子墨"});
+  EXPECT_EQ(one.ExitStatus, 0) << one.Err;
+  EXPECT_EQ(Floors(one.Out), std::vector<std::string>{"112#"});
+  // Without the filter the other posts of that round are not new.
+  EXPECT_EQ(Watch(url, byAuthor, {"--layout", "discuz"}).ExitStatus, 3);
+
+  const CliResult grep = Watch(url, FreshPath("discuz-906-grep.json"), {"--layout", "discuz", "--grep", "第 11[34] 楼"});
+  EXPECT_EQ(grep.ExitStatus, 0) << grep.Err;
+  EXPECT_EQ(Floors(grep.Out), (std::vector<std::string>{"113#", "114#"}));
+  const CliResult none = Watch(url, FreshPath("discuz-906-none.json"), {"--layout", "discuz", "--author", "nobody"});
+  EXPECT_EQ(none.ExitStatus, 3);
+  EXPECT_EQ(none.Out, "");
+
+  const CliResult bad = Watch(url, FreshPath("discuz-906-bad.json"), {"--grep", "(unclosed"});
+  EXPECT_EQ(bad.ExitStatus, 2);
+  EXPECT_THAT(bad.Err, HasSubstr("velthorn-cli watch: --grep: the pattern does not run"));
+}
+
+TEST_F(WatchLayout, AMembersThreadWorksWithTheCookiesOfALoggedInBrowserThatAreNeverShownOrStored) {
+  const std::string secret = "c2VjcmV0LXNlc3Npb24tdG9rZW4";
+  for (const char* login : {"redirect", "message"}) {
+    SCOPED_TRACE(login);
+    const int id = std::string(login) == "redirect" ? 907 : 908;
+    SetDiscuzThread(id, "pages=12&posts=4&login=" + std::string(login));
+    const std::string cookies = WriteTemporaryFile(
+        "cookies-" + std::to_string(id) + ".txt",
+        "# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t0\txxxx_2132_auth\t" + secret + "\n");
+    const std::string state = FreshPath("discuz-members-" + std::to_string(id) + ".json");
+    const std::string jar = FreshPath("jar-" + std::to_string(id) + ".txt");
+    const std::string url = DiscuzUrl("thread-" + std::to_string(id) + "-1-1.html");
+    const CliResult first =
+        Watch(url, state, {"--layout", "discuz", "--cookies-file", cookies, "--cookie-jar", jar});
+    EXPECT_EQ(first.ExitStatus, 0) << first.Err;
+    EXPECT_EQ(Floors(first.Out), FloorRange(111, 114));
+    for (const std::string& shown : {first.Out, first.Err, FileContent(state)}) {
+      EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
+    }
+    // The jar holds the cookies the board set, for the owner alone, and the next round sends them.
+    EXPECT_THAT(FileContent(jar), HasSubstr("xxxx_2132_lastvisit\t1550884500"));
+    EXPECT_EQ(std::filesystem::status(jar).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    SetDiscuzThread(id, "pages=12&posts=5&login=" + std::string(login));
+    const CliResult second = Watch(url, state, {"--layout", "discuz", "--cookie-jar", jar, "--cookies-file", cookies});
+    EXPECT_EQ(second.ExitStatus, 0) << second.Err;
+    EXPECT_EQ(Floors(second.Out), std::vector<std::string>{"115#"});
+    const std::string seen = velthorn::WebRequest(DiscuzUrl("_cookies?tid=" + std::to_string(id)));
+    EXPECT_THAT(seen, HasSubstr("xxxx_2132_lastvisit=1550884500"));
+  }
+}
+
 TEST_F(WatchLayout, ABadLayoutIsAUsageError) {
   const CliResult result = RunCli({"watch", "--url", DiscuzUrl("thread-1-1-1.html"), "--layout", "phpbb"});
   EXPECT_EQ(result.ExitStatus, 2);
   EXPECT_EQ(result.Err, "velthorn-cli watch: no layout phpbb: neither a built-in layout (velthorn, discuz) nor a file\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WatchLayout, TheFeedHoldsOneValidAtomEntryPerNewPostAcrossRounds) {
+  SetDiscuzThread(909, "pages=12&posts=3");
+  const std::string url = DiscuzUrl("thread-909-1-1.html");
+  const std::string state = FreshPath("discuz-909.json");
+  const std::string feed = FreshPath("feed-909.xml");
+  ASSERT_EQ(Watch(url, state, {"--layout", "discuz", "--feed", feed}).ExitStatus, 0);
+  SetDiscuzThread(909, "pages=13&posts=1");
+  ASSERT_EQ(Watch(url, state, {"--layout", "discuz", "--feed", feed}).ExitStatus, 0);
+  ASSERT_EQ(Watch(url, state, {"--layout", "discuz", "--feed", feed}).ExitStatus, 3);
+  // Python's XML parser reads it as Atom (../watch/check_atom_feed.py): 3 + 7 + 1 posts.
+  const std::string checked = FreshPath("feed-909.json");
+  ASSERT_EQ(std::system(("python3 ../watch/check_atom_feed.py '" + feed + "' > '" + checked + "'").c_str()), 0)
+      << FileContent(checked);
+  const nlohmann::json entries = nlohmann::json::parse(FileContent(checked));
+  ASSERT_EQ(entries.size(), 11u);
+  EXPECT_THAT(entries[0]["title"].get<std::string>(), HasSubstr("【经验分享】X3.4 升级后附件无法显示的解决办法"));
+  EXPECT_EQ(entries[0]["link"], DiscuzUrl("thread-909-13-1.html"));
+  EXPECT_EQ(entries[0]["id"], url + "#post-" + std::to_string(909 * 1000 + 121 * 7));  // floor 121's pid
+  EXPECT_EQ(entries[10]["id"], url + "#post-" + std::to_string(909 * 1000 + 111 * 7));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WatchLayout, FailureAlertsComeOnceAfterThreeFailedRoundsAndOnceOnRecovery) {
+  SetThread(931, "pages=1&posts=2&fail=first");
+  const std::string state = FreshPath("alerts.json");
+  const std::string told = FreshPath("alerts.txt");
+  const std::vector<std::string> alert = {"--notify-failure", "cat >> '" + told + "'; echo >> '" + told + "'"};
+  for (int round = 1; round <= 4; ++round) {
+    const CliResult failed = Watch(ThreadUrl(931), state, alert);
+    EXPECT_EQ(failed.ExitStatus, 1) << round;
+    EXPECT_EQ(FileContent(told).empty(), round < 3) << round;  // the count survives from run to run
+  }
+  const nlohmann::json outage = nlohmann::json::parse(FileContent(told));
+  ASSERT_EQ(outage["alerts"].size(), 1u);
+  EXPECT_EQ(outage["alerts"][0]["state"], "failing");
+  EXPECT_EQ(outage["alerts"][0]["failedRounds"], 3);
+  EXPECT_EQ(outage["alerts"][0]["thread"], 1);
+  EXPECT_THAT(outage["alerts"][0]["error"].get<std::string>(), HasSubstr("first page"));
+
+  SetThread(931, "pages=1&posts=2");
+  EXPECT_EQ(Watch(ThreadUrl(931), state, alert).ExitStatus, 0);
+  EXPECT_EQ(Watch(ThreadUrl(931), state, alert).ExitStatus, 3);
+  std::istringstream documents(FileContent(told));
+  std::vector<nlohmann::json> all;
+  std::string text, line;
+  while (std::getline(documents, line)) {
+    text += line + "\n";
+    if (line == "}") {
+      all.push_back(nlohmann::json::parse(text));
+      text.clear();
+    }
+  }
+  ASSERT_EQ(all.size(), 2u);  // the outage, then the recovery: nothing more
+  EXPECT_EQ(all[1]["alerts"][0]["state"], "working");
+  EXPECT_TRUE(all[1]["alerts"][0]["error"].is_null());
+  EXPECT_EQ(nlohmann::json::parse(FileContent(state))["threads"][ThreadUrl(931)].count("failedRounds"), 0u);
 }
 
 }  // namespace

@@ -172,6 +172,31 @@ TEST(CodePage936Table, LongRandomTextsConvertAsTheConverterConverts) {
   ExpectSameEncoding(icu, TableDecode(bytes, false).Units);
 }
 
+// Parts of a text decoded side by side in place: each part's count is what it decodes to, and
+// with room for exactly that many units nothing is written beyond them, whatever the part
+// ends with (ASCII, two-byte characters, a lone lead byte).
+TEST(CodePage936Table, APartDecodedInItsExactRoomWritesNothingBeyondIt) {
+  std::mt19937 random(20);
+  std::uniform_int_distribution<int> byteOf(0, 255);
+  std::string bytes;
+  for (int i = 0; i < 1 << 16; ++i) {
+    const int pick = byteOf(random);
+    bytes += static_cast<char>(pick < 128 ? 'a' + pick % 26 : byteOf(random));
+  }
+  for (const std::string& ending : {std::string("tail"), std::string("\xD6\xD0\xD6\xD0\xD6\xD0\xD6\xD0"),
+                                    std::string("ab\xD6")}) {
+    for (std::size_t length : {std::size_t{9}, std::size_t{64}, std::size_t{1000}, bytes.size()}) {
+      const std::string part = bytes.substr(0, length) + ending;
+      const std::u16string expected = TableDecode(part, false).Units;
+      ASSERT_EQ(CodePage936UnitCount(part), static_cast<std::ptrdiff_t>(expected.size()));
+      std::u16string room(expected.size() + 16, u'#');
+      ASSERT_EQ(DecodeCodePage936Into(part, room.data(), expected.size()), static_cast<std::ptrdiff_t>(expected.size()));
+      EXPECT_EQ(room.substr(0, expected.size()), expected) << length;
+      EXPECT_EQ(room.substr(expected.size()), std::u16string(16, u'#')) << length;
+    }
+  }
+}
+
 // ASCII texts take a path of their own up to a length; around that length, and with one
 // character beyond ASCII at the end, they still convert as the converter converts.
 TEST(CodePage936Table, AsciiTextsOfEveryLengthAroundTheShortPathConvertAsTheConverterConverts) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/search_threads.h"
 #include "winapi/codepage/code_page_936.h"
 
 namespace {
@@ -32,9 +33,14 @@ TEST(AnsiString, ALargeTextConvertsAsTheCodePageConvertsIt) {
   text += "\xD6";
   const std::u16string units = standin::DecodeCodePage936(text);
   EXPECT_EQ(com::StringFromAnsi(text), units);
-  const auto shared = com::SharedStringFromAnsi(text);
-  EXPECT_TRUE(shared->View() == units);
-  EXPECT_TRUE(shared->KnownValidUtf16());
+  // In one part and in as many as the threads a search takes (the parts decode in place).
+  for (unsigned threads : {1u, 2u, 3u, 5u, 16u}) {
+    engine::SetSearchThreads(threads);
+    const auto shared = com::SharedStringFromAnsi(text);
+    EXPECT_TRUE(shared->View() == units) << threads;
+    EXPECT_TRUE(shared->KnownValidUtf16());
+  }
+  engine::SetSearchThreads(0);
   EXPECT_EQ(com::AnsiFromString(units), standin::EncodeCodePage936(units));
 }
 

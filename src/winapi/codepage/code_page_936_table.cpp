@@ -245,7 +245,8 @@ constexpr std::size_t kChunk = 4096;
 
 // Decodes into `out`, which has room for one unit per byte; the units written, or -1 at the
 // first invalid sequence when failing on them.
-std::ptrdiff_t DecodeInto(CodePage936Tables& tables, std::string_view bytes, OnInvalid onInvalid, char16_t* out) {
+std::ptrdiff_t DecodeInto(CodePage936Tables& tables, std::string_view bytes, OnInvalid onInvalid, char16_t* out,
+                          std::size_t room) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   std::size_t filled = 0;
@@ -266,7 +267,7 @@ std::ptrdiff_t DecodeInto(CodePage936Tables& tables, std::string_view bytes, OnI
   // at once (code page 936 keeps the ASCII range as it is), then the run of characters of
   // 0x80 or above that starts there. All eight are written; those beyond the ASCII ones are
   // written over next (a unit never needs more than its byte, so they stay within the room).
-  while (at + 8 <= size) {
+  while (at + 8 <= size && filled + 8 <= room) {
     unsigned char widened[8];  // a copy of its own, so that the widening need not wait for `out`
     std::memcpy(widened, in + at, sizeof widened);
     for (std::size_t i = 0; i < 8; ++i) out[filled + i] = widened[i];
@@ -301,6 +302,38 @@ std::ptrdiff_t DecodeInto(CodePage936Tables& tables, std::string_view bytes, OnI
   return static_cast<std::ptrdiff_t>(filled);
 }
 
+// The number of units DecodeInto writes for `bytes` (substituting): the same steps, without
+// writing.
+std::size_t CountUnits(const CodePage936Tables& tables, std::string_view bytes) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  std::size_t count = 0;
+  std::size_t at = 0;
+  while (at + 8 <= size) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, in + at, sizeof eight);
+    const std::uint64_t high = eight & 0x8080808080808080ULL;
+    if (high == 0) {
+      count += 8;
+      at += 8;
+      continue;
+    }
+    const std::size_t ascii = static_cast<std::size_t>(std::countr_zero(high)) / 8;
+    count += ascii;
+    at += ascii;
+    while (at + 1 < size && in[at] >= 0x80) {
+      at += tables.TakesSecond(in[at], in[at + 1]) ? 2 : 1;
+      ++count;
+    }
+    if (at + 1 >= size) break;
+  }
+  while (at < size) {
+    at += (in[at] >= 0x80 && at + 1 < size && tables.TakesSecond(in[at], in[at + 1])) ? 2 : 1;
+    ++count;
+  }
+  return count;
+}
+
 // A short text of ASCII alone (an address, a header line, a name) needs no table: the code
 // page keeps that range as it is, and reading the tables out of the converter costs a few
 // milliseconds that a short-lived program would otherwise pay for nothing. A long text is
@@ -324,19 +357,30 @@ bool AppendDecodedCodePage936(std::string_view bytes, OnInvalid onInvalid, std::
   if (!tables.Ready()) return false;
   const std::size_t before = units.size();
   units.resize(before + bytes.size());
-  const std::ptrdiff_t written = DecodeInto(tables, bytes, onInvalid, units.data() + before);
+  const std::ptrdiff_t written = DecodeInto(tables, bytes, onInvalid, units.data() + before, bytes.size());
   units.resize(before + static_cast<std::size_t>(std::max<std::ptrdiff_t>(written, 0)));
   return written >= 0;
 }
 
-std::ptrdiff_t DecodeCodePage936Into(std::string_view bytes, char16_t* units) {
+std::ptrdiff_t DecodeCodePage936Into(std::string_view bytes, char16_t* units, std::size_t room) {
   if (IsShortAscii(bytes)) {
     std::copy(bytes.begin(), bytes.end(), units);
     return static_cast<std::ptrdiff_t>(bytes.size());
   }
   CodePage936Tables& tables = CodePage936Tables::Get();
   if (!tables.Ready()) return -1;
-  return DecodeInto(tables, bytes, OnInvalid::kSubstitute, units);
+  return DecodeInto(tables, bytes, OnInvalid::kSubstitute, units, std::min(room, bytes.size()));
+}
+
+std::ptrdiff_t DecodeCodePage936Into(std::string_view bytes, char16_t* units) {
+  return DecodeCodePage936Into(bytes, units, bytes.size());
+}
+
+std::ptrdiff_t CodePage936UnitCount(std::string_view bytes) {
+  if (IsShortAscii(bytes)) return static_cast<std::ptrdiff_t>(bytes.size());
+  CodePage936Tables& tables = CodePage936Tables::Get();
+  if (!tables.Ready()) return -1;
+  return static_cast<std::ptrdiff_t>(CountUnits(tables, bytes));
 }
 
 namespace {

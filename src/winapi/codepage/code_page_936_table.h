@@ -20,6 +20,11 @@ bool AppendDecodedCodePage936(std::string_view bytes, OnInvalid onInvalid, std::
 // The units of `bytes` written from `units` on (room for one unit per byte), substituting
 // as above; the number written, or -1 when the tables cannot be had.
 std::ptrdiff_t DecodeCodePage936Into(std::string_view bytes, char16_t* units);
+// The same with room for only `room` units (at least as many as the bytes give): nothing is
+// written beyond them, so that parts of one text can be decoded side by side in place.
+std::ptrdiff_t DecodeCodePage936Into(std::string_view bytes, char16_t* units, std::size_t room);
+// How many units DecodeCodePage936Into writes for `bytes`; -1 when the tables cannot be had.
+std::ptrdiff_t CodePage936UnitCount(std::string_view bytes);
 
 // Appends the bytes of `units` to `bytes`. A character that code page 936 lacks (every
 // character beyond U+FFFF among them) and a lone surrogate become the default character,

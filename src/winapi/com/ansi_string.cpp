@@ -1,17 +1,15 @@
 // On POSIX the code page 936 tables do the work, in one pass each way. A large page is decoded
-// in parts at once (as many as a search takes threads), each into its own stretch of the
-// shared string, split after a line feed that cannot belong to a two-byte character; each
-// part then closes up behind the one before.
+// in parts at once (as many as a search takes threads), split after a line feed that cannot
+// belong to a two-byte character: each part first counts its units, then decodes straight
+// into its own stretch of the shared string.
 // Memory touched for the first time is the larger cost of decoding a page (the kernel clears
 // it page by page), and the parts share that too.
 #include "winapi/com/ansi_string.h"
 
 #include <algorithm>
-#include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "engine/regexp_line_parts.h"
 #include "engine/search_threads.h"
 #include "winapi/codepage/code_page_936_table.h"
 
@@ -49,29 +47,24 @@ std::ptrdiff_t DecodeInParts(std::string_view text, char16_t* units) {
   }
   starts.push_back(text.size());
   const std::size_t count = starts.size() - 1;
+  if (count == 1) return standin::DecodeCodePage936Into(text, units);
+  const auto part = [&](std::size_t index) { return text.substr(starts[index], starts[index + 1] - starts[index]); };
+  // How many units each part gives, then each part decoded straight into its place.
+  std::vector<std::ptrdiff_t> sizes(count, -1);
+  engine::RunOnThreads(count, parts, [&](std::size_t index) { sizes[index] = standin::CodePage936UnitCount(part(index)); });
+  std::vector<std::size_t> places(count + 1, 0);
+  for (std::size_t index = 0; index < count; ++index) {
+    if (sizes[index] < 0) return -1;
+    places[index + 1] = places[index] + static_cast<std::size_t>(sizes[index]);
+  }
   std::vector<std::ptrdiff_t> written(count, -1);
-  const auto decodePart = [&](std::size_t part) {
-    written[part] = standin::DecodeCodePage936Into(text.substr(starts[part], starts[part + 1] - starts[part]),
-                                                   units + starts[part]);
-  };
-  std::vector<std::thread> workers;
-  try {
-    for (std::size_t part = 1; part < count; ++part) workers.emplace_back(decodePart, part);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the rest is done here.
+  engine::RunOnThreads(count, parts, [&](std::size_t index) {
+    written[index] = standin::DecodeCodePage936Into(part(index), units + places[index], places[index + 1] - places[index]);
+  });
+  for (std::size_t index = 0; index < count; ++index) {
+    if (written[index] != sizes[index]) return -1;
   }
-  for (std::size_t part = workers.size() + 1; part < count; ++part) decodePart(part);
-  decodePart(0);
-  for (std::thread& worker : workers) worker.join();
-  std::ptrdiff_t total = 0;
-  for (std::size_t part = 0; part < count; ++part) {
-    if (written[part] < 0) return -1;
-    if (part > 0) {
-      std::memmove(units + total, units + starts[part], static_cast<std::size_t>(written[part]) * sizeof(char16_t));
-    }
-    total += written[part];
-  }
-  return total;
+  return static_cast<std::ptrdiff_t>(places[count]);
 }
 
 }  // namespace
