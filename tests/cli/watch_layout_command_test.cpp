@@ -225,3 +225,24 @@ TEST_F(WatchLayout, FailureAlertsComeOnceAfterThreeFailedRoundsAndOnceOnRecovery
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WatchLayout, EachThreadOfTheConfigurationCanNameItsLayout) {
+  SetDiscuzThread(910, "pages=12&posts=2");
+  SetThread(932, "pages=1&posts=2");
+  const std::string config = WriteTemporaryFile(
+      "layouts.ini", "[帖子1]\n网址1=" + DiscuzUrl("thread-910-1-1.html") + "\n布局1=discuz\n[帖子2]\n网址2=" +
+                         ThreadUrl(932) + "\n");
+  const CliResult result = RunCli({"watch", "--config", config, "--format", "tsv"});
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(Floors(result.Out), (std::vector<std::string>{"111#", "112#", "第1页第1楼", "第1页第2楼"}));
+
+  const std::string wrong = WriteTemporaryFile(
+      "wrong-layout.ini", "[帖子1]\n网址1=" + DiscuzUrl("thread-910-1-1.html") + "\n布局1=nosuch\n");
+  const CliResult refused = RunCli({"watch", "--config", wrong});
+  EXPECT_EQ(refused.ExitStatus, 2);
+  EXPECT_THAT(refused.Err, HasSubstr("velthorn-cli watch: thread 1: no layout nosuch"));
+}
+
+}  // namespace
