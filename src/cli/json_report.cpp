@@ -74,20 +74,58 @@ std::size_t PieceEnd(std::string_view text, std::size_t start, bool& ascii) {
 
 }  // namespace
 
-JsonReportWriter::JsonReportWriter(std::FILE* out) : out_(out) {
+JsonReportWriter::JsonReportWriter(std::FILE* out, JsonLayout layout) : out_(out), layout_(layout) {
   buffer_.reserve(kBufferBytes);
-  Raw("{\n");
+  Raw("{");
+  open_.push_back({/*Array=*/false});
+}
+
+void JsonReportWriter::NextItem() {
+  Open& open = open_.back();
+  if (!open.Empty) Raw(",");
+  open.Empty = false;
+  if (layout_ == JsonLayout::Indented) {
+    Raw("\n");
+    Raw(std::string(2 * open_.size(), ' '));
+  }
 }
 
 void JsonReportWriter::Key(std::string_view key) {
-  Raw(first_ ? "  \"" : ",\n  \"");
-  first_ = false;
+  NextItem();
+  Raw("\"");
   Escaped(key);
-  Raw("\": ");
+  Raw(layout_ == JsonLayout::Indented ? "\": " : "\":");
+}
+
+void JsonReportWriter::BeginArray(std::string_view key) {
+  Key(key);
+  Raw("[");
+  open_.push_back({/*Array=*/true});
+}
+
+void JsonReportWriter::BeginObject() {
+  NextItem();
+  Raw("{");
+  open_.push_back({/*Array=*/false});
+}
+
+void JsonReportWriter::End() {
+  if (open_.empty()) return;
+  const Open closed = open_.back();
+  open_.pop_back();
+  if (layout_ == JsonLayout::Indented && !closed.Empty) {
+    Raw("\n");
+    Raw(std::string(2 * open_.size(), ' '));
+  }
+  Raw(closed.Array ? "]" : "}");
 }
 
 void JsonReportWriter::Text(std::string_view key, const velthorn::Text& text) {
   Key(key);
+  TextValue(text);
+}
+
+void JsonReportWriter::TextValue(const velthorn::Text& text) {
   Raw("\"");
   bool ascii = true;
   for (std::size_t start = 0; start < text.size();) {
@@ -116,6 +154,16 @@ void JsonReportWriter::Null(std::string_view key) {
 void JsonReportWriter::Number(std::string_view key, std::uint64_t value) {
   Key(key);
   Raw(std::to_string(value));
+}
+
+void JsonReportWriter::Integer(std::string_view key, std::int64_t value) {
+  Key(key);
+  Raw(std::to_string(value));
+}
+
+void JsonReportWriter::Bool(std::string_view key, bool value) {
+  Key(key);
+  Raw(value ? "true" : "false");
 }
 
 void JsonReportWriter::Escaped(std::string_view utf8) {
@@ -157,7 +205,8 @@ void JsonReportWriter::Flush() {
 }
 
 bool JsonReportWriter::Finish() {
-  Raw("\n}\n");
+  while (!open_.empty()) End();
+  Raw("\n");
   Flush();
   if (error_.empty() && std::fflush(out_) != 0) error_ = std::strerror(errno);
   return error_.empty();

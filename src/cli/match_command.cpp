@@ -1,13 +1,13 @@
 // velthorn-cli match PATTERN FILE|- [options]: one RegexObject run over a file, printed as
 // JSON with the positions RegexObject reports, or the subject with the matches replaced.
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "app/command_line/command_line.h"
 #include "cli/argument_text.h"
 #include "cli/commands.h"
 #include "cli/input_file.h"
+#include "cli/match_report.h"
 #include "http/web_request.h"
 #include "regex/regex_object.h"
 #include "text/utf8.h"
@@ -28,30 +28,6 @@ struct MatchRequest {
   bool QuoteMarker = false;
   std::optional<std::string> Replacement;
 };
-
-nlohmann::json Report(RegexObject& regex, bool created) {
-  nlohmann::json matches = nlohmann::json::array();
-  const std::int32_t count = regex.MatchCount();
-  const std::int32_t groupCount = regex.SubMatchCount();
-  for (std::int32_t match = 1; match <= count; ++match) {
-    std::int32_t position = 0;
-    nlohmann::json entry;
-    entry["text"] = TextToUtf8(regex.MatchText(match, &position));
-    entry["position"] = position;
-    nlohmann::json groups = nlohmann::json::array();
-    for (std::int32_t group = 1; group <= groupCount; ++group) {
-      std::int32_t groupPosition = 0;
-      const std::string text = TextToUtf8(regex.SubMatchText(match, group, &groupPosition));
-      groups.push_back({{"text", text}, {"position", groupPosition}});
-    }
-    entry["groups"] = std::move(groups);
-    matches.push_back(std::move(entry));
-  }
-  nlohmann::json report = {{"created", created}, {"count", count}, {"pattern", TextToUtf8(regex.GetPattern())},
-                           {"matches", std::move(matches)}};
-  if (!created) report["error"] = TextToUtf8(regex.FailureReason());
-  return report;
-}
 
 // The replaced text in UTF-8 on standard output, or why it is not written.
 int WriteReplaced(RegexObject& regex, const Text& replacement) {
@@ -77,10 +53,11 @@ int RunMatchCommand(const Arguments& arguments) {
   CommandLine commandLine(
       "velthorn-cli match",
       "Runs PATTERN over FILE with the window's regular-expression engine and prints "
-      "{\"created\":bool,\"count\":n,\"pattern\":\"...\",\"matches\":[{\"text\":...,\"position\":n,"
-      "\"groups\":[{\"text\":...,\"position\":n}]}]} in UTF-8; positions are 0-based byte offsets. A pattern that "
-      "does not run gives \"created\":false and the reason in \"error\". FILE and the replaced text may hold at "
-      "most 256 MiB. Put -- before a PATTERN that begins with a dash.",
+      "{\"pattern\":\"...\",\"matches\":[{\"text\":...,\"position\":n,\"groups\":[{\"text\":...,"
+      "\"position\":n}]}],\"count\":n,\"created\":bool} in UTF-8, each match as it is found; positions are "
+      "0-based byte offsets. A pattern that does not run gives \"created\":false and the reason in \"error\" "
+      "(with the matches found before a limit ended the run). FILE and the replaced text may hold at most 256 MiB. "
+      "Put -- before a PATTERN that begins with a dash.",
       "Exit status: 0 the pattern ran, 1 it did not (or the replaced text is too large), 2 usage or input error.");
   CLI::App& app = commandLine.Options();
   MatchRequest request;
@@ -115,19 +92,19 @@ int RunMatchCommand(const Arguments& arguments) {
     return 2;
   }
 
+  if (!replacement) {
+    MatchRun run{request.QuoteMarker ? ReplaceQuoteMarkers(*pattern) : *pattern, request.CaseSensitive,
+                 request.Multiline, request.FindAll};
+    return WriteMatchReport(run, subject.Bytes());
+  }
   RegexObject regex;
   const bool created = regex.Create(*pattern, subject.Bytes(), request.CaseSensitive, request.Multiline,
                                     request.FindAll, request.QuoteMarker);
-  if (replacement) {
-    if (!created) {
-      std::fprintf(stderr, "velthorn-cli match: the pattern did not run: %s\n", TextToUtf8(regex.FailureReason()).c_str());
-      return 1;
-    }
-    return WriteReplaced(regex, *replacement);
+  if (!created) {
+    std::fprintf(stderr, "velthorn-cli match: the pattern did not run: %s\n", TextToUtf8(regex.FailureReason()).c_str());
+    return 1;
   }
-  const std::string json = Report(regex, created).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::printf("%s\n", json.c_str());
-  return created ? 0 : 1;
+  return WriteReplaced(regex, *replacement);
 }
 
 }  // namespace velthorn::cli

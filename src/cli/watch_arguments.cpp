@@ -115,6 +115,14 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
   app.add_option("--feed-entries", options.FeedEntries, "how many posts the feed keeps (default 200)")
       ->type_name("N")
       ->check(WholeNumber(1, 100'000, "entries"));
+  app.add_option("--notify-failure", options.NotifyFailureCommand,
+                 "runs COMMAND, as --notify, when a thread has failed in N rounds in a row (once an outage) and "
+                 "when it works again, with {\"alerts\": [...]} on its standard input; the count is kept in the "
+                 "state between runs")
+      ->type_name("COMMAND");
+  app.add_option("--failures", options.FailuresBeforeAlert, "failed rounds in a row before --notify-failure (default 3)")
+      ->type_name("N")
+      ->check(WholeNumber(1, 1'000'000, "rounds"));
   std::string thread;
   app.add_option("thread", thread, "watch only that thread, numbered from 1")->type_name("1|2|N");
   if (std::optional<int> status = commandLine.Parse(arguments)) return status;

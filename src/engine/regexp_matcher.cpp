@@ -237,9 +237,9 @@ struct RunSetup {
 };
 
 // Searches `text`, which starts at unit `shift` of the run's subject, as if it were the whole
-// subject, and appends its matches to `results` with offsets in the subject; false with
-// `failure` set when the search fails.
-bool SearchPart(const RunSetup& run, std::u16string_view text, std::size_t shift, MatchResults& results,
+// subject, and hands its matches to `sink` with offsets in the subject; false with `failure`
+// set when the search fails.
+bool SearchPart(const RunSetup& run, std::u16string_view text, std::size_t shift, MatchSink& sink,
                 std::u16string& failure) {
   const TranslatedPattern& translated = run.Translated;
   const MatchOptions& options = run.Options;
@@ -292,7 +292,7 @@ bool SearchPart(const RunSetup& run, std::u16string_view text, std::size_t shift
         pcre2_set_callout(context.get(), &StopAfterDeadline, deadline);
         continue;
       }
-      ++results.LinearSearches;
+      ++sink.LinearSearches;
       if (outcome == LinearSearch::Outcome::kNoMatch) break;
       if (outcome == LinearSearch::Outcome::kInvalidSubject) {
         failure = u"the subject is not valid UTF-16";
@@ -306,8 +306,7 @@ bool SearchPart(const RunSetup& run, std::u16string_view text, std::size_t shift
         if (offset != MatchResults::kUnset) offset += shift;
       }
     }
-    results.Append(offsets.data());
-    if (!options.Global) break;
+    if (!sink.Take(offsets.data()) || !options.Global) break;
     start = matchEnd;
     if (matchEnd == matchStart) {
       // An empty match: go one character on, never into the middle of a surrogate pair.
@@ -318,32 +317,75 @@ bool SearchPart(const RunSetup& run, std::u16string_view text, std::size_t shift
   return true;
 }
 
+// Keeps the matches of a search in a run's results.
+class KeptMatches final : public MatchSink {
+ public:
+  explicit KeptMatches(MatchResults& results) : results_(results) {}
+  void Begin(int) override {}
+  bool Take(const std::size_t* offsets) override {
+    results_.Append(offsets);
+    return true;
+  }
+
+ private:
+  MatchResults& results_;
+};
+
+bool SearchPartInto(const RunSetup& run, std::u16string_view text, std::size_t shift, MatchResults& results,
+                    std::u16string& failure) {
+  KeptMatches kept(results);
+  const bool searched = SearchPart(run, text, shift, kept, failure);
+  results.LinearSearches += kept.LinearSearches;
+  return searched;
+}
+
+// The pattern translated for a run over `text`; none with `failure` set when the pattern
+// does not compile or the text is too long for a run.
+std::optional<TranslatedPattern> TranslatedForRun(std::u16string_view pattern, const MatchOptions& options,
+                                                  std::u16string_view text, std::u16string& failure) {
+  PatternError patternError;
+  std::optional<TranslatedPattern> translated =
+      TranslatePattern(pattern, options.Multiline, options.IgnoreCase, patternError);
+  if (!translated) {
+    failure = SyntaxError(patternError.Offset, patternError.Reason);
+    return std::nullopt;
+  }
+  if (text.size() > MatchResults::kMaxSubjectUnits) {
+    failure = u"the subject is too long";
+    return std::nullopt;
+  }
+  return translated;
+}
+
 }  // namespace
+
+bool StreamMatches(std::u16string_view pattern, const MatchOptions& options, const UnitString& subject,
+                   MatchSink& sink, std::u16string& failure, std::chrono::milliseconds runTimeLimit) {
+  failure.clear();
+  const RunDeadline deadline{std::chrono::steady_clock::now() + runTimeLimit};
+  const std::u16string_view text = subject.View();
+  const std::optional<TranslatedPattern> translated = TranslatedForRun(pattern, options, text, failure);
+  if (!translated) return false;
+  // One search from the start, so that the matches come in order as they are found.
+  const RunSetup run{*translated, options, CurrentMatchEngine(), deadline, runTimeLimit, subject.KnownValidUtf16()};
+  sink.Begin(translated->GroupCount);
+  return SearchPart(run, text, 0, sink, failure);
+}
 
 std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, const MatchOptions& options,
                                                 std::shared_ptr<const UnitString> subject, std::u16string& failure,
                                                 std::chrono::milliseconds runTimeLimit) {
   failure.clear();
   const RunDeadline deadline{std::chrono::steady_clock::now() + runTimeLimit};
-  PatternError patternError;
-  std::optional<TranslatedPattern> translated =
-      TranslatePattern(pattern, options.Multiline, options.IgnoreCase, patternError);
-  if (!translated) {
-    failure = SyntaxError(patternError.Offset, patternError.Reason);
-    return nullptr;
-  }
-  if (!subject) return nullptr;
-  const std::u16string_view text = subject->View();
-  if (text.size() > MatchResults::kMaxSubjectUnits) {
-    failure = u"the subject is too long";
-    return nullptr;
-  }
+  const std::u16string_view text = subject ? subject->View() : std::u16string_view();
+  const std::optional<TranslatedPattern> translated = TranslatedForRun(pattern, options, text, failure);
+  if (!translated || !subject) return nullptr;
   const RunSetup run{*translated, options, CurrentMatchEngine(), deadline, runTimeLimit, subject->KnownValidUtf16()};
   auto results = std::make_shared<MatchResults>(subject, translated->GroupCount);
   const std::vector<std::size_t> starts =
       options.Global && translated->LineLocal ? LineParts(text, SearchThreads()) : std::vector<std::size_t>{0, text.size()};
   if (starts.size() == 2) {
-    if (!SearchPart(run, text, 0, *results, failure)) return nullptr;
+    if (!SearchPartInto(run, text, 0, *results, failure)) return nullptr;
     return results;
   }
   const std::size_t parts = starts.size() - 1;
@@ -354,7 +396,7 @@ std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, con
   std::vector<char> failed(parts, 0);
   RunOnThreads(parts, SearchThreads(), [&](std::size_t part) {
     const std::u16string_view piece = text.substr(starts[part], starts[part + 1] - starts[part]);
-    failed[part] = SearchPart(run, piece, starts[part], found[part], failures[part]) ? 0 : 1;
+    failed[part] = SearchPartInto(run, piece, starts[part], found[part], failures[part]) ? 0 : 1;
   });
   for (std::size_t part = 0; part < parts; ++part) {
     if (failed[part]) {

@@ -41,6 +41,28 @@ inline constexpr std::uint32_t kMatchStepLimit = 100'000'000;
 // after this long.
 inline constexpr std::chrono::milliseconds kRunTimeLimit{2000};
 
+// Takes the matches of a run one at a time, as they are found.
+class MatchSink {
+ public:
+  virtual ~MatchSink() = default;
+  // Before the first match: the number of the pattern's groups.
+  virtual void Begin(int groupCount) = 0;
+  // One match: 2 * (groupCount + 1) offsets in UTF-16 units, the start and end of the whole
+  // match and of each group (MatchResults::kUnset for a group that took no part). False
+  // ends the run there.
+  virtual bool Take(const std::size_t* offsets) = 0;
+
+  // How many searches of the run the linear engine made.
+  std::size_t LinearSearches = 0;
+};
+
+// Runs the pattern as FindMatches does, handing each match to `sink` as it is found instead
+// of keeping it: the run needs the memory of one match whatever their number. False when
+// FindMatches would give null, `failure` saying why; the sink may have taken matches before
+// a limit ended the run.
+bool StreamMatches(std::u16string_view pattern, const MatchOptions& options, const UnitString& subject,
+                   MatchSink& sink, std::u16string& failure, std::chrono::milliseconds runTimeLimit = kRunTimeLimit);
+
 // The matches of the pattern, all of them with Global, else at most the first. Null when
 // the pattern does not compile, the subject is not valid UTF-16 (it is checked once, unless
 // its maker knows it valid) or longer than kMaxSubjectUnits, or (for a pattern the

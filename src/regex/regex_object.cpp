@@ -21,6 +21,10 @@ bool InitializationSucceeded(HRESULT result) { return result == S_OK || result =
 
 }  // namespace
 
+Text ReplaceQuoteMarkers(const Text& pattern) {
+  return TextReplace(pattern, kQuoteMarker, "\"", 1, -1, /*CaseSensitive=*/true);
+}
+
 RegexObject::RegexObject() : comInitialization_(bound::CoInitialize(nullptr)) {}
 
 RegexObject::RegexObject(const RegexObject& source, CopyOf) : RegexObject() {
@@ -55,9 +59,7 @@ bool RegexObject::Create(const Text& PatternText, std::string_view SubjectText, 
   Engine.PutProperty("IgnoreCase", !CaseSensitive.value_or(false));
   Engine.PutProperty("Multiline", MultilineMode.value_or(true));
   Engine.PutProperty("Global", FindAll.value_or(true));
-  const Text workingPattern = ReplaceQuoteMarker.value_or(false)
-                                  ? TextReplace(PatternText, kQuoteMarker, "\"", 1, -1, /*CaseSensitive=*/true)
-                                  : PatternText;
+  const Text workingPattern = ReplaceQuoteMarker.value_or(false) ? ReplaceQuoteMarkers(PatternText) : PatternText;
   Engine.PutProperty("Pattern", com::StringFromAnsi(workingPattern));
   Subject.Clear();
   Subject = com::Variant(com::SharedStringFromAnsi(SubjectText));
@@ -135,14 +137,8 @@ com::Variant RegexObject::SubMatchString(std::int32_t MatchIndex, std::int32_t G
 
 std::int32_t RegexObject::GroupPosition(const com::ComObject& match, const Text& groupText) {
   const std::int32_t matchStart = MatchPosition(match);
-  if (groupText.empty()) return matchStart;
-  // A group lies within its match, so its text first occurs there: searching the match's
-  // own text finds it without scanning the subject. Only a group inside a look-ahead can
-  // lie beyond the match.
-  const int inMatch = TextFind(TextFromVariant(match.GetProperty("Value")), groupText);
-  if (inMatch >= 1) return matchStart + inMatch - 1;
-  const int afterStart = TextFind(offsets_.SubjectText().substr(static_cast<std::size_t>(matchStart)), groupText);
-  return afterStart >= 1 ? matchStart + afterStart - 1 : -1;
+  if (groupText.empty()) return matchStart;  // without reading the match's text
+  return offsets_.GroupByteOffset(matchStart, TextFromVariant(match.GetProperty("Value")), groupText);
 }
 
 std::int32_t RegexObject::MatchPosition(const com::ComObject& match) {

@@ -15,6 +15,10 @@
 
 namespace velthorn {
 
+// The pattern with each quote marker "#引号" (which stored patterns hold for a double quote)
+// replaced by a double quote.
+Text ReplaceQuoteMarkers(const Text& pattern);
+
 class RegexObject {
  public:
   // All fields empty; COM initialised once on the calling thread for this object.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "text/text_operations.h"
 #include "winapi/com/ansi_string.h"
 
 namespace velthorn {
@@ -33,6 +34,17 @@ std::int32_t SubjectOffsets::ByteOffset(std::size_t units) {
 const Text& SubjectOffsets::SubjectText() {
   if (!subjectText_) subjectText_ = subject_ ? com::AnsiFromString(subject_->View()) : Text();
   return *subjectText_;
+}
+
+std::int32_t SubjectOffsets::GroupByteOffset(std::int32_t matchStart, const Text& matchText, const Text& groupText) {
+  if (groupText.empty()) return matchStart;
+  // A group lies within its match, so its text first occurs there: searching the match's
+  // own text finds it without scanning the subject. Only a group inside a look-ahead can
+  // lie beyond the match.
+  const int inMatch = TextFind(matchText, groupText);
+  if (inMatch >= 1) return matchStart + inMatch - 1;
+  const int afterStart = TextFind(SubjectText().substr(static_cast<std::size_t>(matchStart)), groupText);
+  return afterStart >= 1 ? matchStart + afterStart - 1 : -1;
 }
 
 }  // namespace velthorn

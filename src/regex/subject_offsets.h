@@ -25,6 +25,11 @@ class SubjectOffsets {
   // The subject as a text, converted on first use.
   const Text& SubjectText();
 
+  // The byte offset given for a group (its match's groups have no place of their own): that
+  // of the first occurrence of its text at or after its match's start, the match's own for
+  // the empty text, -1 when the text occurs nowhere there.
+  std::int32_t GroupByteOffset(std::int32_t matchStart, const Text& matchText, const Text& groupText);
+
  private:
   std::shared_ptr<const engine::UnitString> subject_;
   std::size_t cursorUnits_ = 0;

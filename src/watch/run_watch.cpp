@@ -102,17 +102,19 @@ int RunWatch(const WatchOptions& options) {
     session.Cookies = cookies;
     for (WatchedThread& thread : session.Threads) thread.Cookies = cookies;
   }
-  if (session.Options.LayoutName) {
-    std::optional<Layout> layout = LoadLayout(*session.Options.LayoutName, problem);
+  // --layout for every thread, else each thread's own from the configuration.
+  for (WatchedThread& thread : session.Threads) {
+    const std::string name = session.Options.LayoutName ? *session.Options.LayoutName : thread.LayoutName;
+    if (name.empty()) continue;
+    std::optional<Layout> layout = LoadLayout(name, problem);
     if (!layout) {
-      std::fprintf(stderr, "velthorn-cli watch: %s\n", problem.c_str());
+      std::fprintf(stderr, "velthorn-cli watch: %s%s\n",
+                   session.Options.LayoutName ? "" : ("thread " + std::to_string(thread.Number) + ": ").c_str(),
+                   problem.c_str());
       return 2;
     }
-    // The window's own layout by name is the window's way of reading, as without --layout.
-    if (layout->Name != kDefaultLayoutName) {
-      const auto shared = std::make_shared<const Layout>(std::move(*layout));
-      for (WatchedThread& thread : session.Threads) thread.PageLayout = shared;
-    }
+    // The window's own layout by name is the window's way of reading, as without one.
+    if (layout->Name != kDefaultLayoutName) thread.PageLayout = std::make_shared<const Layout>(std::move(*layout));
   }
   if (session.Options.StateFile) session.Store.emplace(*session.Options.StateFile);
   session.Remembering = session.Options.StateFile || session.Options.EverySeconds;

@@ -35,6 +35,10 @@ struct WatchOptions {
   // with news, keeping this many entries.
   std::optional<std::string> FeedFile;
   int FeedEntries = 200;
+  // Run, as --notify is run, when a thread has failed in this many rounds in a row (once an
+  // outage) and when it works again.
+  std::optional<std::string> NotifyFailureCommand;
+  int FailuresBeforeAlert = 3;
 };
 
 inline constexpr int kShortestRoundSeconds = 10;

@@ -23,6 +23,12 @@ void Print(std::FILE* stream, const std::string& text) {
   std::fflush(stream);
 }
 
+// What --notify-failure is told of a thread: "failing" once an outage, "working" when it ends.
+nlohmann::ordered_json FailureAlert(const ThreadFetch& fetch, const char* state, long long failedRounds) {
+  return {{"thread", fetch.Number}, {"address", fetch.Address}, {"state", state}, {"failedRounds", failedRounds},
+          {"error", fetch.Error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fetch.Error)}};
+}
+
 // The round's new posts into the feed, one entry each, named by their thread and identity.
 bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadReport>& reports, std::string& problem) {
   const std::string now = FeedTime(std::chrono::system_clock::now());
@@ -80,12 +86,17 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   }
 
   std::vector<ThreadReport> reports;
+  nlohmann::ordered_json alerts = nlohmann::ordered_json::array();
   for (const ThreadFetch& fetch : *fetches) {
     ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title};
     if (fetch.Error.empty()) {
       const auto remembered = session.State.find(fetch.Address);
       report.Posts = NewPosts(session.Remembering && remembered != session.State.end() ? &remembered->second : nullptr,
                               fetch);
+      if (session.Options.NotifyFailureCommand && remembered != session.State.end() &&
+          remembered->second.FailureAlerted) {
+        alerts.push_back(FailureAlert(fetch, "working", remembered->second.FailedRounds));
+      }
       session.State[fetch.Address] = EntryAfter(fetch);
       if (session.Filter.Any()) {
         std::erase_if(report.Posts, [&](const Post& post) { return !PassesFilter(session.Filter, post.Cells); });
@@ -93,6 +104,14 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
       result.NewPosts += report.Posts.size();
     } else {
       ++result.FailedThreads;
+      if (session.Options.NotifyFailureCommand) {
+        ThreadEntry& entry = session.State[fetch.Address];
+        ++entry.FailedRounds;
+        if (!entry.FailureAlerted && entry.FailedRounds >= session.Options.FailuresBeforeAlert) {
+          entry.FailureAlerted = true;
+          alerts.push_back(FailureAlert(fetch, "failing", entry.FailedRounds));
+        }
+      }
     }
     reports.push_back(std::move(report));
   }
@@ -134,6 +153,14 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
         RoundDocument(reports).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     problem = RunNotifyCommand(*session.Options.NotifyCommand, document, result.NewPosts);
     if (!problem.empty()) Print(stderr, "velthorn-cli watch: the --notify command " + problem + "\n");
+  }
+  if (!alerts.empty()) {
+    const std::size_t count = alerts.size();
+    const nlohmann::ordered_json document = {{"alerts", std::move(alerts)}};
+    problem = RunNotifyCommand(*session.Options.NotifyFailureCommand,
+                               document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
+                               count);
+    if (!problem.empty()) Print(stderr, "velthorn-cli watch: the --notify-failure command " + problem + "\n");
   }
   return result;
 }

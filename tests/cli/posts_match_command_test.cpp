@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -217,6 +219,27 @@ TEST(MatchCommand, PrintsMatchesAndGroupsWithByteOffsetsInTheSubject) {
         {{"text", "中文"}, {"position", 7}, {"groups", {{{"text", "文"}, {"position", 9}}, {{"text", ""}, {"position", 7}}}}}}},
   };
   EXPECT_EQ(report, expected);
+}
+
+TEST(MatchCommand, MatchesGoOutAsTheyAreFoundAndTheCountFollowsThem) {
+  CliResult one = RunCli({"match", "(a)(x)?", "-"}, "ba");
+  EXPECT_EQ(one.ExitStatus, 0) << one.Err;
+  EXPECT_EQ(one.Out,
+            "{\"pattern\":\"(a)(x)?\",\"matches\":[{\"text\":\"a\",\"position\":1,\"groups\":[{\"text\":\"a\","
+            "\"position\":1},{\"text\":\"\",\"position\":1}]}],\"count\":1,\"created\":true}\n");
+  // Many matches across the pieces the report is written in, with texts to escape.
+  std::string subject;
+  for (int i = 0; i < 30000; ++i) subject += "\"q\\" + std::to_string(i) + " ";
+  const nlohmann::json many = MatchJson({"\"q\\\\(\\d+)", "-"}, subject);
+  ASSERT_EQ(many["count"], 30000);
+  ASSERT_EQ(many["matches"].size(), 30000u);
+  EXPECT_EQ(many["matches"][29999]["text"], "\"q\\29999");
+  EXPECT_EQ(many["matches"][29999]["groups"][0]["text"], "29999");
+  EXPECT_EQ(many["matches"][29999]["position"], subject.rfind("\"q\\29999"));
+  // A report that cannot be written is a failure, told with its reason.
+  const std::string path = WriteTemporaryFile("subject.txt", subject);
+  const int status = std::system(("'" + std::string(VELTHORN_CLI_PATH) + "' match q '" + path + "' >/dev/full 2>/dev/null").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 TEST(MatchCommand, OptionsMapOntoTheCreateOptions) {

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -210,6 +212,51 @@ TEST(RegExpEngines, PagesThatMakeBacktrackingTryEverySplitGiveEveryPost) {
   // The last two trip the budget: the product hands those searches to the linear engine.
   EXPECT_GT(RunWith(MatchEngine::kBacktrackingWithFallback, kPostPattern, kIgnoreCaseGlobal, pages[1]).LinearSearches, 0u);
   EXPECT_GT(RunWith(MatchEngine::kBacktrackingWithFallback, kPostPattern, kIgnoreCaseGlobal, pages[2]).LinearSearches, 0u);
+}
+
+// Takes each match's offsets as the run hands them over, up to a number of them.
+class RecordedMatches final : public MatchSink {
+ public:
+  explicit RecordedMatches(std::size_t stopAfter = SIZE_MAX) : stopAfter_(stopAfter) {}
+  void Begin(int groupCount) override { GroupCount = groupCount; }
+  bool Take(const std::size_t* offsets) override {
+    Offsets.emplace_back(offsets, offsets + 2 * (GroupCount + 1));
+    return Offsets.size() < stopAfter_;
+  }
+  int GroupCount = -1;
+  std::vector<std::vector<std::size_t>> Offsets;
+
+ private:
+  std::size_t stopAfter_;
+};
+
+TEST(StreamMatches, HandsOverTheMatchesFindMatchesKeepsOneAtATimeAndStopsWhenTold) {
+  const std::u16string subject = u"ab a\nxab b ab";
+  const auto shared = std::make_shared<const UnitString>(subject);
+  for (const std::u16string_view pattern : {u"(a)(b)?", u"x*", u"^a", u"(?=(b))"}) {
+    SCOPED_TRACE(std::string(pattern.begin(), pattern.end()));
+    std::u16string failure;
+    const auto kept = FindMatches(pattern, kMultilineGlobal, shared, failure);
+    ASSERT_TRUE(kept);
+    RecordedMatches streamed;
+    ASSERT_TRUE(StreamMatches(pattern, kMultilineGlobal, *shared, streamed, failure));
+    EXPECT_EQ(streamed.GroupCount, kept->GroupCount());
+    ASSERT_EQ(streamed.Offsets.size(), kept->MatchCount());
+    for (std::size_t match = 0; match < kept->MatchCount(); ++match) {
+      for (int group = 0; group <= kept->GroupCount(); ++group) {
+        EXPECT_EQ(streamed.Offsets[match][2 * group], kept->Start(match, group));
+        EXPECT_EQ(streamed.Offsets[match][2 * group + 1], kept->End(match, group));
+      }
+    }
+  }
+  RecordedMatches firstTwo(2);
+  std::u16string failure;
+  EXPECT_TRUE(StreamMatches(u"a", kGlobal, *shared, firstTwo, failure));
+  EXPECT_EQ(firstTwo.Offsets.size(), 2u);
+  RecordedMatches broken;
+  EXPECT_FALSE(StreamMatches(u"(a", kGlobal, *shared, broken, failure));
+  EXPECT_EQ(failure, u"syntax error at offset 2: missing )");
+  EXPECT_TRUE(broken.Offsets.empty());
 }
 
 }  // namespace
