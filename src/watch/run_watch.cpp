@@ -31,7 +31,6 @@ std::string LocalTimeText() {
 // Rounds until Ctrl+C or SIGTERM. Every finished round has been saved, so an interruption
 // during a round drops only that round, whose posts the next run reports.
 int WatchEvery(WatchSession& session) {
-  CatchInterruptions();
   const auto period = std::chrono::seconds(*session.Options.EverySeconds);
   for (long long round = 1;; ++round) {
     const auto start = std::chrono::steady_clock::now();
@@ -119,8 +118,16 @@ int RunWatch(const WatchOptions& options) {
   if (session.Options.StateFile) session.Store.emplace(*session.Options.StateFile);
   session.Remembering = session.Options.StateFile || session.Options.EverySeconds;
   session.Repeating = session.Options.EverySeconds.has_value();
+  // Every wait of the watch ends at once on Ctrl+C or SIGTERM, the notification's included.
+  CatchInterruptions();
   if (session.Repeating) return WatchEvery(session);
-  return RunRound(session).ExitStatus;
+  const RoundResult result = RunRound(session, Interrupted);
+  if (result.Abandoned) {
+    std::fputs("velthorn-cli watch: interrupted during the round, which is dropped\n", stderr);
+    std::fflush(nullptr);
+    EndAsInterrupted();
+  }
+  return result.ExitStatus;
 }
 
 }  // namespace velthorn::watch
