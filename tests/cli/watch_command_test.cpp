@@ -240,9 +240,9 @@ TEST_F(WatchCommand, EachForumIsAskedAFewRequestsAtATimeAndTheForumsSideBySide) 
   }
   const CliResult together = RunCli(twenty);
   EXPECT_EQ(together.ExitStatus, 0) << together.Err;
-  for (const nlohmann::json& thread : nlohmann::json::parse(together.Out)["threads"]) {
-    EXPECT_EQ(thread["posts"].size(), 1u) << thread.dump();
-  }
+  const nlohmann::json report = nlohmann::json::parse(together.Out);
+  ASSERT_EQ(report["threads"].size(), 20u);
+  for (const nlohmann::json& thread : report["threads"]) EXPECT_EQ(thread["posts"].size(), 1u) << thread.dump();
 }
 
 TEST_F(WatchCommand, BadArgumentsAreUsageErrors) {
