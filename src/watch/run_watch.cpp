@@ -31,7 +31,6 @@ std::string LocalTimeText() {
 // Rounds until Ctrl+C or SIGTERM. Every finished round has been saved, so an interruption
 // during a round drops only that round, whose posts the next run reports.
 int WatchEvery(WatchSession& session) {
-  CatchInterruptions();
   const auto period = std::chrono::seconds(*session.Options.EverySeconds);
   for (long long round = 1;; ++round) {
     const auto start = std::chrono::steady_clock::now();
@@ -102,23 +101,33 @@ int RunWatch(const WatchOptions& options) {
     session.Cookies = cookies;
     for (WatchedThread& thread : session.Threads) thread.Cookies = cookies;
   }
-  if (session.Options.LayoutName) {
-    std::optional<Layout> layout = LoadLayout(*session.Options.LayoutName, problem);
+  // --layout for every thread, else each thread's own from the configuration.
+  for (WatchedThread& thread : session.Threads) {
+    const std::string name = session.Options.LayoutName ? *session.Options.LayoutName : thread.LayoutName;
+    if (name.empty()) continue;
+    std::optional<Layout> layout = LoadLayout(name, problem);
     if (!layout) {
-      std::fprintf(stderr, "velthorn-cli watch: %s\n", problem.c_str());
+      std::fprintf(stderr, "velthorn-cli watch: %s%s\n",
+                   session.Options.LayoutName ? "" : ("thread " + std::to_string(thread.Number) + ": ").c_str(),
+                   problem.c_str());
       return 2;
     }
-    // The window's own layout by name is the window's way of reading, as without --layout.
-    if (layout->Name != kDefaultLayoutName) {
-      const auto shared = std::make_shared<const Layout>(std::move(*layout));
-      for (WatchedThread& thread : session.Threads) thread.PageLayout = shared;
-    }
+    // The window's own layout by name is the window's way of reading, as without one.
+    if (layout->Name != kDefaultLayoutName) thread.PageLayout = std::make_shared<const Layout>(std::move(*layout));
   }
   if (session.Options.StateFile) session.Store.emplace(*session.Options.StateFile);
   session.Remembering = session.Options.StateFile || session.Options.EverySeconds;
   session.Repeating = session.Options.EverySeconds.has_value();
+  // Every wait of the watch ends at once on Ctrl+C or SIGTERM, the notification's included.
+  CatchInterruptions();
   if (session.Repeating) return WatchEvery(session);
-  return RunRound(session).ExitStatus;
+  const RoundResult result = RunRound(session, Interrupted);
+  if (result.Abandoned) {
+    std::fputs("velthorn-cli watch: interrupted during the round, which is dropped\n", stderr);
+    std::fflush(nullptr);
+    EndAsInterrupted();
+  }
+  return result.ExitStatus;
 }
 
 }  // namespace velthorn::watch

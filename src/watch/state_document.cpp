@@ -41,7 +41,8 @@ class StateReader final : public nlohmann::json_sax<Json> {
   }
   bool boolean(bool value) override {
     if (where_ == Where::TopValue && topKey_ == TopKey::Version) versionText_ = value ? "true" : "false";
-    return Scalar(Value::Other);
+    boolean_ = value;
+    return Scalar(Value::Boolean);
   }
   bool number_integer(number_integer_t value) override {
     if (where_ == Where::TopValue && topKey_ == TopKey::Version) versionText_ = std::to_string(value);
@@ -86,6 +87,8 @@ class StateReader final : public nlohmann::json_sax<Json> {
         entryKey_ = name == "lastPage"          ? EntryKey::LastPage
                     : name == "lastPageAddress" ? EntryKey::LastPageAddress
                     : name == "reported"        ? EntryKey::Reported
+                    : name == "failedRounds"    ? EntryKey::FailedRounds
+                    : name == "failureAlerted"  ? EntryKey::FailureAlerted
                                                 : EntryKey::Other;
         where_ = Where::EntryValue;
         return true;
@@ -101,8 +104,8 @@ class StateReader final : public nlohmann::json_sax<Json> {
  private:
   enum class Where { Start, Top, TopValue, Threads, EntryStart, Entry, EntryValue, Reported, Cells, Done };
   enum class TopKey { Version, Threads, Other };
-  enum class EntryKey { LastPage, LastPageAddress, Reported, Other };
-  enum class Value { Null, Number, String, Object, Array, Other };
+  enum class EntryKey { LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Other };
+  enum class Value { Null, Number, Boolean, String, Object, Array, Other };
 
   static std::string Damaged(const std::string& address) { return "the entry of " + address + " is damaged"; }
 
@@ -159,6 +162,14 @@ class StateReader final : public nlohmann::json_sax<Json> {
         if (value != Value::String) return FailEntry();
         entry_.LastPageAddress = std::move(*string_);
         seen_ |= kSeenLastPageAddress;
+        return true;
+      case EntryKey::FailedRounds:
+        if (value != Value::Number || number_ > static_cast<number_unsigned_t>(LLONG_MAX)) return FailEntry();
+        entry_.FailedRounds = static_cast<long long>(number_);
+        return true;
+      case EntryKey::FailureAlerted:
+        if (value != Value::Boolean) return FailEntry();
+        entry_.FailureAlerted = boolean_;
         return true;
       case EntryKey::Reported: return FailEntry();
       case EntryKey::Other: return true;
@@ -251,6 +262,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
   PostCells cells_;
   std::size_t cellCount_ = 0;
   number_unsigned_t number_ = 0;
+  bool boolean_ = false;
   string_t* string_ = nullptr;  // the text of the string event being handled
   std::string firstWithIds_;    // the first entry with a post known by its id
 };
@@ -303,7 +315,10 @@ std::string StateDocument(const WatchState& state) {
       }
       out += ']';
     }
-    out += "]}";
+    out += "]";
+    if (entry.FailedRounds > 0) out += ", \"failedRounds\": " + std::to_string(entry.FailedRounds);
+    if (entry.FailureAlerted) out += ", \"failureAlerted\": true";
+    out += "}";
   }
   out += "\n}}\n";
   return out;

@@ -4,8 +4,10 @@
 // held from the reading of the state to its saving.
 #include "watch/watch_round.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "watch/atom_feed.h"
 #include "watch/interruption.h"
@@ -21,6 +23,12 @@ namespace {
 void Print(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
+}
+
+// What --notify-failure is told of a thread: "failing" once an outage, "working" when it ends.
+nlohmann::ordered_json FailureAlert(const ThreadFetch& fetch, const char* state, long long failedRounds) {
+  return {{"thread", fetch.Number}, {"address", fetch.Address}, {"state", state}, {"failedRounds", failedRounds},
+          {"error", fetch.Error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fetch.Error)}};
 }
 
 // The round's new posts into the feed, one entry each, named by their thread and identity.
@@ -71,35 +79,66 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     jobs.push_back({thread, session.Remembering && remembered != session.State.end() ? remembered->second.LastPage
                                                                                      : std::nullopt});
   }
-  std::optional<std::vector<ThreadFetch>> fetches =
-      FetchSideBySide(std::move(jobs), std::chrono::seconds(session.Options.MaxTimeSeconds), abandon);
+  const FetchLimits limits{std::chrono::seconds(session.Options.MaxTimeSeconds), session.Options.MaxPagesPerRound,
+                           session.Options.RequestsPerHost};
+  std::optional<std::vector<ThreadFetch>> fetches = FetchSideBySide(std::move(jobs), limits, abandon);
   if (!fetches) {
     if (session.Store) session.Store->Close();
     result.Abandoned = true;
     return result;
   }
 
+  // What the round learnt goes into the state only once its posts are out.
   std::vector<ThreadReport> reports;
+  std::vector<std::pair<std::string, ThreadEntry>> learnt;
+  nlohmann::ordered_json alerts = nlohmann::ordered_json::array();
   for (const ThreadFetch& fetch : *fetches) {
     ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title};
-    if (fetch.Error.empty()) {
-      const auto remembered = session.State.find(fetch.Address);
-      report.Posts = NewPosts(session.Remembering && remembered != session.State.end() ? &remembered->second : nullptr,
-                              fetch);
-      session.State[fetch.Address] = EntryAfter(fetch);
+    const auto remembered = session.State.find(fetch.Address);
+    const ThreadEntry* before = remembered != session.State.end() ? &remembered->second : nullptr;
+    ThreadEntry after = before != nullptr ? *before : ThreadEntry();
+    bool changed = false;
+    // A thread that failed part of the way keeps the pages it read before.
+    if (!fetch.Pages.empty()) {
+      report.Posts = NewPosts(session.Remembering ? before : nullptr, fetch);
+      ThreadEntry read = EntryAfter(fetch);
+      read.FailedRounds = after.FailedRounds;
+      read.FailureAlerted = after.FailureAlerted;
+      after = std::move(read);
+      changed = true;
       if (session.Filter.Any()) {
         std::erase_if(report.Posts, [&](const Post& post) { return !PassesFilter(session.Filter, post.Cells); });
       }
       result.NewPosts += report.Posts.size();
+    }
+    if (fetch.Error.empty()) {
+      if (session.Options.NotifyFailureCommand && after.FailureAlerted) {
+        alerts.push_back(FailureAlert(fetch, "working", after.FailedRounds));
+      }
+      after.FailedRounds = 0;
+      after.FailureAlerted = false;
     } else {
       ++result.FailedThreads;
+      if (session.Options.NotifyFailureCommand) {
+        ++after.FailedRounds;
+        if (!after.FailureAlerted && after.FailedRounds >= session.Options.FailuresBeforeAlert) {
+          after.FailureAlerted = true;
+          alerts.push_back(FailureAlert(fetch, "failing", after.FailedRounds));
+        }
+        changed = true;
+      }
     }
+    if (changed) learnt.emplace_back(fetch.Address, std::move(after));
     reports.push_back(std::move(report));
   }
 
   const bool quietJson = session.Repeating && session.Options.Format == OutputFormat::Json && result.NewPosts == 0 &&
                          result.FailedThreads == 0;
-  if (!quietJson) Print(stdout, FormatRound(session.Options.Format, reports));
+  errno = 0;
+  const int writeError = quietJson ? 0
+                                   : WriteRound(stdout, session.Options.Format, reports,
+                                                session.Repeating ? JsonLayout::Line : JsonLayout::Document);
+  const bool written = writeError == 0;
   for (const ThreadReport& report : reports) {
     if (!report.Error.empty()) {
       Print(stderr, "velthorn-cli watch: thread " + std::to_string(report.Number) + ": " + report.Error + "\n");
@@ -113,12 +152,21 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     }
   }
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
+  if (written) {
+    for (auto& [address, entry] : learnt) session.State[address] = std::move(entry);
+  } else {
+    // Nothing of the round is kept: its posts come again next round.
+    Print(stderr, std::string("velthorn-cli watch: cannot write the posts: ") + std::strerror(writeError) +
+                      "; they are reported again next round\n");
+    std::clearerr(stdout);
+    result.ExitStatus = 1;
+  }
 
   if (session.Cookies && session.Options.CookieJarFile &&
       !session.Cookies->Save(*session.Options.CookieJarFile, problem)) {
     Print(stderr, "velthorn-cli watch: the cookie jar " + *session.Options.CookieJarFile + ": " + problem + "\n");
   }
-  if (session.Options.FeedFile && result.NewPosts > 0 && !UpdateFeed(session.Options, reports, problem)) {
+  if (written && session.Options.FeedFile && result.NewPosts > 0 && !UpdateFeed(session.Options, reports, problem)) {
     Print(stderr, "velthorn-cli watch: " + problem + "\n");
     result.ExitStatus = 1;
   }
@@ -129,11 +177,20 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     }
     session.Store->Close();
   }
-  if (session.Options.NotifyCommand && result.NewPosts > 0) {
+  if (written && session.Options.NotifyCommand && result.NewPosts > 0) {
     const std::string document =
         RoundDocument(reports).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-    problem = RunNotifyCommand(*session.Options.NotifyCommand, document, result.NewPosts);
+    problem = RunNotifyCommand(*session.Options.NotifyCommand, document, result.NewPosts,
+                               std::chrono::seconds(session.Options.NotifyTimeoutSeconds));
     if (!problem.empty()) Print(stderr, "velthorn-cli watch: the --notify command " + problem + "\n");
+  }
+  if (written && !alerts.empty()) {
+    const std::size_t count = alerts.size();
+    const nlohmann::ordered_json document = {{"alerts", std::move(alerts)}};
+    problem = RunNotifyCommand(*session.Options.NotifyFailureCommand,
+                               document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
+                               count, std::chrono::seconds(session.Options.NotifyTimeoutSeconds));
+    if (!problem.empty()) Print(stderr, "velthorn-cli watch: the --notify-failure command " + problem + "\n");
   }
   return result;
 }

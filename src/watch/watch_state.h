@@ -19,6 +19,10 @@ struct ThreadEntry {
   // The posts of that page as a state file of the first version kept them, by their cells:
   // they count as reported until the thread's next round keeps their ids instead.
   std::vector<PostCells> ReportedCells;
+  // With --notify-failure: the rounds in a row in which the thread failed, and whether the
+  // command was told of this outage already.
+  long long FailedRounds = 0;
+  bool FailureAlerted = false;
 
   bool operator==(const ThreadEntry&) const = default;
 };

@@ -92,6 +92,14 @@ std::optional<std::vector<WatchedThread>> ConfiguredThreads(const std::optional<
     anyAddress = anyAddress || !thread.Address.empty();
     threads.push_back(std::move(thread));
   }
+  // The layout of each thread, beside its address: 布局1 in [帖子1], 布局2 in [帖子2] (the window
+  // reads no such key).
+  for (std::size_t index = 0; index < threads.size(); ++index) {
+    const auto lookup = window.Lookups[index];
+    if (lookup.Section.empty()) continue;
+    const Text key = TextFromUtf8("布局") + std::to_string(index + 1);
+    threads[index].LayoutName = TextToUtf8(window.ReadIniValue(lookup.FileName, lookup.Section, key));
+  }
   // Nothing came back from the default file: one that cannot be read or decoded is said so,
   // as a named one is.
   std::string reason;

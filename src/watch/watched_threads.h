@@ -18,6 +18,7 @@ struct WatchedThread {
   int Number = 0;        // from 1, in the order of the configuration or of the --url options
   Text Address;          // the first page's address, code page 936, "-1" where the page number stands
   std::string Problem;   // why the thread has no address (UTF-8); empty when it has one
+  std::string LayoutName;  // the configuration's 布局1 or 布局2 (UTF-8); empty: none given
   std::shared_ptr<const Layout> PageLayout;  // how its pages are read; null: the window's way
   std::shared_ptr<WatchCookies> Cookies;     // the watch's cookies; null: none are sent or kept
 };

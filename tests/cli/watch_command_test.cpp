@@ -199,6 +199,10 @@ TEST_F(WatchCommand, BadArgumentsAreUsageErrors) {
            {"watch", "--every", "9"},
            {"watch", "--every", "ten"},
            {"watch", "--max-time", "0"},
+           {"watch", "--max-pages", "1"},
+           {"watch", "--per-host", "0"},
+           {"watch", "--notify-timeout", "0"},
+           {"watch", "--notify-timeout", "ten"},
            {"watch", "--format", "xml"},
            {"watch", "--json", "--format", "tsv"},
            {"watch", "--state", ""},
@@ -212,6 +216,7 @@ TEST_F(WatchCommand, BadArgumentsAreUsageErrors) {
   const CliResult help = RunCli({"watch", "--help"});
   EXPECT_EQ(help.ExitStatus, 0);
   EXPECT_THAT(help.Out, HasSubstr("usage: velthorn-cli watch"));
+  EXPECT_THAT(help.Out, HasSubstr("How long a round takes at most"));
 }
 
 }  // namespace

@@ -185,3 +185,64 @@ TEST_F(WatchLayout, TheFeedHoldsOneValidAtomEntryPerNewPostAcrossRounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WatchLayout, FailureAlertsComeOnceAfterThreeFailedRoundsAndOnceOnRecovery) {
+  SetThread(931, "pages=1&posts=2&fail=first");
+  const std::string state = FreshPath("alerts.json");
+  const std::string told = FreshPath("alerts.txt");
+  const std::vector<std::string> alert = {"--notify-failure", "cat >> '" + told + "'; echo >> '" + told + "'"};
+  for (int round = 1; round <= 4; ++round) {
+    const CliResult failed = Watch(ThreadUrl(931), state, alert);
+    EXPECT_EQ(failed.ExitStatus, 1) << round;
+    EXPECT_EQ(FileContent(told).empty(), round < 3) << round;  // the count survives from run to run
+  }
+  const nlohmann::json outage = nlohmann::json::parse(FileContent(told));
+  ASSERT_EQ(outage["alerts"].size(), 1u);
+  EXPECT_EQ(outage["alerts"][0]["state"], "failing");
+  EXPECT_EQ(outage["alerts"][0]["failedRounds"], 3);
+  EXPECT_EQ(outage["alerts"][0]["thread"], 1);
+  EXPECT_THAT(outage["alerts"][0]["error"].get<std::string>(), HasSubstr("first page"));
+
+  SetThread(931, "pages=1&posts=2");
+  EXPECT_EQ(Watch(ThreadUrl(931), state, alert).ExitStatus, 0);
+  EXPECT_EQ(Watch(ThreadUrl(931), state, alert).ExitStatus, 3);
+  std::istringstream documents(FileContent(told));
+  std::vector<nlohmann::json> all;
+  std::string text, line;
+  while (std::getline(documents, line)) {
+    text += line + "\n";
+    if (line == "}") {
+      all.push_back(nlohmann::json::parse(text));
+      text.clear();
+    }
+  }
+  ASSERT_EQ(all.size(), 2u);  // the outage, then the recovery: nothing more
+  EXPECT_EQ(all[1]["alerts"][0]["state"], "working");
+  EXPECT_TRUE(all[1]["alerts"][0]["error"].is_null());
+  EXPECT_EQ(nlohmann::json::parse(FileContent(state))["threads"][ThreadUrl(931)].count("failedRounds"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WatchLayout, EachThreadOfTheConfigurationCanNameItsLayout) {
+  SetDiscuzThread(910, "pages=12&posts=2");
+  SetThread(932, "pages=1&posts=2");
+  const std::string config = WriteTemporaryFile(
+      "layouts.ini", "[帖子1]\n网址1=" + DiscuzUrl("thread-910-1-1.html") + "\n布局1=discuz\n[帖子2]\n网址2=" +
+                         ThreadUrl(932) + "\n");
+  const CliResult result = RunCli({"watch", "--config", config, "--format", "tsv"});
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(Floors(result.Out), (std::vector<std::string>{"111#", "112#", "第1页第1楼", "第1页第2楼"}));
+
+  const std::string wrong = WriteTemporaryFile(
+      "wrong-layout.ini", "[帖子1]\n网址1=" + DiscuzUrl("thread-910-1-1.html") + "\n布局1=nosuch\n");
+  const CliResult refused = RunCli({"watch", "--config", wrong});
+  EXPECT_EQ(refused.ExitStatus, 2);
+  EXPECT_THAT(refused.Err, HasSubstr("velthorn-cli watch: thread 1: no layout nosuch"));
+}
+
+}  // namespace
