@@ -12,29 +12,13 @@
 #include <system_error>
 #include <thread>
 
+#include "app/runtime/owned_handle_win.h"
 #include "watch/interruption.h"
 #include "winapi/system/code_page_win.h"
 
 namespace velthorn::watch {
 
 namespace {
-
-class OwnedHandle {
- public:
-  OwnedHandle() = default;
-  ~OwnedHandle() { Close(); }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  HANDLE* Receive() { return &handle_; }
-  HANDLE Get() const { return handle_; }
-  void Close() {
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
-};
 
 std::string SystemErrorText(const char* what) {
   return std::string(what) + " (error " + std::to_string(GetLastError()) + ")";

@@ -1,6 +1,7 @@
 // The three output formats of a round. Tab-separated cells are escaped as the posts command
-// escapes them, so that each post stays one line for diff and grep. The table measures only
-// the start of each cell, as much as it can show, so a cell of any size costs the same.
+// escapes them, so that each post stays one line for diff and grep; the table shows control
+// characters escaped too, and JSON escapes them as JSON does. The table measures only the
+// start of each cell, as much as it can show, so a cell of any size costs the same.
 #include "watch/round_output.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cerrno>
 
 #include "text/utf8.h"
+#include "watch/safe_text.h"
 #include "watch/tab_separated.h"
 
 namespace velthorn::watch {
@@ -62,8 +64,9 @@ TableCell ShownInTable(const std::string& utf8) {
     end += Utf8CharacterBytes(static_cast<unsigned char>(utf8[end]));
   }
   end = std::min(end, utf8.size());
-  const Text start = TextFromUtf8(std::string_view(utf8).substr(0, end));
-  if (end == utf8.size() && start.size() <= kMaxTableCellColumns) return {utf8, start.size()};
+  const std::string safe = SafeText(std::string_view(utf8).substr(0, end));
+  const Text start = TextFromUtf8(safe);
+  if (end == utf8.size() && start.size() <= kMaxTableCellColumns) return {safe, start.size()};
   static const std::size_t kEllipsisColumns = TextFromUtf8(kEllipsis).size();
   std::size_t cut = 0;
   while (cut < start.size()) {
@@ -88,7 +91,7 @@ void WriteTable(Output& output, const ThreadReport& report) {
   for (const auto& row : rows) {
     for (std::size_t column = 0; column < columns; ++column) widths[column] = std::max(widths[column], row[column].Columns);
   }
-  output.Write("thread " + std::to_string(report.Number) + ": " + report.LastPageAddress + "\n");
+  output.Write("thread " + std::to_string(report.Number) + ": " + SafeText(report.LastPageAddress) + "\n");
   std::string line;
   for (std::size_t index = 0; index < rows.size(); ++index) {
     line = "  ";

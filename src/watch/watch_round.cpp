@@ -15,15 +15,11 @@
 #include "watch/round_output.h"
 #include "watch/shown_address.h"
 #include "watch/side_by_side.h"
+#include "watch/tell.h"
 
 namespace velthorn::watch {
 
 namespace {
-
-void Print(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
 
 // What --notify-failure is told of a thread: "failing" once an outage, "working" when it ends.
 nlohmann::ordered_json FailureAlert(const ThreadFetch& fetch, const char* state, long long failedRounds) {
@@ -62,11 +58,11 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
           result.Abandoned = true;
           return result;
         }
-        Print(stderr, "velthorn-cli watch: " + problem + "\n");
+        Tell(problem);
         result.ExitStatus = 1;
         return result;
       case StateStore::Opening::Refused:
-        Print(stderr, "velthorn-cli watch: " + problem + "\n");
+        Tell(problem);
         result.ExitStatus = 2;
         result.StateRefused = true;
         return result;
@@ -141,14 +137,14 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   const bool written = writeError == 0;
   for (const ThreadReport& report : reports) {
     if (!report.Error.empty()) {
-      Print(stderr, "velthorn-cli watch: thread " + std::to_string(report.Number) + ": " + report.Error + "\n");
+      Tell("thread " + std::to_string(report.Number) + ": " + report.Error);
     }
   }
   // A warning is told once a watch, not every round.
   for (const ThreadFetch& fetch : *fetches) {
     for (const std::string& warning : fetch.Warnings) {
-      const std::string line = "velthorn-cli watch: thread " + std::to_string(fetch.Number) + ": warning: " + warning;
-      if (session.Warned.insert(line).second) Print(stderr, line + "\n");
+      const std::string line = "thread " + std::to_string(fetch.Number) + ": warning: " + warning;
+      if (session.Warned.insert(line).second) Tell(line);
     }
   }
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
@@ -156,23 +152,22 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     for (auto& [address, entry] : learnt) session.State[address] = std::move(entry);
   } else {
     // Nothing of the round is kept: its posts come again next round.
-    Print(stderr, std::string("velthorn-cli watch: cannot write the posts: ") + std::strerror(writeError) +
-                      "; they are reported again next round\n");
+    Tell(std::string("cannot write the posts: ") + std::strerror(writeError) + "; they are reported again next round");
     std::clearerr(stdout);
     result.ExitStatus = 1;
   }
 
   if (session.Cookies && session.Options.CookieJarFile &&
       !session.Cookies->Save(*session.Options.CookieJarFile, problem)) {
-    Print(stderr, "velthorn-cli watch: the cookie jar " + *session.Options.CookieJarFile + ": " + problem + "\n");
+    Tell("the cookie jar " + *session.Options.CookieJarFile + ": " + problem);
   }
   if (written && session.Options.FeedFile && result.NewPosts > 0 && !UpdateFeed(session.Options, reports, problem)) {
-    Print(stderr, "velthorn-cli watch: " + problem + "\n");
+    Tell(problem);
     result.ExitStatus = 1;
   }
   if (session.Store) {
     if (!session.Store->Save(session.State, problem)) {
-      Print(stderr, "velthorn-cli watch: " + problem + "\n");
+      Tell(problem);
       result.ExitStatus = 2;
     }
     session.Store->Close();
@@ -182,7 +177,7 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
         RoundDocument(reports).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     problem = RunNotifyCommand(*session.Options.NotifyCommand, document, result.NewPosts,
                                std::chrono::seconds(session.Options.NotifyTimeoutSeconds));
-    if (!problem.empty()) Print(stderr, "velthorn-cli watch: the --notify command " + problem + "\n");
+    if (!problem.empty()) Tell("the --notify command " + problem);
   }
   if (written && !alerts.empty()) {
     const std::size_t count = alerts.size();
@@ -190,7 +185,7 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     problem = RunNotifyCommand(*session.Options.NotifyFailureCommand,
                                document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
                                count, std::chrono::seconds(session.Options.NotifyTimeoutSeconds));
-    if (!problem.empty()) Print(stderr, "velthorn-cli watch: the --notify-failure command " + problem + "\n");
+    if (!problem.empty()) Tell("the --notify-failure command " + problem);
   }
   return result;
 }
