@@ -21,6 +21,7 @@
 #include "text/utf8.h"
 #include "watch/layout_file.h"
 #include "watch/layout_hints.h"
+#include "watch/safe_text.h"
 #include "watch/tab_separated.h"
 
 namespace velthorn::cli {
@@ -66,7 +67,7 @@ class StreamedList final : public PlatformRuntimeOperations {
 
 void SayWhichLayoutToTry(std::string_view layoutName, std::string_view page) {
   const std::string hint = watch::NoPostsHint(*watch::BuiltInLayout(layoutName), Text(page));
-  if (!hint.empty()) std::fprintf(stderr, "velthorn-cli posts: %s\n", hint.c_str());
+  if (!hint.empty()) std::fprintf(stderr, "velthorn-cli posts: %s\n", watch::SafeText(hint).c_str());
 }
 
 // The posts a layout finds, one tab-separated line each, or the window's message when there
@@ -76,13 +77,15 @@ int PrintLayoutPosts(const watch::Layout& layout, std::string_view page) {
   ConsoleWindow console;
   if (!found.Ran) {
     console.ShowMessageBox(FetchFailedMessage(), kMessageBoxErrorStyle);
-    if (!found.Failure.empty()) std::fprintf(stderr, "velthorn-cli posts: %s\n", TextToUtf8(found.Failure).c_str());
+    if (!found.Failure.empty()) {
+      std::fprintf(stderr, "velthorn-cli posts: %s\n", watch::SafeText(TextToUtf8(found.Failure)).c_str());
+    }
     return 1;
   }
   if (found.Posts.empty()) {
     console.ShowMessageBox(NoPostsMessage(), kMessageBoxErrorStyle);
     const std::string hint = watch::NoPostsHint(layout, Text(page));
-    if (!hint.empty()) std::fprintf(stderr, "velthorn-cli posts: %s\n", hint.c_str());
+    if (!hint.empty()) std::fprintf(stderr, "velthorn-cli posts: %s\n", watch::SafeText(hint).c_str());
     return 1;
   }
   std::string out;
@@ -109,7 +112,8 @@ int RunPostsCommand(const Arguments& arguments) {
       "Lists the posts of a saved thread page (bytes as served: code page 936, or the charset the page declares in "
       "a meta tag; the text ends at the first zero byte, as the window's does), one line per post: the four fields "
       "in UTF-8, separated by tabs; a tab, line break or backslash inside a field is written as \\t, \\n, \\r or "
-      "\\\\. At most 256 MiB are read.",
+      "\\\\, any other control character escaped (ESC as \\x1b), so none reaches the terminal. At most 256 MiB "
+      "are read.",
       "Exit status: 0 posts listed, 1 no post found (the window's message on standard error), 2 usage or input "
       "error.");
   CLI::App& app = commandLine.Options();

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/regexp_line_parts.h"
+#include "engine/worker_pool.h"
 #include "engine/search_threads.h"
 #include "text/utf8.h"
 #include "watch/tab_separated.h"

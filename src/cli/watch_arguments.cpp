@@ -22,6 +22,9 @@ constexpr const char* kSummary =
     "(or only thread N), and prints the posts.";
 
 constexpr const char* kFooter =
+    "How long a round takes at most: --max-time for each --per-host threads of one forum in turn, the forums side "
+    "by side (by default 120 seconds for up to 4 threads of a forum, 240 for up to 8), plus up to --max-time "
+    "waiting for a --state file that another run holds, plus --notify-timeout for the notification.\n"
     "Exit status: 0 posts printed, 3 nothing new, 1 a thread failed (named on standard error), 2 usage error or "
     "unreadable input.";
 
@@ -76,8 +79,8 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
       ->check(WholeNumber(kShortestRoundSeconds, INT_MAX, "seconds"));
   std::optional<std::string> format;
   app.add_option("--format", format,
-                 "table (default), tsv (the thread number and the four cells, one post a line) or json")
-      ->type_name("FORMAT")
+                 "table (the default), tsv (the thread number and the four cells, one post a line) or json")
+      ->type_name("table|tsv|json")
       ->check(OneOf({"table", "tsv", "json"}));
   bool jsonAlias = false;
   app.add_flag("--json", jsonAlias, "the same as --format json");
@@ -85,7 +88,21 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
                  "after a round with new posts, runs COMMAND through the shell with the JSON document on its "
                  "standard input and VELTHORN_NEW_COUNT set")
       ->type_name("COMMAND");
-  app.add_option("--max-time", options.MaxTimeSeconds, "time limit of each thread's downloads (default 120)")
+  app.add_option("--max-time", options.MaxTimeSeconds,
+                 "time limit of each thread's downloads, counted from its first request (default 120)")
+      ->type_name("SECONDS")
+      ->check(WholeNumber(1, 10'000'000, "seconds"));
+  app.add_option("--max-pages", options.MaxPagesPerRound,
+                 "pages one thread reads in a round, the one seen last included (default 50); a thread further "
+                 "behind goes on from there in the next round")
+      ->type_name("N")
+      ->check(WholeNumber(2, 100'000, "pages"));
+  app.add_option("--per-host", options.RequestsPerHost,
+                 "requests at a time to one forum, however many of its threads are watched (default 4)")
+      ->type_name("N")
+      ->check(WholeNumber(1, 1'000, "requests"));
+  app.add_option("--notify-timeout", options.NotifyTimeoutSeconds,
+                 "time limit of the --notify command, then it is ended with all it started (default 60)")
       ->type_name("SECONDS")
       ->check(WholeNumber(1, 10'000'000, "seconds"));
   app.add_option("--layout", options.LayoutName,

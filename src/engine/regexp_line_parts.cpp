@@ -1,11 +1,9 @@
-// Parts are handed out in order from one counter, so a thread that finished a short part
-// takes the next one: a few parts a thread even out lines of unequal cost.
+// A few parts a thread even out lines of unequal cost: the pool hands them out in order from
+// one counter, so a thread that finished a short part takes the next one.
 #include "engine/regexp_line_parts.h"
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
 
 namespace engine {
 
@@ -47,23 +45,6 @@ std::vector<std::size_t> LineParts(std::u16string_view subject, unsigned threads
   }
   starts.push_back(size);
   return starts;
-}
-
-void RunOnThreads(std::size_t parts, unsigned threads, const std::function<void(std::size_t)>& work) {
-  if (parts == 0) return;
-  std::atomic<std::size_t> next{0};
-  const auto takeParts = [&] {
-    for (std::size_t part = next.fetch_add(1); part < parts; part = next.fetch_add(1)) work(part);
-  };
-  std::vector<std::thread> helpers;
-  const std::size_t wanted = std::min<std::size_t>(parts, std::max(threads, 1u)) - 1;
-  try {
-    for (std::size_t helper = 0; helper < wanted; ++helper) helpers.emplace_back(takeParts);
-  } catch (const std::system_error&) {
-    // No more threads to be had: those there are, and this one, share the parts.
-  }
-  takeParts();
-  for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace engine

@@ -1,9 +1,8 @@
-// A large subject split after line terminators into parts, and the parts handed out to a few
-// threads: the frame of a line-parallel search.
+// A large subject split after line terminators into parts: the frame of a line-parallel
+// search (the parts go to the threads of engine/worker_pool.h).
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -23,10 +22,5 @@ void SetLinePartsFromUnitsForTesting(std::size_t units);
 // after a line terminator (\n, \r, U+2028, U+2029); a line is never split, so one long line
 // stays one part.
 std::vector<std::size_t> LineParts(std::u16string_view subject, unsigned threads);
-
-// Calls `work` once for each of `parts` parts, on up to `threads` threads at once (the calling
-// thread among them); returns when every call has returned. Where no further thread can be
-// had, the calling thread does the rest.
-void RunOnThreads(std::size_t parts, unsigned threads, const std::function<void(std::size_t)>& work);
 
 }  // namespace engine

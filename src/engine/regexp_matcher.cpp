@@ -22,6 +22,7 @@
 
 #include "engine/regexp_compiled_code.h"
 #include "engine/regexp_line_parts.h"
+#include "engine/worker_pool.h"
 #include "engine/regexp_linear_search.h"
 #include "engine/regexp_pattern.h"
 #include "engine/search_threads.h"

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/runtime/owned_descriptor.h"
 #include "watch/file_replacement.h"
 
 namespace velthorn::watch {
@@ -15,26 +16,6 @@ namespace velthorn::watch {
 namespace {
 
 constexpr mode_t kNewFileMode = 0600;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  // Closes it now; false when the system reports a failure (a write it could not finish).
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool WriteAll(int fd, const std::string& bytes) {
   std::size_t written = 0;
@@ -65,7 +46,7 @@ bool ReplaceWholeFile(const std::filesystem::path& file, const std::string& byte
   if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
 
   std::string temporary = (folder / target.filename()).string() + kTemporaryInfix + "XXXXXX";
-  Descriptor written(::mkostemp(temporary.data(), O_CLOEXEC));
+  OwnedDescriptor written(::mkostemp(temporary.data(), O_CLOEXEC));
   if (written.Get() < 0) {
     problem = std::strerror(errno);
     return false;

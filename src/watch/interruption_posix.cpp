@@ -9,18 +9,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 namespace velthorn::watch {
 
 namespace {
 
-volatile sig_atomic_t interrupted = 0;
+volatile sig_atomic_t interrupted = 0;  // the signal that came, or 0
 int wakeRead = -1;
 int wakeWrite = -1;
 
-extern "C" void OnInterruption(int) {
+extern "C" void OnInterruption(int signal) {
   const int savedErrno = errno;
-  interrupted = 1;
+  interrupted = signal;
   const char byte = 1;
   if (wakeWrite >= 0) {
     const ssize_t written = ::write(wakeWrite, &byte, 1);  // a full pipe already wakes the waiting
@@ -62,6 +63,16 @@ bool WaitUnlessInterrupted(std::chrono::milliseconds duration) {
     ::poll(&wake, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
   }
   return true;
+}
+
+void EndAsInterrupted() {
+  const int signal = interrupted != 0 ? interrupted : SIGTERM;
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(signal, &byDefault, nullptr);
+  ::raise(signal);
+  std::_Exit(128 + signal);
 }
 
 }  // namespace velthorn::watch

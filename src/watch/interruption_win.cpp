@@ -44,4 +44,11 @@ bool WaitUnlessInterrupted(std::chrono::milliseconds duration) {
   return true;
 }
 
+void EndAsInterrupted() {
+  // What a console program ended by Ctrl+C leaves as its exit status.
+  constexpr UINT kControlCExit = 0xC000013A;
+  TerminateProcess(GetCurrentProcess(), kControlCExit);
+  ExitProcess(kControlCExit);
+}
+
 }  // namespace velthorn::watch

@@ -1,8 +1,12 @@
-// The notification command on POSIX: posix_spawn of /bin/sh with a pipe on its standard
-// input. The command gets the default signal handling whatever watch has set for itself.
+// The notification command on POSIX: posix_spawn of /bin/sh in a process group of its own,
+// with a pipe on its standard input that is written without blocking. The command gets the
+// default signal handling whatever watch has set for itself. Its end is waited for in short
+// steps, each cut short by an interruption; at the time limit the whole group is asked to
+// end (SIGTERM) and, a moment later, made to (SIGKILL).
 #include "watch/notify_command.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,7 +14,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <vector>
+
+#include "watch/interruption.h"
 
 extern char** environ;
 
@@ -19,6 +26,11 @@ namespace velthorn::watch {
 namespace {
 
 constexpr const char* kCountVariable = "VELTHORN_NEW_COUNT=";
+constexpr std::chrono::milliseconds kStep(20);
+// Between the request to end and the order.
+constexpr std::chrono::milliseconds kGraceToEnd(1000);
+
+using Clock = std::chrono::steady_clock;
 
 // Our environment with the count in it, in place of any count already there.
 std::vector<std::string> EnvironmentWith(std::size_t newCount) {
@@ -28,23 +40,6 @@ std::vector<std::string> EnvironmentWith(std::size_t newCount) {
   }
   entries.push_back(kCountVariable + std::to_string(newCount));
   return entries;
-}
-
-// Writes everything unless the reader has gone away; a command that does not read its
-// input is not a failure of ours.
-void WriteAll(int fd, const std::string& bytes) {
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &previous);
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) break;
-    written += static_cast<std::size_t>(count);
-  }
-  sigaction(SIGPIPE, &previous, nullptr);
 }
 
 class SpawnSettings {
@@ -67,14 +62,93 @@ class SpawnSettings {
   posix_spawnattr_t attributes_;
 };
 
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Close(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// A writer that has gone away is no failure of ours: the pipe's SIGPIPE is ignored meanwhile.
+class SigpipeIgnored {
+ public:
+  SigpipeIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous_);
+  }
+  ~SigpipeIgnored() { sigaction(SIGPIPE, &previous_, nullptr); }
+  SigpipeIgnored(const SigpipeIgnored&) = delete;
+  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+bool TimeIsUp(Clock::time_point end) { return Interrupted() || Clock::now() >= end; }
+
+// Writes what the command reads of the input before the end; a command that does not read
+// it all is no failure of ours.
+void WriteInput(int fd, const std::string& bytes, Clock::time_point end) {
+  const SigpipeIgnored ignored;
+  std::size_t written = 0;
+  while (written < bytes.size() && !TimeIsUp(end)) {
+    pollfd ready{fd, POLLOUT, 0};
+    if (::poll(&ready, 1, static_cast<int>(kStep.count())) <= 0) continue;
+    if ((ready.revents & (POLLERR | POLLHUP)) != 0) return;
+    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) return;
+    written += static_cast<std::size_t>(count);
+  }
+}
+
+// True once the child has ended (its status in `status`), false when `end` came first.
+bool WaitForEnd(pid_t child, int& status, Clock::time_point end, bool heedInterruptions) {
+  while (true) {
+    const pid_t ended = ::waitpid(child, &status, WNOHANG);
+    if (ended == child || (ended < 0 && errno == ECHILD)) return true;
+    if (Clock::now() >= end || (heedInterruptions && Interrupted())) return false;
+    if (heedInterruptions) {
+      WaitUnlessInterrupted(kStep);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+}
+
+void EndGroup(pid_t group, int& status) {
+  ::kill(-group, SIGTERM);
+  if (WaitForEnd(group, status, Clock::now() + kGraceToEnd, false)) {
+    ::kill(-group, SIGKILL);  // what it started may still run
+    return;
+  }
+  ::kill(-group, SIGKILL);
+  while (::waitpid(group, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
-std::string RunNotifyCommand(const std::string& command, const std::string& input, std::size_t newCount) {
+std::string RunNotifyCommand(const std::string& command, const std::string& input, std::size_t newCount,
+                             std::chrono::seconds timeLimit) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return std::string("cannot make a pipe: ") + std::strerror(errno);
+  Descriptor readEnd(pipeEnds[0]);
+  Descriptor writeEnd(pipeEnds[1]);
+  ::fcntl(writeEnd.Get(), F_SETFL, ::fcntl(writeEnd.Get(), F_GETFL) | O_NONBLOCK);
 
   SpawnSettings settings;
-  posix_spawn_file_actions_adddup2(settings.Actions(), pipeEnds[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(settings.Actions(), readEnd.Get(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(settings.Actions(), STDERR_FILENO, STDOUT_FILENO);
   sigset_t defaults;
   sigemptyset(&defaults);
@@ -83,7 +157,9 @@ std::string RunNotifyCommand(const std::string& command, const std::string& inpu
   sigemptyset(&noneBlocked);
   posix_spawnattr_setsigdefault(settings.Attributes(), &defaults);
   posix_spawnattr_setsigmask(settings.Attributes(), &noneBlocked);
-  posix_spawnattr_setflags(settings.Attributes(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(settings.Attributes(), 0);
+  posix_spawnattr_setflags(settings.Attributes(),
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
   std::string shell = "/bin/sh";
   std::string option = "-c";
@@ -97,17 +173,19 @@ std::string RunNotifyCommand(const std::string& command, const std::string& inpu
   pid_t child = 0;
   const int spawned = posix_spawn(&child, shell.c_str(), settings.Actions(), settings.Attributes(), arguments,
                                   environmentPointers.data());
-  ::close(pipeEnds[0]);
-  if (spawned != 0) {
-    ::close(pipeEnds[1]);
-    return std::string("cannot start /bin/sh: ") + std::strerror(spawned);
-  }
-  WriteAll(pipeEnds[1], input);
-  ::close(pipeEnds[1]);
+  readEnd.Close();
+  if (spawned != 0) return std::string("cannot start /bin/sh: ") + std::strerror(spawned);
+
+  const Clock::time_point end = Clock::now() + timeLimit;
+  WriteInput(writeEnd.Get(), input, end);
+  writeEnd.Close();
 
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return std::string("cannot wait for it: ") + std::strerror(errno);
+  if (!WaitForEnd(child, status, end, true)) {
+    const bool interrupted = Interrupted();
+    EndGroup(child, status);
+    if (interrupted) return "was ended by the interruption";
+    return "ran longer than " + std::to_string(timeLimit.count()) + " seconds and was ended";
   }
   if (WIFEXITED(status)) {
     return WEXITSTATUS(status) == 0 ? "" : "exited with status " + std::to_string(WEXITSTATUS(status));

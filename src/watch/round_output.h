@@ -1,12 +1,14 @@
 // What a round prints: per thread, the posts to report (all of the last page, or the new
-// ones) and what failed, as a table for people, as tab-separated lines or as JSON.
+// ones) and what failed, as a table for people, as tab-separated lines or as JSON. Written
+// as it is made, a thread or a row at a time, so that no copy of the whole output is built.
 #pragma once
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "watch/thread_fetch.h"
+#include "watch/post.h"
 #include "watch/watch_options.h"
 
 namespace velthorn::watch {
@@ -24,9 +26,20 @@ struct ThreadReport {
 // this order.
 nlohmann::ordered_json RoundDocument(const std::vector<ThreadReport>& reports);
 
-// The round's posts in the format, UTF-8: a table per thread with posts, under the line
-// "thread N: ADDRESS"; one line "N<TAB>cell<TAB>cell<TAB>cell<TAB>cell" per post; or the
-// JSON document. Failures are not in the table and the lines: they go to stderr.
-std::string FormatRound(OutputFormat format, const std::vector<ThreadReport>& reports);
+// The widest a cell of the table is shown, in terminal columns (a Chinese character takes
+// two); a longer one is cut and ends in "…". The other formats keep every cell whole.
+inline constexpr std::size_t kMaxTableCellColumns = 60;
+
+enum class JsonLayout {
+  Document,  // the round's document, indented over many lines
+  Line,      // the same compact on one line, for a reader that takes one round a line
+};
+
+// Writes the round's posts to `out` in the format, UTF-8: a table per thread with posts,
+// under the line "thread N: ADDRESS"; one line "N<TAB>cell<TAB>cell<TAB>cell<TAB>cell" per
+// post; or the JSON document. Failures are not in the table and the lines: they go to stderr.
+// Gives 0 once all of it was written and flushed, else the system's error number.
+int WriteRound(std::FILE* out, OutputFormat format, const std::vector<ThreadReport>& reports,
+               JsonLayout layout = JsonLayout::Document);
 
 }  // namespace velthorn::watch

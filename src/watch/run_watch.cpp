@@ -13,6 +13,7 @@
 #include "text/utf8.h"
 #include "watch/interruption.h"
 #include "watch/layout_file.h"
+#include "watch/tell.h"
 #include "watch/watch_round.h"
 #include "watch/watched_threads.h"
 
@@ -31,15 +32,13 @@ std::string LocalTimeText() {
 // Rounds until Ctrl+C or SIGTERM. Every finished round has been saved, so an interruption
 // during a round drops only that round, whose posts the next run reports.
 int WatchEvery(WatchSession& session) {
-  CatchInterruptions();
   const auto period = std::chrono::seconds(*session.Options.EverySeconds);
   for (long long round = 1;; ++round) {
     const auto start = std::chrono::steady_clock::now();
     const RoundResult result = RunRound(session, Interrupted);
     if (result.StateRefused) return result.ExitStatus;
     if (result.Abandoned) {
-      std::fprintf(stderr, "velthorn-cli watch: %s: interrupted during round %lld, which is dropped\n",
-                   LocalTimeText().c_str(), round);
+      Tell(LocalTimeText() + ": interrupted during round " + std::to_string(round) + ", which is dropped");
       std::fflush(nullptr);
       // Threads still wait on the network: end without running the destructors they use.
       std::_Exit(0);
@@ -50,8 +49,7 @@ int WatchEvery(WatchSession& session) {
       line += ", " + std::to_string(result.FailedThreads) + (result.FailedThreads == 1 ? " thread" : " threads") +
               " failed";
     }
-    std::fprintf(stderr, "velthorn-cli watch: %s\n", line.c_str());
-    std::fflush(stderr);
+    Tell(line);
     const auto next = start + period;
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
     if (Interrupted() || WaitUnlessInterrupted(std::max(wait, std::chrono::milliseconds(0)))) return 0;
@@ -66,7 +64,7 @@ int RunWatch(const WatchOptions& options) {
   std::string problem;
   std::optional<std::vector<WatchedThread>> threads = ThreadsToWatch(session.Options, problem);
   if (!threads) {
-    std::fprintf(stderr, "velthorn-cli watch: %s\n", problem.c_str());
+    Tell(problem);
     return 2;
   }
   session.Threads = std::move(*threads);
@@ -77,7 +75,7 @@ int RunWatch(const WatchOptions& options) {
                               ? "it holds a character that code page 936 cannot hold"
                               : FilterPatternProblem(pattern);
     if (!refused.empty()) {
-      std::fprintf(stderr, "velthorn-cli watch: --grep: %s\n", refused.c_str());
+      Tell("--grep: " + refused);
       return 2;
     }
     session.Filter.Pattern = pattern;
@@ -91,11 +89,11 @@ int RunWatch(const WatchOptions& options) {
       const bool isJar = file == session.Options.CookieJarFile;
       if (!bytes.Read(PathFromUtf8(*file), kMaxCookieFileBytes, reason)) {
         if (isJar && bytes.Missing()) continue;  // the jar is made by the first round
-        std::fprintf(stderr, "velthorn-cli watch: cannot read the cookies %s: %s\n", file->c_str(), reason.c_str());
+        Tell("cannot read the cookies " + *file + ": " + reason);
         return 2;
       }
       if (!bytes.Bytes().empty() && !cookies->AddFile(bytes.Bytes(), reason)) {
-        std::fprintf(stderr, "velthorn-cli watch: the cookies %s: %s\n", file->c_str(), reason.c_str());
+        Tell("the cookies " + *file + ": " + reason);
         return 2;
       }
     }
@@ -108,9 +106,7 @@ int RunWatch(const WatchOptions& options) {
     if (name.empty()) continue;
     std::optional<Layout> layout = LoadLayout(name, problem);
     if (!layout) {
-      std::fprintf(stderr, "velthorn-cli watch: %s%s\n",
-                   session.Options.LayoutName ? "" : ("thread " + std::to_string(thread.Number) + ": ").c_str(),
-                   problem.c_str());
+      Tell((session.Options.LayoutName ? "" : "thread " + std::to_string(thread.Number) + ": ") + problem);
       return 2;
     }
     // The window's own layout by name is the window's way of reading, as without one.
@@ -119,8 +115,16 @@ int RunWatch(const WatchOptions& options) {
   if (session.Options.StateFile) session.Store.emplace(*session.Options.StateFile);
   session.Remembering = session.Options.StateFile || session.Options.EverySeconds;
   session.Repeating = session.Options.EverySeconds.has_value();
+  // Every wait of the watch ends at once on Ctrl+C or SIGTERM, the notification's included.
+  CatchInterruptions();
   if (session.Repeating) return WatchEvery(session);
-  return RunRound(session).ExitStatus;
+  const RoundResult result = RunRound(session, Interrupted);
+  if (result.Abandoned) {
+    Tell("interrupted during the round, which is dropped");
+    std::fflush(nullptr);
+    EndAsInterrupted();
+  }
+  return result.ExitStatus;
 }
 
 }  // namespace velthorn::watch

@@ -1,5 +1,6 @@
-// Addresses as watch shows and keeps them: a password in an address (http://user:password@host/)
-// never reaches the output, the state file or a notification.
+// Addresses as watch shows, keeps and groups them: a password in an address
+// (http://user:password@host/) never reaches the output, the state file or a notification,
+// and threads are told apart by the host they are on.
 #pragma once
 
 #include <string>
@@ -15,5 +16,9 @@ std::string ShownAddress(std::string_view utf8Address);
 
 // The same for an address in code page 936, given in UTF-8.
 std::string ShownAddressOf(const Text& address);
+
+// The scheme, host and port the address names, in lower case, without user information
+// ("http://forum.example:8080"): requests with the same one go to the same server.
+std::string HostOf(std::string_view address);
 
 }  // namespace velthorn::watch

@@ -1,37 +1,47 @@
-// A small pool of threads takes the jobs in turn. Everything they touch is owned jointly
-// with them, so that the waiting side may give up and go away first.
+// The jobs are grouped by host; each host gets up to its limit of threads, which take that
+// host's jobs in turn, so every host is fetched at once. Everything the threads touch is
+// owned jointly with them, so that the waiting side may give up and go away first.
 #include "watch/side_by_side.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "http/request_limits.h"
+#include "text/utf8.h"
+#include "watch/shown_address.h"
 
 namespace velthorn::watch {
 
 namespace {
 
+struct HostJobs {
+  std::vector<std::size_t> Jobs;  // indexes into Round::Jobs, in job order
+  std::atomic<std::size_t> Next{0};
+};
+
 struct Round {
   std::vector<FetchJob> Jobs;
   std::vector<ThreadFetch> Fetches;
-  std::chrono::seconds MaxTime{};
-  std::atomic<std::size_t> NextJob{0};
+  FetchLimits Limits;
+  std::vector<std::unique_ptr<HostJobs>> Hosts;
   std::mutex Mutex;
   std::condition_variable JobDone;
   std::size_t JobsDone = 0;  // guarded by Mutex
 };
 
-void TakeJobs(const std::shared_ptr<Round>& round) {
-  for (std::size_t job = round->NextJob++; job < round->Jobs.size(); job = round->NextJob++) {
+void TakeJobs(const std::shared_ptr<Round>& round, HostJobs& host) {
+  for (std::size_t next = host.Next++; next < host.Jobs.size(); next = host.Next++) {
+    const std::size_t job = host.Jobs[next];
     ThreadFetch fetch;
     {
       // All of the thread's downloads, the first page's included, share its time limit.
-      const ScopedRequestDeadline deadline(round->MaxTime);
-      fetch = FetchThread(round->Jobs[job].Thread, round->Jobs[job].PreviousLastPage);
+      const ScopedRequestDeadline deadline(round->Limits.MaxTime);
+      fetch = FetchThread(round->Jobs[job].Thread, round->Jobs[job].PreviousLastPage, round->Limits.MaxPages);
     }
     const std::lock_guard<std::mutex> lock(round->Mutex);
     round->Fetches[job] = std::move(fetch);
@@ -42,21 +52,33 @@ void TakeJobs(const std::shared_ptr<Round>& round) {
 
 }  // namespace
 
-std::optional<std::vector<ThreadFetch>> FetchSideBySide(std::vector<FetchJob> jobs, std::chrono::seconds maxTime,
+std::optional<std::vector<ThreadFetch>> FetchSideBySide(std::vector<FetchJob> jobs, const FetchLimits& limits,
                                                         const std::function<bool()>& abandon) {
   auto round = std::make_shared<Round>();
   round->Jobs = std::move(jobs);
   round->Fetches.resize(round->Jobs.size());
-  round->MaxTime = maxTime;
+  round->Limits = limits;
+  std::map<std::string, HostJobs*> byHost;
+  for (std::size_t job = 0; job < round->Jobs.size(); ++job) {
+    HostJobs*& host = byHost[HostOf(ShownAddressOf(round->Jobs[job].Thread.Address))];
+    if (host == nullptr) host = round->Hosts.emplace_back(std::make_unique<HostJobs>()).get();
+    host->Jobs.push_back(job);
+  }
 
   std::vector<std::thread> workers;
-  const std::size_t wanted = std::min(round->Jobs.size(), kMaxFetchesAtOnce);
-  try {
-    while (workers.size() < wanted) workers.emplace_back([round] { TakeJobs(round); });
-  } catch (const std::system_error&) {
-    // No more threads to be had: those that started share the jobs, or this one does them all.
-    if (workers.empty()) TakeJobs(round);
+  std::vector<HostJobs*> withoutWorker;
+  for (const std::unique_ptr<HostJobs>& host : round->Hosts) {
+    const std::size_t wanted = std::min<std::size_t>(host->Jobs.size(), std::max(limits.RequestsPerHost, 1));
+    std::size_t started = 0;
+    try {
+      for (; started < wanted; ++started) workers.emplace_back([round, &host = *host] { TakeJobs(round, host); });
+    } catch (const std::system_error&) {
+      // No more threads to be had: those that started share the host's jobs.
+    }
+    if (started == 0) withoutWorker.push_back(host.get());
   }
+  // Hosts that got no thread at all are fetched here, one after another.
+  for (HostJobs* host : withoutWorker) TakeJobs(round, *host);
 
   std::unique_lock<std::mutex> lock(round->Mutex);
   while (round->JobsDone < round->Jobs.size()) {

@@ -1,5 +1,7 @@
-// Fetches the threads of a round side by side, each on a thread of its own with its own
-// time limit, so that one silent server holds up only its own thread.
+// Fetches the threads of a round side by side, each with its own time limit counted from its
+// own first request, so that one silent server holds up only its own threads. A forum is
+// asked at most a few requests at a time however many of its threads are watched, and a
+// thread never waits for another host's turn.
 #pragma once
 
 #include <chrono>
@@ -16,12 +18,15 @@ struct FetchJob {
   std::optional<long long> PreviousLastPage;  // the last page seen in an earlier round
 };
 
-// At most this many fetches run at once; the others wait for a free thread.
-inline constexpr std::size_t kMaxFetchesAtOnce = 16;
+struct FetchLimits {
+  std::chrono::seconds MaxTime{120};  // all of one thread's downloads
+  int MaxPages = 50;                  // pages of one thread in the round
+  int RequestsPerHost = 4;            // threads of one host fetched at a time
+};
 
 // The fetches in the order of the jobs. Null when `abandon` (asked while waiting) says to
 // stop waiting: the fetches still running are left to themselves, for a process that ends.
-std::optional<std::vector<ThreadFetch>> FetchSideBySide(std::vector<FetchJob> jobs, std::chrono::seconds maxTime,
+std::optional<std::vector<ThreadFetch>> FetchSideBySide(std::vector<FetchJob> jobs, const FetchLimits& limits,
                                                         const std::function<bool()>& abandon = {});
 
 }  // namespace velthorn::watch

@@ -1,9 +1,26 @@
-// The four escapes of a tab-separated cell.
+// The escapes of a tab-separated cell: the four that keep a post on one line, and those of
+// safe_text.h for the other control characters.
 #include "watch/tab_separated.h"
 
 #include <cstdint>
 
+#include "watch/safe_text.h"
+
 namespace velthorn::watch {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// "\u0080" to "\u009f" into `to`; gives the end.
+char* WriteC1Escape(char* to, unsigned code) {
+  for (const char character : {'\\', 'u', '0', '0'}) *to++ = character;
+  *to++ = kHexDigits[code >> 4];
+  *to++ = kHexDigits[code & 0xF];
+  return to;
+}
+
+}  // namespace
 
 const char* TabSeparatedEscape(char byte) {
   switch (byte) {
@@ -11,14 +28,19 @@ const char* TabSeparatedEscape(char byte) {
     case '\n': return "\\n";
     case '\r': return "\\r";
     case '\\': return "\\\\";
-    default: return nullptr;
+    default: return ControlEscape(static_cast<unsigned char>(byte));
   }
 }
 
 void AppendTabSeparatedCell(std::string& out, std::string_view utf8Cell) {
-  for (const char byte : utf8Cell) {
+  for (std::size_t at = 0; at < utf8Cell.size(); ++at) {
+    const char byte = utf8Cell[at];
     if (const char* escape = TabSeparatedEscape(byte)) {
       out += escape;
+    } else if (byte == '\xC2' && at + 1 < utf8Cell.size() && static_cast<unsigned char>(utf8Cell[at + 1]) < 0xA0 &&
+               static_cast<unsigned char>(utf8Cell[at + 1]) >= 0x80) {
+      char escaped[6];
+      out.append(escaped, WriteC1Escape(escaped, static_cast<unsigned char>(utf8Cell[++at])));
     } else {
       out += byte;
     }
@@ -27,9 +49,9 @@ void AppendTabSeparatedCell(std::string& out, std::string_view utf8Cell) {
 
 void AppendTabSeparatedUnits(std::string& out, std::u16string_view units) {
   // The UTF-8 goes through a small buffer and reaches `out` in appends of what was written,
-  // so nothing is filled first: a unit takes at most three bytes (a pair four, an escape two).
+  // so nothing is filled first: a unit takes at most six bytes (an escape of a C1 control).
   constexpr std::size_t kBufferBytes = 512;
-  char buffer[kBufferBytes + 4];
+  char buffer[kBufferBytes + 8];
   char* to = buffer;
   for (std::size_t at = 0; at < units.size(); ++at) {
     if (to - buffer >= static_cast<std::ptrdiff_t>(kBufferBytes)) {
@@ -40,11 +62,14 @@ void AppendTabSeparatedUnits(std::string& out, std::u16string_view units) {
     if (code < 0x80) {
       const char byte = static_cast<char>(code);
       if (const char* escape = TabSeparatedEscape(byte)) {
-        *to++ = escape[0];
-        *to++ = escape[1];
+        while (*escape != '\0') *to++ = *escape++;
       } else {
         *to++ = byte;
       }
+      continue;
+    }
+    if (code < 0xA0) {
+      to = WriteC1Escape(to, code);
       continue;
     }
     if (code < 0x800) {

@@ -1,5 +1,6 @@
 // How a cell is written in the command line's tab-separated output (posts, watch --format
-// tsv): a tab, line break or backslash inside it is escaped, so that each post stays one line.
+// tsv): a tab, line break or backslash inside it is escaped, so that each post stays one line,
+// and so is every other control character, so that none reaches the terminal (safe_text.h).
 #pragma once
 
 #include <string>
@@ -7,12 +8,12 @@
 
 namespace velthorn::watch {
 
-// The escape of a byte of a UTF-8 cell ("\\t", "\\n", "\\r", "\\\\"), or null for a byte that
-// stands for itself. In UTF-8 no byte of a multi-byte character is below 0x80, so every byte
-// can be looked at on its own.
+// The escape of a byte of a UTF-8 cell below 0x80 ("\\t", "\\n", "\\r", "\\\\", "\\x1b" for
+// ESC and the other controls), or null for a byte that stands for itself. In UTF-8 no byte of
+// a multi-byte character is below 0x80, so every such byte can be looked at on its own.
 const char* TabSeparatedEscape(char byte);
 
-// Appends the cell with its escapes.
+// Appends the cell with its escapes; a C1 control (U+0080 to U+009F) becomes "\\u009b".
 void AppendTabSeparatedCell(std::string& out, std::string_view utf8Cell);
 
 // Appends the cell of UTF-16 units in UTF-8 with the same escapes, in one pass (a lone

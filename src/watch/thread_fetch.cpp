@@ -3,6 +3,7 @@
 // each page to read, as the fetch buttons run them. Every failure names what failed and why.
 #include "watch/thread_fetch.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -88,7 +89,7 @@ std::string ReadPage(const Layout& layout, bool windowsWay, WatchCookies* cookie
 
 }  // namespace
 
-ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage) {
+ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages) {
   ThreadFetch fetch;
   fetch.Number = thread.Number;
   fetch.Address = ShownAddressOf(thread.Address);
@@ -133,34 +134,39 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
     fetch.Warnings.push_back(hint);
   }
 
-  // From the page seen last time up to the newest: each by its number, the newest as found.
+  // From the page seen last time on, each by its number, the newest as found; at most
+  // `maxPages` of them, so that whatever number a page claims, the round stays short. The
+  // next round goes on from the last page read.
   std::vector<std::pair<Text, std::optional<long long>>> addresses;
   if (previousLastPage && fetch.LastPage && *previousLastPage < *fetch.LastPage) {
     // An address without a page number in it names the same page whatever the number.
     const std::optional<Text> from = PageAddress(layout, thread.Address, *previousLastPage);
     if (from && *from != lastPageAddress) {
-      for (long long number = *previousLastPage; number < *fetch.LastPage; ++number) {
-        addresses.emplace_back(PageAddress(layout, thread.Address, number).value_or(lastPageAddress), number);
+      const long long pages =
+          std::min<long long>(*fetch.LastPage - *previousLastPage, std::max(maxPages, 2) - 1) + 1;
+      for (long long number = *previousLastPage; number < *previousLastPage + pages; ++number) {
+        addresses.emplace_back(number == *fetch.LastPage
+                                   ? lastPageAddress
+                                   : PageAddress(layout, thread.Address, number).value_or(lastPageAddress),
+                               number);
       }
     }
   }
-  addresses.emplace_back(lastPageAddress, fetch.LastPage);
+  if (addresses.empty()) addresses.emplace_back(lastPageAddress, fetch.LastPage);
 
   for (const auto& [address, number] : addresses) {
     PageRead read;
     read.Number = number;
     const std::string problem = ReadPage(layout, windowsWay, cookies, address, read, fetch.Title);
     if (!problem.empty()) {
-      const bool lastOne = &address == &addresses.back().first;
-      fetch.Error = (lastOne ? "last page " : "page ") + read.Address + ": " + problem;
+      fetch.Error = (address == lastPageAddress ? "last page " : "page ") + read.Address + ": " + problem;
       // A first page without a page marker points at no real last page: say so as well.
       if (!layout.Pager && !last.Number) {
         fetch.Error += "; the first page has no page marker";
         if (!markerHint.empty()) fetch.Error += " (" + markerHint + ")";
       }
-      fetch.Pages.clear();
-      fetch.Warnings.clear();
-      return fetch;
+      if (fetch.Pages.empty()) fetch.Warnings.clear();
+      return fetch;  // with the pages read before
     }
     fetch.Pages.push_back(std::move(read));
   }

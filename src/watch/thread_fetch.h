@@ -22,7 +22,7 @@ struct ThreadFetch {
   std::string Address;                // the first page's, UTF-8, as ShownAddress shows it
   std::string LastPageAddress;        // the same; empty before it was worked out
   std::optional<long long> LastPage;  // the last page's number, when the first page tells one
-  std::vector<PageRead> Pages;        // in page order, the last page last
+  std::vector<PageRead> Pages;        // the pages read, in page order
   std::string Error;                  // UTF-8, naming what failed; empty when the thread worked
   // What the user should know of a thread that worked (UTF-8): a guess the fetch had to
   // make, and what to do instead.
@@ -31,8 +31,10 @@ struct ThreadFetch {
 };
 
 // Works out the thread's last page and reads it through the window's own fetch. When the
-// last page seen before (`previousLastPage`) is an earlier one, every page from that one to
-// the newest is read, so that posts added to it since are not missed.
-ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage);
+// last page seen before (`previousLastPage`) is an earlier one, the pages from that one
+// towards the newest are read, so that posts added to it since are not missed: at most
+// `maxPages` of them (at least 2), the rest in the next rounds. A page that fails ends the
+// reading; the pages read before it are kept.
+ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages);
 
 }  // namespace velthorn::watch

@@ -1,5 +1,6 @@
 // What a watch is told: which threads, where the state lives, how often, in which format,
-// whom to tell and how long each thread may take. The command line fills it in.
+// whom to tell, how long each thread and the notification may take, and how much a round
+// asks of a forum. The command line fills it in.
 #pragma once
 
 #include <optional>
@@ -18,7 +19,10 @@ struct WatchOptions {
   std::optional<int> EverySeconds;
   OutputFormat Format = OutputFormat::Table;
   std::optional<std::string> NotifyCommand;
-  int MaxTimeSeconds = 120;
+  int MaxTimeSeconds = 120;         // for all of one thread's downloads
+  int MaxPagesPerRound = 50;        // pages one thread reads in one round, the one seen last included
+  int NotifyTimeoutSeconds = 60;    // then the notification and all it started are ended
+  int RequestsPerHost = 4;          // requests at a time to one host
   // How the threads' pages are read: a built-in layout's name or a layout file; none: the
   // window's.
   std::optional<std::string> LayoutName;

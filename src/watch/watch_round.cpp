@@ -4,8 +4,10 @@
 // held from the reading of the state to its saving.
 #include "watch/watch_round.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "watch/atom_feed.h"
 #include "watch/interruption.h"
@@ -13,15 +15,11 @@
 #include "watch/round_output.h"
 #include "watch/shown_address.h"
 #include "watch/side_by_side.h"
+#include "watch/tell.h"
 
 namespace velthorn::watch {
 
 namespace {
-
-void Print(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
 
 // What --notify-failure is told of a thread: "failing" once an outage, "working" when it ends.
 nlohmann::ordered_json FailureAlert(const ThreadFetch& fetch, const char* state, long long failedRounds) {
@@ -60,11 +58,11 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
           result.Abandoned = true;
           return result;
         }
-        Print(stderr, "velthorn-cli watch: " + problem + "\n");
+        Tell(problem);
         result.ExitStatus = 1;
         return result;
       case StateStore::Opening::Refused:
-        Print(stderr, "velthorn-cli watch: " + problem + "\n");
+        Tell(problem);
         result.ExitStatus = 2;
         result.StateRefused = true;
         return result;
@@ -77,90 +75,117 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     jobs.push_back({thread, session.Remembering && remembered != session.State.end() ? remembered->second.LastPage
                                                                                      : std::nullopt});
   }
-  std::optional<std::vector<ThreadFetch>> fetches =
-      FetchSideBySide(std::move(jobs), std::chrono::seconds(session.Options.MaxTimeSeconds), abandon);
+  const FetchLimits limits{std::chrono::seconds(session.Options.MaxTimeSeconds), session.Options.MaxPagesPerRound,
+                           session.Options.RequestsPerHost};
+  std::optional<std::vector<ThreadFetch>> fetches = FetchSideBySide(std::move(jobs), limits, abandon);
   if (!fetches) {
     if (session.Store) session.Store->Close();
     result.Abandoned = true;
     return result;
   }
 
+  // What the round learnt goes into the state only once its posts are out.
   std::vector<ThreadReport> reports;
+  std::vector<std::pair<std::string, ThreadEntry>> learnt;
   nlohmann::ordered_json alerts = nlohmann::ordered_json::array();
   for (const ThreadFetch& fetch : *fetches) {
     ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title};
-    if (fetch.Error.empty()) {
-      const auto remembered = session.State.find(fetch.Address);
-      report.Posts = NewPosts(session.Remembering && remembered != session.State.end() ? &remembered->second : nullptr,
-                              fetch);
-      if (session.Options.NotifyFailureCommand && remembered != session.State.end() &&
-          remembered->second.FailureAlerted) {
-        alerts.push_back(FailureAlert(fetch, "working", remembered->second.FailedRounds));
-      }
-      session.State[fetch.Address] = EntryAfter(fetch);
+    const auto remembered = session.State.find(fetch.Address);
+    const ThreadEntry* before = remembered != session.State.end() ? &remembered->second : nullptr;
+    ThreadEntry after = before != nullptr ? *before : ThreadEntry();
+    bool changed = false;
+    // A thread that failed part of the way keeps the pages it read before.
+    if (!fetch.Pages.empty()) {
+      report.Posts = NewPosts(session.Remembering ? before : nullptr, fetch);
+      ThreadEntry read = EntryAfter(fetch);
+      read.FailedRounds = after.FailedRounds;
+      read.FailureAlerted = after.FailureAlerted;
+      after = std::move(read);
+      changed = true;
       if (session.Filter.Any()) {
         std::erase_if(report.Posts, [&](const Post& post) { return !PassesFilter(session.Filter, post.Cells); });
       }
       result.NewPosts += report.Posts.size();
+    }
+    if (fetch.Error.empty()) {
+      if (session.Options.NotifyFailureCommand && after.FailureAlerted) {
+        alerts.push_back(FailureAlert(fetch, "working", after.FailedRounds));
+      }
+      after.FailedRounds = 0;
+      after.FailureAlerted = false;
     } else {
       ++result.FailedThreads;
       if (session.Options.NotifyFailureCommand) {
-        ThreadEntry& entry = session.State[fetch.Address];
-        ++entry.FailedRounds;
-        if (!entry.FailureAlerted && entry.FailedRounds >= session.Options.FailuresBeforeAlert) {
-          entry.FailureAlerted = true;
-          alerts.push_back(FailureAlert(fetch, "failing", entry.FailedRounds));
+        ++after.FailedRounds;
+        if (!after.FailureAlerted && after.FailedRounds >= session.Options.FailuresBeforeAlert) {
+          after.FailureAlerted = true;
+          alerts.push_back(FailureAlert(fetch, "failing", after.FailedRounds));
         }
+        changed = true;
       }
     }
+    if (changed) learnt.emplace_back(fetch.Address, std::move(after));
     reports.push_back(std::move(report));
   }
 
   const bool quietJson = session.Repeating && session.Options.Format == OutputFormat::Json && result.NewPosts == 0 &&
                          result.FailedThreads == 0;
-  if (!quietJson) Print(stdout, FormatRound(session.Options.Format, reports));
+  errno = 0;
+  const int writeError = quietJson ? 0
+                                   : WriteRound(stdout, session.Options.Format, reports,
+                                                session.Repeating ? JsonLayout::Line : JsonLayout::Document);
+  const bool written = writeError == 0;
   for (const ThreadReport& report : reports) {
     if (!report.Error.empty()) {
-      Print(stderr, "velthorn-cli watch: thread " + std::to_string(report.Number) + ": " + report.Error + "\n");
+      Tell("thread " + std::to_string(report.Number) + ": " + report.Error);
     }
   }
   // A warning is told once a watch, not every round.
   for (const ThreadFetch& fetch : *fetches) {
     for (const std::string& warning : fetch.Warnings) {
-      const std::string line = "velthorn-cli watch: thread " + std::to_string(fetch.Number) + ": warning: " + warning;
-      if (session.Warned.insert(line).second) Print(stderr, line + "\n");
+      const std::string line = "thread " + std::to_string(fetch.Number) + ": warning: " + warning;
+      if (session.Warned.insert(line).second) Tell(line);
     }
   }
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
+  if (written) {
+    for (auto& [address, entry] : learnt) session.State[address] = std::move(entry);
+  } else {
+    // Nothing of the round is kept: its posts come again next round.
+    Tell(std::string("cannot write the posts: ") + std::strerror(writeError) + "; they are reported again next round");
+    std::clearerr(stdout);
+    result.ExitStatus = 1;
+  }
 
   if (session.Cookies && session.Options.CookieJarFile &&
       !session.Cookies->Save(*session.Options.CookieJarFile, problem)) {
-    Print(stderr, "velthorn-cli watch: the cookie jar " + *session.Options.CookieJarFile + ": " + problem + "\n");
+    Tell("the cookie jar " + *session.Options.CookieJarFile + ": " + problem);
   }
-  if (session.Options.FeedFile && result.NewPosts > 0 && !UpdateFeed(session.Options, reports, problem)) {
-    Print(stderr, "velthorn-cli watch: " + problem + "\n");
+  if (written && session.Options.FeedFile && result.NewPosts > 0 && !UpdateFeed(session.Options, reports, problem)) {
+    Tell(problem);
     result.ExitStatus = 1;
   }
   if (session.Store) {
     if (!session.Store->Save(session.State, problem)) {
-      Print(stderr, "velthorn-cli watch: " + problem + "\n");
+      Tell(problem);
       result.ExitStatus = 2;
     }
     session.Store->Close();
   }
-  if (session.Options.NotifyCommand && result.NewPosts > 0) {
+  if (written && session.Options.NotifyCommand && result.NewPosts > 0) {
     const std::string document =
         RoundDocument(reports).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-    problem = RunNotifyCommand(*session.Options.NotifyCommand, document, result.NewPosts);
-    if (!problem.empty()) Print(stderr, "velthorn-cli watch: the --notify command " + problem + "\n");
+    problem = RunNotifyCommand(*session.Options.NotifyCommand, document, result.NewPosts,
+                               std::chrono::seconds(session.Options.NotifyTimeoutSeconds));
+    if (!problem.empty()) Tell("the --notify command " + problem);
   }
-  if (!alerts.empty()) {
+  if (written && !alerts.empty()) {
     const std::size_t count = alerts.size();
     const nlohmann::ordered_json document = {{"alerts", std::move(alerts)}};
     problem = RunNotifyCommand(*session.Options.NotifyFailureCommand,
                                document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
-                               count);
-    if (!problem.empty()) Print(stderr, "velthorn-cli watch: the --notify-failure command " + problem + "\n");
+                               count, std::chrono::seconds(session.Options.NotifyTimeoutSeconds));
+    if (!problem.empty()) Tell("the --notify-failure command " + problem);
   }
   return result;
 }

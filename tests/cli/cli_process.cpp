@@ -27,7 +27,11 @@ std::string WriteTemporaryFile(const std::string& name, const std::string& bytes
   return path;
 }
 
-CliResult RunCli(const std::vector<std::string>& arguments, const std::string& input, std::chrono::seconds limit) {
+namespace {
+
+// `output`: the descriptor for standard output, or -1 for a temporary file read into `Out`.
+CliResult Run(const std::vector<std::string>& arguments, const std::string& input, int output,
+              std::chrono::seconds limit) {
   const std::string in = WriteTemporaryFile("stdin", input);
   const std::string out = WriteTemporaryFile("stdout", "");
   const std::string err = WriteTemporaryFile("stderr", "");
@@ -35,7 +39,11 @@ CliResult RunCli(const std::vector<std::string>& arguments, const std::string& i
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
+  if (output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_TRUNC, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_TRUNC, 0);
 
   std::vector<char*> argv;
@@ -62,7 +70,17 @@ CliResult RunCli(const std::vector<std::string>& arguments, const std::string& i
     result.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);
-  result.Out = ReadAll(out);
+  if (output < 0) result.Out = ReadAll(out);
   result.Err = ReadAll(err);
   return result;
+}
+
+}  // namespace
+
+CliResult RunCli(const std::vector<std::string>& arguments, const std::string& input, std::chrono::seconds limit) {
+  return Run(arguments, input, -1, limit);
+}
+
+CliResult RunCliWritingTo(const std::vector<std::string>& arguments, int output, std::chrono::seconds limit) {
+  return Run(arguments, {}, output, limit);
 }

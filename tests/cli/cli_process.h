@@ -18,5 +18,10 @@ struct CliResult {
 CliResult RunCli(const std::vector<std::string>& arguments, const std::string& input = {},
                  std::chrono::seconds limit = std::chrono::seconds(120));
 
+// The same with standard output on the descriptor given (a full device, a pipe that nobody
+// reads); `Out` stays empty.
+CliResult RunCliWritingTo(const std::vector<std::string>& arguments, int output,
+                          std::chrono::seconds limit = std::chrono::seconds(120));
+
 // A file in the test's temporary folder with these bytes; gives its path.
 std::string WriteTemporaryFile(const std::string& name, const std::string& bytes);

@@ -86,6 +86,16 @@ TEST(PostsCommand, EscapesTabsAndBackslashesInsideCells) {
   EXPECT_EQ(euro.Out, "€\\tx\tb\tc\t€\\\\\n");
 }
 
+// ESC, an OSC 52 clipboard sequence, BEL and DEL from a page never reach the terminal as they are.
+TEST(PostsCommand, ShowsControlCharactersOfCellsEscaped) {
+  const std::string page = "<div id=\"a\" class=\"b\">\x1b]52;c;aGk=\x07&nbsp;&nbsp;\x1b[2J - \x7f\x01&nbsp; &nbsp;&nbsp; "
+                           "&nbsp;&nbsp; &nbsp; " +
+                           Gbk("自动取数时间") + ":t\x1f</div>";
+  const CliResult result = RunCli({"posts", "-"}, page);
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Out, "\\x1b]52;c;aGk=\\x07\t\\x1b[2J\t\\x7f\\x01\tt\\x1f\n");
+}
+
 // Cells of every kind come out as their texts give them (the engine's units made a text in
 // code page 936, then UTF-8): those taken from the units as they are and those that go
 // through a text (a euro sign, a byte of its own beyond ASCII, a lead byte without its

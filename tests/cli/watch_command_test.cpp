@@ -171,6 +171,30 @@ TEST_F(WatchCommand, TsvIsOneEscapedLinePerPostAfterItsThreadNumber) {
             "2\t第1页第2楼\t王思源\t进度\\t1\\\\1\t2024-05-02 10:01:41\n");
 }
 
+// ESC, an OSC 52 clipboard sequence and BEL from a page or a server never reach the terminal
+// as they are: shown escaped in the table and the lines, escaped as JSON escapes them there.
+TEST_F(WatchCommand, ControlCharactersFromAPageOrAServerAreShownEscaped) {
+  SetThread(405, "pages=1&posts=1&control=1");
+  const std::string poster = "\x1b]52;c;cm0gLXJmIH4=\x07苏婉晴\x1b[2J\x07";
+  const std::string shown = "\\x1b]52;c;cm0gLXJmIH4=\\x07苏婉晴\\x1b[2J\\x07";
+  for (const std::string format : {"table", "tsv", "json"}) {
+    const CliResult result = RunCli({"watch", "--format", format, "--url", ThreadUrl(405)});
+    EXPECT_EQ(result.ExitStatus, 0) << format << result.Err;
+    EXPECT_EQ(result.Out.find_first_of("\x1b\x07"), std::string::npos) << format;
+    if (format == "json") {
+      EXPECT_EQ(nlohmann::json::parse(result.Out)["threads"][0]["posts"][0][1], poster);
+    } else {
+      EXPECT_THAT(result.Out, HasSubstr(shown)) << format;
+    }
+  }
+  // The reason phrase of a server's status, in the failure it gives.
+  SetThread(406, "pages=2&posts=1&reason=1");
+  const CliResult failed = RunCli({"watch", "--url", ThreadUrl(406)});
+  EXPECT_EQ(failed.ExitStatus, 1);
+  EXPECT_EQ(failed.Err.find_first_of("\x1b\x07"), std::string::npos);
+  EXPECT_THAT(failed.Err, HasSubstr("no posts (HTTP 500 Broken \\x1b]52;c;cm0gLXJm\\x07\\x1b[2J)"));
+}
+
 TEST_F(WatchCommand, ThreadsAreFetchedSideBySide) {
   // Each first page is held back until all three are asked for at the same time.
   for (int id : {402, 403, 404}) SetThread(id, "pages=1&posts=1&meet=3");
@@ -199,6 +223,10 @@ TEST_F(WatchCommand, BadArgumentsAreUsageErrors) {
            {"watch", "--every", "9"},
            {"watch", "--every", "ten"},
            {"watch", "--max-time", "0"},
+           {"watch", "--max-pages", "1"},
+           {"watch", "--per-host", "0"},
+           {"watch", "--notify-timeout", "0"},
+           {"watch", "--notify-timeout", "ten"},
            {"watch", "--format", "xml"},
            {"watch", "--json", "--format", "tsv"},
            {"watch", "--state", ""},
@@ -212,6 +240,7 @@ TEST_F(WatchCommand, BadArgumentsAreUsageErrors) {
   const CliResult help = RunCli({"watch", "--help"});
   EXPECT_EQ(help.ExitStatus, 0);
   EXPECT_THAT(help.Out, HasSubstr("usage: velthorn-cli watch"));
+  EXPECT_THAT(help.Out, HasSubstr("How long a round takes at most"));
 }
 
 }  // namespace

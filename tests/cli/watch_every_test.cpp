@@ -1,12 +1,14 @@
 // velthorn-cli watch --every as a running process: each round prints only what is new and
 // says so on stderr, the state is saved after every round, and a termination request ends
-// the watch, at once also in the middle of a round. One real 10-second pause in all.
+// the watch at once, also in the middle of a round and while a notification runs. One real
+// 10-second pause in all.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "cli/watch_fixture.h"
@@ -20,12 +22,17 @@ using namespace std::chrono_literals;
 
 class WatchEvery : public WatchFixture {};
 
+// A JSON watch beside it prints one compact document a line per round, for readers that take
+// a line at a time.
 TEST_F(WatchEvery, RoundsReportOnlyWhatIsNewAndATerminationRequestEndsTheWatch) {
   SetThread(301, "pages=1&posts=1");
   const std::string state = FreshPath("every.json");
   BackgroundCli watch({"watch", "--url", ThreadUrl(301), "--every", "10", "--state", state, "--format", "tsv"});
+  BackgroundCli jsonLines({"watch", "--url", ThreadUrl(301), "--every", "10", "--json"});
   ASSERT_TRUE(watch.Started());
+  ASSERT_TRUE(jsonLines.Started());
   ASSERT_TRUE(watch.WaitForErr("round 1: 1 new post\n", 60s)) << watch.Err();
+  ASSERT_TRUE(jsonLines.WaitForErr("round 1: 1 new post\n", 60s)) << jsonLines.Err();
   EXPECT_THAT(watch.Err(), MatchesRegex("velthorn-cli watch: [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}: round 1: 1 new post\n"));
   EXPECT_EQ(nlohmann::json::parse(FileContent(state))["threads"][ThreadUrl(301)]["reported"].size(), 1u);
 
@@ -37,18 +44,54 @@ TEST_F(WatchEvery, RoundsReportOnlyWhatIsNewAndATerminationRequestEndsTheWatch) 
   EXPECT_THAT(out, HasSubstr("1\t第1页第1楼\t"));
   EXPECT_THAT(out, HasSubstr("1\t第1页第3楼\t"));
   EXPECT_EQ(nlohmann::json::parse(FileContent(state))["threads"][ThreadUrl(301)]["reported"].size(), 3u);
+
+  ASSERT_TRUE(jsonLines.WaitForErr("round 2: 2 new posts\n", 60s)) << jsonLines.Err();
+  EXPECT_EQ(jsonLines.Stop(SIGTERM, 10s), 0);
+  std::istringstream rounds(jsonLines.Out());
+  std::vector<std::size_t> postsPerLine;
+  for (std::string line; std::getline(rounds, line);) {
+    postsPerLine.push_back(nlohmann::json::parse(line)["threads"][0]["posts"].size());
+  }
+  EXPECT_EQ(postsPerLine, (std::vector<std::size_t>{1, 2})) << jsonLines.Out();
+}
+
+// True once `done` holds; false when `within` passes first.
+template <typename Condition>
+bool WaitFor(Condition done, std::chrono::seconds within) {
+  const auto end = std::chrono::steady_clock::now() + within;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
 }
 
 TEST_F(WatchEvery, AnInterruptionInTheMiddleOfARoundEndsAtOnceAndDropsThatRound) {
-  const std::string state = FreshPath("interrupted.json");
   // The first page takes 60 seconds to come.
-  BackgroundCli watch({"watch", "--url", server_.HttpUrl("/fault/stall?gap=60&page-1"), "--every", "10", "--state",
-                       state});
+  SetThread(302, "pages=1&posts=1&hold=60");
+  const std::string state = FreshPath("interrupted.json");
+  BackgroundCli watch({"watch", "--url", ThreadUrl(302), "--every", "10", "--state", state});
   ASSERT_TRUE(watch.Started());
-  std::this_thread::sleep_for(2s);  // well into the round
-  EXPECT_EQ(watch.Stop(SIGINT, 10s), 0) << watch.Err();
+  ASSERT_TRUE(WaitFor([&] { return Requests(302) > 0; }, 30s)) << "the round has asked for the first page";
+  EXPECT_EQ(watch.Stop(SIGINT, 2s), 0) << watch.Err();
   EXPECT_THAT(watch.Err(), HasSubstr("interrupted during round 1, which is dropped"));
   EXPECT_EQ(FileContent(state), "");
+}
+
+TEST_F(WatchEvery, ATerminationRequestEndsAWatchWaitingForItsNotificationAndTheNotificationToo) {
+  SetThread(303, "pages=1&posts=1");
+  const std::string state = FreshPath("notifying.json");
+  const std::string pidFile = FreshPath("notifying_pid");
+  BackgroundCli watch({"watch", "--url", ThreadUrl(303), "--every", "10", "--state", state, "--format", "tsv",
+                       "--notify", "sleep 600 & echo $! > '" + pidFile + "'; wait"});
+  ASSERT_TRUE(watch.Started());
+  ASSERT_TRUE(WaitFor([&] { return !FileContent(pidFile).empty(); }, 30s)) << watch.Err();
+  EXPECT_EQ(watch.Stop(SIGTERM, 2s), 0) << watch.Err();
+  EXPECT_EQ(watch.Out(), "1\t第1页第1楼\t赵雨桐\t进度 1.0\t2024-05-02 10:00:03\n");
+  EXPECT_EQ(nlohmann::json::parse(FileContent(state))["threads"][ThreadUrl(303)]["reported"].size(), 1u)
+      << "the round was saved before its notification";
+  const pid_t notified = static_cast<pid_t>(std::stol(FileContent(pidFile)));
+  EXPECT_TRUE(WaitFor([&] { return ::kill(notified, 0) != 0; }, 10s)) << "the notification was ended too";
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ void WatchFixture::SetThread(int id, const std::string& settings) {
   ASSERT_EQ(answer, "ok") << settings;
 }
 
+int WatchFixture::Requests(int id) {
+  const std::string answer = velthorn::WebRequest(server_.HttpUrl("/watch/requests/" + std::to_string(id)));
+  return answer.empty() ? -1 : std::stoi(answer);
+}
+
 std::string WatchFixture::ThreadUrl(int id) const { return PageUrl(id, 1); }
 
 std::string WatchFixture::PageUrl(int id, int page) const {

@@ -15,6 +15,8 @@ class WatchFixture : public ::testing::Test {
   // Shapes watched thread `id` (no id starts with 1): "pages=2&posts=3" and the other
   // settings of the server's /watch/set.
   void SetThread(int id, const std::string& settings);
+  // How many requests for pages of watched thread `id` the server had since it was last set.
+  int Requests(int id);
   // The first page's address of watched thread `id`, with "-1" where the page number stands.
   std::string ThreadUrl(int id) const;
   std::string PageUrl(int id, int page) const;

@@ -1,13 +1,24 @@
 // A notification command for the Windows watch tests: copies its standard input, byte for
 // byte, to the file named first, and VELTHORN_NEW_COUNT to the file named second (cmd's own
-// tools under Wine page or drop what they copy).
+// tools under Wine page or drop what they copy). With --hang FILE it writes its process id
+// to FILE and waits for ever, as a command that never ends.
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+
+#include <string>
 
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--hang") {
+    std::FILE* pid = std::fopen(argv[2], "wb");
+    if (pid == nullptr) return 1;
+    std::fprintf(pid, "%lu", GetCurrentProcessId());
+    std::fclose(pid);
+    Sleep(INFINITE);
+  }
   if (argc != 3) return 2;
   _setmode(_fileno(stdin), _O_BINARY);
   std::FILE* input = std::fopen(argv[1], "wb");

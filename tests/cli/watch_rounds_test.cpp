@@ -122,19 +122,19 @@ TEST_F(WatchRounds, AThreadThatLostItsLastPageReportsNothingAgain) {
 
 TEST_F(WatchRounds, AFailingThreadIsNamedWithItsCauseKeepsItsStateAndCatchesUpLater) {
   SetThread(203, "pages=1&posts=2");
-  SetThread(204, "pages=1&posts=2");
+  SetThread(204, "pages=2&posts=2");
   const std::string state = FreshPath("fail.json");
   ASSERT_EQ(Watch({ThreadUrl(203), ThreadUrl(204)}, state).ExitStatus, 0);
   const nlohmann::json keptEntry = StateEntry(state, ThreadUrl(204));
   ASSERT_FALSE(keptEntry.is_null());
 
-  // Thread 2 moves on to a page that cannot be read; thread 1 grows meanwhile.
+  // Thread 2 moves on to a new page, and its pages cannot be read; thread 1 grows meanwhile.
   SetThread(203, "pages=1&posts=3");
-  SetThread(204, "pages=2&posts=1&fail=pages");
+  SetThread(204, "pages=3&posts=1&fail=pages");
   const CliResult failed = Watch({ThreadUrl(203), ThreadUrl(204)}, state);
   EXPECT_EQ(failed.ExitStatus, 1);
   EXPECT_EQ(failed.Out, PostLine(1, 203, 1, 2));
-  EXPECT_THAT(failed.Err, HasSubstr("velthorn-cli watch: thread 2: last page " + PageUrl(204, 2) + ": 712 服务器未响应!"));
+  EXPECT_THAT(failed.Err, HasSubstr("velthorn-cli watch: thread 2: page " + PageUrl(204, 2) + ": 712 服务器未响应!"));
   EXPECT_EQ(StateEntry(state, ThreadUrl(204)), keptEntry);
 
   const CliResult asJson = RunCli({"watch", "--json", "--url", ThreadUrl(203), "--url", ThreadUrl(204)});
@@ -142,14 +142,15 @@ TEST_F(WatchRounds, AFailingThreadIsNamedWithItsCauseKeepsItsStateAndCatchesUpLa
   const nlohmann::json report = nlohmann::json::parse(asJson.Out);
   EXPECT_TRUE(report["threads"][0]["error"].is_null());
   EXPECT_EQ(report["threads"][0]["posts"].size(), 3u);
-  EXPECT_THAT(report["threads"][1]["error"].get<std::string>(), HasSubstr(PageUrl(204, 2) + ": 712 服务器未响应!"));
+  EXPECT_THAT(report["threads"][1]["error"].get<std::string>(),
+              HasSubstr("last page " + PageUrl(204, 3) + ": 712 服务器未响应!"));
   EXPECT_TRUE(report["threads"][1]["posts"].empty());
 
   // Working again: nothing it missed while it failed is lost.
-  SetThread(204, "pages=2&posts=1");
+  SetThread(204, "pages=3&posts=1");
   const CliResult caughtUp = Watch({ThreadUrl(203), ThreadUrl(204)}, state);
   EXPECT_EQ(caughtUp.ExitStatus, 0) << caughtUp.Err;
-  EXPECT_EQ(caughtUp.Out, PostLine(2, 204, 1, 2) + PostLine(2, 204, 1, 3) + PostLine(2, 204, 2, 0));
+  EXPECT_EQ(caughtUp.Out, PostLine(2, 204, 2, 2) + PostLine(2, 204, 2, 3) + PostLine(2, 204, 3, 0));
 }
 
 TEST_F(WatchRounds, EachFailureNamesTheStacksCauseAndEachThreadHasItsOwnTimeLimit) {

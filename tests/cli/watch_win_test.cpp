@@ -121,6 +121,24 @@ TEST_F(WatchOnWindows, KeepsItsStateAcrossRunsAndNotifiesThroughCmd) {
   EXPECT_EQ(nlohmann::json::parse(FileContent(state))["threads"][ThreadUrl(601)]["lastPage"], 3);
 }
 
+TEST_F(WatchOnWindows, EndsANotificationThatRunsLongerThanItsTimeLimit) {
+  SetThread(604, "pages=1&posts=1");
+  const std::string pidFile = FreshPath("hanging_pid.txt");
+  std::string notify = "\"";
+  notify += SystemPath(VELTHORN_NOTIFY_PROBE).string() + "\" --hang " + pidFile;
+  const CliRun run = RunCli({"watch", "--url", ThreadUrl(604), "--format", "tsv", "--notify", notify,
+                             "--notify-timeout", "2"});
+  EXPECT_EQ(run.ExitCode, 0u) << run.Err;
+  EXPECT_THAT(run.Err, HasSubstr("the --notify command ran longer than 2 seconds and was ended"));
+  const std::string pid = FileContent(pidFile);
+  ASSERT_FALSE(pid.empty());
+  const HANDLE probe = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::stoul(pid)));
+  if (probe != nullptr) {
+    EXPECT_EQ(WaitForSingleObject(probe, 10000), WAIT_OBJECT_0) << "the probe was ended with its job";
+    CloseHandle(probe);
+  }
+}
+
 TEST_F(WatchOnWindows, FetchesThreadsSideBySide) {
   for (int id : {602, 603}) SetThread(id, "pages=1&posts=1&meet=2");
   const CliRun run = RunCli({"watch", "--json", "--url", ThreadUrl(602), "--url", ThreadUrl(603)});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/regexp_matcher.h"
 #include "engine/regexp_pattern.h"
 #include "engine/search_threads.h"
+#include "engine/worker_pool.h"
 
 namespace engine {
 namespace {
@@ -195,6 +197,38 @@ TEST(LineParallelSearch, APartThatFailsFailsTheRunAsTheSerialRunFails) {
   EXPECT_EQ(Described(u"(?=(a+)+b)a", {.Global = true}, slow, 8),
             "FAILED time limit exceeded: the searches took more than 50 ms");
   SetLinePartsFromUnitsForTesting(0);
+}
+
+// Jobs given to the pool from several threads at once (one is served, the others run on their
+// callers) and one after another: each part is done once, and every job has ended when its
+// call returns.
+TEST(WorkerPool, DoesEveryPartOfEveryJobOnceWhoeverAsks) {
+  constexpr int kCallers = 6;
+  constexpr std::size_t kParts = 200;
+  std::vector<std::vector<std::atomic<int>>> done(kCallers);
+  for (auto& parts : done) parts = std::vector<std::atomic<int>>(kParts);
+  {
+    std::vector<std::jthread> callers;
+    for (int caller = 0; caller < kCallers; ++caller) {
+      callers.emplace_back([&, caller] {
+        for (int round = 0; round < 20; ++round) {
+          std::atomic<std::size_t> calls{0};
+          RunOnThreads(kParts, 4, [&](std::size_t part) {
+            done[static_cast<std::size_t>(caller)][part].fetch_add(1);
+            calls.fetch_add(1);
+          });
+          EXPECT_EQ(calls.load(), kParts);
+        }
+      });
+    }
+  }
+  for (const auto& parts : done) {
+    for (const std::atomic<int>& part : parts) EXPECT_EQ(part.load(), 20);
+  }
+  std::size_t single = 0;
+  RunOnThreads(1, 8, [&](std::size_t) { ++single; });
+  RunOnThreads(0, 8, [&](std::size_t) { ++single; });
+  EXPECT_EQ(single, 1u);
 }
 
 TEST(CompiledCode, IsCompiledOnceAndSharedByEveryThread) {

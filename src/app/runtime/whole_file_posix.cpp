@@ -12,26 +12,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/runtime/owned_descriptor.h"
+
 namespace velthorn {
 
 namespace {
 
 // Below this a copy costs less than setting up and tearing down a mapping.
 constexpr std::size_t kMapFrom = std::size_t{64} << 10;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string KindReason(mode_t mode) {
   if (S_ISDIR(mode)) return "it is a directory";
@@ -118,7 +106,7 @@ bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::
     problem = KindReason(status.st_mode);
     return false;
   }
-  const Descriptor opened(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const OwnedDescriptor opened(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (opened.Get() < 0) {
     missing_ = errno == ENOENT;
     problem = std::strerror(errno);

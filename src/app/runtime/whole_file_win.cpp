@@ -8,26 +8,13 @@
 
 #include <cstdint>
 
+#include "app/runtime/owned_handle_win.h"
+
 namespace velthorn {
 
 namespace {
 
 constexpr std::size_t kMapFrom = std::size_t{64} << 10;
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE Get() const { return handle_; }
-  bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
 
 bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
@@ -72,7 +59,7 @@ bool ReadHandle(HANDLE handle, std::size_t limit, const char*& mapped, std::size
     LARGE_INTEGER position{};
     const LARGE_INTEGER none{};
     if (size >= kMapFrom && SetFilePointerEx(handle, none, &position, FILE_CURRENT) && position.QuadPart == 0) {
-      const Handle mapping(CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr));
+      const OwnedHandle mapping(CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr));
       if (mapping.Valid()) {
         // The view keeps the file open after both handles are closed.
         if (void* view = MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, size)) {
@@ -129,7 +116,7 @@ bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::
     problem = "it is a directory";
     return false;
   }
-  const Handle opened(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const OwnedHandle opened(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!opened.Valid()) {
     const DWORD error = GetLastError();

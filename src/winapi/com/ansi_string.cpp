@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/regexp_line_parts.h"
+#include "engine/worker_pool.h"
 #include "engine/search_threads.h"
 #include "winapi/codepage/code_page_936_table.h"
 

@@ -1,0 +1,107 @@
+// One job at a time: the caller that finds the pool free publishes its job, wakes as many
+// threads as it wants and takes parts itself; each thread takes parts from the job's counter
+// until none is left, then reports that it is done. The pool's threads wait on a condition
+// between jobs and end with the program.
+#include "engine/worker_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+class WorkerPool {
+ public:
+  // Never destroyed: its threads wait between jobs until the program ends, which never waits
+  // for them (a window closed during a fetch ends the program at once).
+  static WorkerPool& Get() {
+    static WorkerPool* pool = new WorkerPool;
+    return *pool;
+  }
+
+  // False (nothing done) when the pool is serving another job.
+  bool Run(std::size_t parts, unsigned helpers, const std::function<void(std::size_t)>& work) {
+    std::unique_lock<std::mutex> busy(running_, std::try_to_lock);
+    if (!busy.owns_lock()) return false;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      Grow(helpers);
+      helpers = std::min<unsigned>(helpers, static_cast<unsigned>(workers_.size()));
+      work_ = &work;
+      parts_ = parts;
+      next_.store(0, std::memory_order_relaxed);
+      wanted_ = helpers;
+      unfinished_ = helpers;
+      ++job_;
+    }
+    wake_.notify_all();
+    TakeParts(work, parts);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return unfinished_ == 0; });
+    work_ = nullptr;
+    return true;
+  }
+
+ private:
+  // Starts threads up to `count`; as many as can be had.
+  void Grow(unsigned count) {
+    try {
+      while (workers_.size() < count) {
+        workers_.emplace_back([this] { Serve(); });
+        workers_.back().detach();
+      }
+    } catch (const std::system_error&) {
+      // No more threads to be had: those there are share the parts.
+    }
+  }
+
+  void TakeParts(const std::function<void(std::size_t)>& work, std::size_t parts) {
+    for (std::size_t part = next_.fetch_add(1); part < parts; part = next_.fetch_add(1)) work(part);
+  }
+
+  void Serve() {
+    std::uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [&] { return job_ != seen && wanted_ > 0; });
+      seen = job_;
+      --wanted_;
+      const std::function<void(std::size_t)>& work = *work_;
+      const std::size_t parts = parts_;
+      lock.unlock();
+      TakeParts(work, parts);
+      lock.lock();
+      if (--unfinished_ == 0) done_.notify_one();
+    }
+  }
+
+  std::mutex running_;  // held by the caller whose job the pool serves
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::vector<std::thread> workers_;
+  std::uint64_t job_ = 0;
+  unsigned wanted_ = 0;      // threads still to join the current job
+  unsigned unfinished_ = 0;  // threads of the current job not yet done
+  const std::function<void(std::size_t)>* work_ = nullptr;
+  std::size_t parts_ = 0;
+  std::atomic<std::size_t> next_{0};
+};
+
+}  // namespace
+
+void RunOnThreads(std::size_t parts, unsigned threads, const std::function<void(std::size_t)>& work) {
+  if (parts == 0) return;
+  const unsigned helpers = static_cast<unsigned>(std::min<std::size_t>(parts, std::max(threads, 1u)) - 1);
+  if (helpers > 0 && WorkerPool::Get().Run(parts, helpers, work)) return;
+  for (std::size_t part = 0; part < parts; ++part) work(part);
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+// The round's output as it is written out piece by piece: the JSON is the round's document
+// to the byte, in both layouts, the table cuts a long cell at a whole character with an
+// ellipsis, and a write that fails is said.
+#include "watch/round_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace velthorn::watch {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// What WriteRound writes, and what it gave.
+std::pair<std::string, int> Written(OutputFormat format, const std::vector<ThreadReport>& reports,
+                                    JsonLayout layout = JsonLayout::Document) {
+  const std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
+  const int error = WriteRound(file.get(), format, reports, layout);
+  std::rewind(file.get());
+  std::string bytes;
+  char chunk[4096];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;) bytes.append(chunk, got);
+  return {bytes, error};
+}
+
+Post P(const std::string& first, const std::string& time = "2024-05-01 10:00:00") {
+  return {{first, "作者", "进度 \"1\"\t\\", time}, first};
+}
+
+TEST(RoundOutput, JsonIsTheRoundsDocumentInBothLayouts) {
+  const std::vector<std::vector<ThreadReport>> rounds{
+      {},
+      {{1, "http://forum/t-1.html", "http://forum/t-3.html", {P("第一楼"), P("b")}, "", ""}},
+      {{1, "http://forum/t-1.html", "", {}, "first page http://forum/t-1.html: connection refused", ""},
+       {2, "http://forum/\xff-1.html", "http://forum/t-2.html", {P("c")}, "", ""}}};
+  for (const std::vector<ThreadReport>& reports : rounds) {
+    const nlohmann::ordered_json document = RoundDocument(reports);
+    const auto replace = nlohmann::ordered_json::error_handler_t::replace;
+    EXPECT_EQ(Written(OutputFormat::Json, reports), std::make_pair(document.dump(2, ' ', false, replace) + "\n", 0));
+    EXPECT_EQ(Written(OutputFormat::Json, reports, JsonLayout::Line),
+              std::make_pair(document.dump(-1, ' ', false, replace) + "\n", 0));
+  }
+}
+
+TEST(RoundOutput, TheTableCutsALongCellAtAWholeCharacterWithAnEllipsis) {
+  struct Case {
+    std::string Cell;
+    std::string Shown;
+  };
+  std::string chinese;
+  for (int character = 0; character < 31; ++character) chinese += "字";
+  const std::string fitting = chinese.substr(0, 30 * 3);
+  for (const Case& c : std::vector<Case>{{std::string(60, 'a'), std::string(60, 'a')},
+                                         {std::string(61, 'a'), std::string(58, 'a') + "…"},
+                                         {fitting, fitting},
+                                         {chinese, chinese.substr(0, 29 * 3) + "…"},
+                                         {"a" + fitting, "a" + chinese.substr(0, 28 * 3) + "…"},
+                                         {std::string(10'000'000, 'k'), std::string(58, 'k') + "…"}}) {
+    const auto [table, error] = Written(OutputFormat::Table, {{1, "http://forum/t-1.html", "http://forum/t-1.html",
+                                                               {P("a", c.Cell), P("b")}, "", ""}});
+    EXPECT_EQ(error, 0);
+    const std::size_t row = table.find("  a  ");
+    ASSERT_NE(row, std::string::npos) << table.substr(0, 500);
+    const std::size_t end = table.find('\n', row);
+    EXPECT_EQ(table.substr(end - c.Shown.size(), c.Shown.size() + 1), c.Shown + "\n") << c.Shown;
+    EXPECT_LT(table.size(), 1000u);
+  }
+}
+
+#ifndef _WIN32
+TEST(RoundOutput, AWriteThatFailsIsSaid) {
+  const std::unique_ptr<std::FILE, FileCloser> full(std::fopen("/dev/full", "w"));
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(WriteRound(full.get(), OutputFormat::Tsv, {{1, "", "", {P("a")}, "", ""}}), ENOSPC);
+}
+#endif
+
+}  // namespace
+}  // namespace velthorn::watch
