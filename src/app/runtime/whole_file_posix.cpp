@@ -1,6 +1,7 @@
 // Whole files on POSIX: the name is looked at with stat before anything opens it, the file is
 // opened without waiting (O_NONBLOCK) and looked at again through the open descriptor (it may
-// have been replaced meanwhile), then mapped when it is large or read.
+// have been replaced meanwhile), then mapped when it is large or read. A stream the caller
+// accepts is opened as any reader opens it, waiting for a named pipe's writer.
 #include "app/runtime/whole_file.h"
 
 #include <fcntl.h>
@@ -27,6 +28,11 @@ std::string KindReason(mode_t mode) {
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
   if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
   return "it is not a regular file";
+}
+
+bool Readable(mode_t mode, Opening opening) {
+  if (S_ISREG(mode)) return true;
+  return opening == Opening::FileOrStream && (S_ISFIFO(mode) || S_ISCHR(mode));
 }
 
 // Waits for a descriptor that was handed over in non-blocking mode to have data.
@@ -94,7 +100,7 @@ bool ReadDescriptor(int fd, const struct stat& status, std::size_t limit, const 
 
 }  // namespace
 
-bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::string& problem) {
+bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::string& problem, Opening opening) {
   Release();
   struct stat status {};
   if (::stat(file.c_str(), &status) != 0) {
@@ -102,11 +108,12 @@ bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::
     problem = std::strerror(errno);
     return false;
   }
-  if (!S_ISREG(status.st_mode)) {
+  if (!Readable(status.st_mode, opening)) {
     problem = KindReason(status.st_mode);
     return false;
   }
-  const OwnedDescriptor opened(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const int waiting = S_ISREG(status.st_mode) ? O_NONBLOCK : 0;
+  const OwnedDescriptor opened(::open(file.c_str(), O_RDONLY | waiting | O_NOCTTY | O_CLOEXEC));
   if (opened.Get() < 0) {
     missing_ = errno == ENOENT;
     problem = std::strerror(errno);
@@ -116,7 +123,7 @@ bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::
     problem = std::strerror(errno);
     return false;
   }
-  if (!S_ISREG(status.st_mode)) {
+  if (!Readable(status.st_mode, opening) || (waiting != 0 && !S_ISREG(status.st_mode))) {
     problem = KindReason(status.st_mode);
     return false;
   }

@@ -1,6 +1,6 @@
 // Whole files on Windows: wide names throughout, so that any Unicode file name opens whatever
 // the machine's ANSI code page is; only disk files are read (a pipe, a console or a device is
-// refused), large ones through a mapped view. Standard input is read through its handle,
+// refused unless the caller takes streams), large ones through a mapped view. Standard input is read through its handle,
 // untouched by the C library's text mode.
 #include "app/runtime/whole_file.h"
 
@@ -103,7 +103,7 @@ void WholeFile::Release() {
   missing_ = false;
 }
 
-bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::string& problem) {
+bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::string& problem, Opening opening) {
   Release();
   const DWORD attributes = GetFileAttributesW(file.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -125,7 +125,8 @@ bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::
     return false;
   }
   const DWORD type = GetFileType(opened.Get());
-  if (type != FILE_TYPE_DISK) {
+  const bool stream = type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
+  if (type != FILE_TYPE_DISK && !(stream && opening == Opening::FileOrStream)) {
     problem = KindReason(type);
     return false;
   }
