@@ -4,6 +4,8 @@
 # engine, with PCRE2 and RE2 compiled from their Debian sources (engine_libraries.cmake).
 # Unicode (W) functions only; winhttp.dll is bound at run time, never imported.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+# The programs' icon is a resource.
+enable_language(RC)
 
 # nlohmann-json and CLI11 are header-only: the Debian headers serve the cross build, each
 # reached through a folder of its own so that no other host header is on the target's

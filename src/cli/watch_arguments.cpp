@@ -79,8 +79,8 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
       ->check(WholeNumber(kShortestRoundSeconds, INT_MAX, "seconds"));
   std::optional<std::string> format;
   app.add_option("--format", format,
-                 "table (default), tsv (the thread number and the four cells, one post a line) or json")
-      ->type_name("FORMAT")
+                 "table (the default), tsv (the thread number and the four cells, one post a line) or json")
+      ->type_name("table|tsv|json")
       ->check(OneOf({"table", "tsv", "json"}));
   bool jsonAlias = false;
   app.add_flag("--json", jsonAlias, "the same as --format json");

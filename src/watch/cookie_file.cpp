@@ -99,6 +99,14 @@ std::optional<CookieFile> ParseCookieFile(std::string_view bytes, std::string& p
   CookieFile file;
   for (std::size_t number = 1; number <= lines.size(); ++number) {
     const std::string_view line = lines[number - 1];
+    // A control character would break the request's header block (a CR starts a header line
+    // of its own): no cookie may hold one. The tabs are the format's own.
+    if (std::any_of(line.begin(), line.end(), [](char c) {
+          return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+        })) {
+      problem = "line " + std::to_string(number) + " holds a control character, which no cookie may hold";
+      return std::nullopt;
+    }
     const std::string_view trimmed = Trimmed(line);
     if (trimmed.empty()) continue;
     if (Lower(trimmed.substr(0, kCookieHeader.size())) == kCookieHeader) {

@@ -4,7 +4,6 @@
 #include "watch/thread_fetch.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 #include "http/request_limits.h"
@@ -21,14 +20,6 @@ namespace velthorn::watch {
 
 namespace {
 
-// The status WebRequest reports: "200 OK" from the status line, or one of its own failures
-// ("711 ...", codes from 700 on).
-bool RequestFailed(const Text& status) {
-  int code = 0;
-  const auto [stop, error] = std::from_chars(status.data(), status.data() + status.size(), code);
-  return error != std::errc() || code >= 700;
-}
-
 bool IsSuccessStatus(const Text& status) { return status.size() >= 3 && status[0] == '2'; }
 
 // A page's text through WebRequest, as the fetch buttons get it. With `watchForLogin` a
@@ -42,9 +33,12 @@ std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* c
     const std::string url = TextToUtf8(address);
     Text cookieLine = cookies != nullptr ? TextFromUtf8(cookies->LineFor(url)) : Text();
     Text headers;
-    page = WebRequest(address, 0, {}, cookies != nullptr ? &cookieLine : nullptr, nullptr, {},
-                      cookies != nullptr ? &headers : nullptr, noRedirect, {}, {}, {}, {}, {}, 0,
-                      noRedirect ? &location : nullptr, &status);
+    page = WebRequest({.Url = address,
+                       .RequestCookies = cookies != nullptr ? &cookieLine : nullptr,
+                       .ResponseHeaders = cookies != nullptr ? &headers : nullptr,
+                       .NoRedirect = noRedirect,
+                       .RedirectLocation = noRedirect ? &location : nullptr,
+                       .StatusText = &status});
     if (cookies != nullptr) cookies->TakeResponse(url, headers);
   };
   request(watchForLogin);

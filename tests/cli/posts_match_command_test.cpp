@@ -2,19 +2,21 @@
 // and usage errors.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "cli_process.h"
 #include "text/utf8.h"
+#include "engine/regexp_line_parts.h"
 #include "watch/tab_separated.h"
 #include "winapi/com/ansi_string.h"
 
@@ -129,13 +131,13 @@ TEST(PostsCommand, TheRowsAreTheSameOnAnyNumberOfThreads) {
   const char* const ends[] = {"\n", "\r\n", "\r"};
   std::string page;
   std::string expected;
-  for (int line = 0; line < 6000; ++line) {
+  for (int line = 0; line < 20000; ++line) {
     const std::string number = std::to_string(line);
     page += "<div id=\"p" + number + "\" class=\"c\">" + Gbk("少阳经") + "&nbsp;&nbsp;n" + number + " - x" + separator +
             number + "</div>" + (line % 3 == 0 ? Gbk("<p>回复</p>") : "") + ends[line % 3];
     expected += "少阳经\tn" + number + "\tx\t" + number + "\n";
   }
-  ASSERT_GT(page.size(), std::size_t{1} << 19);  // more units than a search takes whole
+  ASSERT_GT(page.size(), engine::kLinePartsFromUnits);  // more units than a search takes whole
   for (const char* threads : {"1", "3", "16"}) {
     CliResult result = RunCli({"posts", "--threads", threads, "-"}, page);
     EXPECT_EQ(result.ExitStatus, 0) << result.Err;
@@ -189,17 +191,27 @@ TEST(PostsCommand, BadArgumentsAndUnreadableFilesAreUsageErrors) {
   CliResult directory = RunCli({"posts", "."});
   EXPECT_EQ(directory.ExitStatus, 2);
   EXPECT_NE(directory.Err.find("cannot read '.': it is a directory"), std::string::npos) << directory.Err;
-  // A FIFO would wait for a writer for ever: refused at once (a pipe is read through '-').
+  // A pipe named on the command line (posts <(curl ...)) is read to its end, as from '-'.
   const std::string fifo = WriteTemporaryFile("posts_fifo", "");
   ::unlink(fifo.c_str());
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const char* command : {"posts", "match"}) {
+    std::thread writer([&fifo] {
+      const int out = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // waits for the reader
+      const std::string page = ReadFile(kThreadPage);
+      if (out >= 0 && ::write(out, page.data(), page.size()) >= 0) ::close(out);
+    });
     std::vector<std::string> arguments{command, fifo};
-    if (arguments[0] == "match") arguments.insert(arguments.begin() + 1, "a");
-    CliResult waiting = RunCli(arguments, {}, std::chrono::seconds(20));
-    EXPECT_FALSE(waiting.TimedOut) << command;
-    EXPECT_EQ(waiting.ExitStatus, 2) << command;
-    EXPECT_NE(waiting.Err.find("it is a FIFO (named pipe), not a regular file"), std::string::npos) << waiting.Err;
+    if (arguments[0] == "match") arguments.insert(arguments.begin() + 1, "2024-03-0");
+    CliResult read = RunCli(arguments, {}, std::chrono::seconds(20));
+    writer.join();
+    EXPECT_FALSE(read.TimedOut) << command;
+    EXPECT_EQ(read.ExitStatus, 0) << command << ": " << read.Err;
+    if (arguments[0] == "posts") {
+      EXPECT_EQ(read.Out, kThreadRows);
+    } else {
+      EXPECT_EQ(read.Out, RunCli({"match", "2024-03-0", kThreadPage}).Out);
+    }
   }
   ::unlink(fifo.c_str());
 

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The Debian package: made by CPack from this build, then unpacked into a scratch root and
 # used from there as an installed program is: its control fields, its files, its stripped
-# binaries, velthorn-cli posts and watch, and the window rendered offscreen, both reading
-# the sample configuration from the user's configuration directory.
-# usage: deb_package_test.sh BUILD_DIR SOURCE_DIR VERSION
+# binaries, the manual pages as man shows them, bash completion as bash runs it, the systemd
+# units as systemd reads them, velthorn-cli posts and watch, and the window rendered
+# offscreen, both reading the sample configuration from the user's configuration directory.
+# usage: deb_package_test.sh BUILD_DIR SOURCE_DIR VERSION MAINTAINER
 set -euo pipefail
-build="$1" source_dir="$2" version="$3"
+build="$1" source_dir="$2" version="$3" maintainer="$4"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/package_support.sh"
-need cpack dpkg-deb dpkg-shlibdeps objdump python3
+need cpack dpkg-deb dpkg-shlibdeps objdump python3 man bash
 
 packages="$build/packages"
 rm -rf "$packages"
@@ -20,6 +21,8 @@ deb="$packages/velthorn_${version}_$(dpkg --print-architecture).deb"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = velthorn ] || fail "package name $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "version $(field Version), the project's is $version"
+[ "$(field Maintainer)" = "$maintainer" ] || fail "maintainer $(field Maintainer), not $maintainer"
+[ "$(field Recommends)" = qt6-translations-l10n ] || fail "Recommends is '$(field Recommends)'"
 depends="$(field Depends)"
 for library in libqt6widgets6 libcurl4 libpcre2-16 libicu libstdc++6 fonts-wqy-microhei; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
@@ -32,7 +35,10 @@ mkdir -p "$root"
 dpkg-deb -x "$deb" "$root"
 for file in usr/bin/velthorn usr/bin/velthorn-cli usr/share/applications/velthorn.desktop \
   usr/share/icons/hicolor/16x16/apps/velthorn.png usr/share/icons/hicolor/256x256/apps/velthorn.png \
-  usr/share/doc/velthorn/配置.ini; do
+  usr/share/doc/velthorn/配置.ini usr/share/doc/velthorn/copyright usr/share/man/man1/velthorn.1.gz \
+  usr/share/man/man1/velthorn-cli.1.gz usr/share/bash-completion/completions/velthorn-cli \
+  usr/share/bash-completion/completions/velthorn usr/share/doc/velthorn/examples/velthorn-watch.service \
+  usr/share/doc/velthorn/examples/velthorn-watch.timer; do
   [ -f "$root/$file" ] || fail "the package has no /$file"
 done
 for program in velthorn velthorn-cli; do
@@ -45,8 +51,40 @@ done
 python3 -c 'import sys; sys.exit(open(sys.argv[1], "rb").read(8) != b"\x89PNG\r\n\x1a\n")' \
   "$root/usr/share/icons/hicolor/48x48/apps/velthorn.png" || fail "the 48x48 icon is no PNG"
 
+copyright="$root/usr/share/doc/velthorn/copyright"
+head -n 1 "$copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$" &&
+  grep -qx "Upstream-Contact: $maintainer" "$copyright" || fail "the copyright file is not in Debian's format"
+
 cli="$root/usr/bin/velthorn-cli"
 "$cli" --help | grep -q "usage: velthorn-cli" || fail "velthorn-cli --help prints no usage"
+
+# The manual pages, as man finds and shows them: every command's options are there.
+manual() { MANPATH="$root/usr/share/man" man --no-hyphenation --no-justification "$1" 2>&1; }
+cli_page="$(manual velthorn-cli)" || fail "man velthorn-cli failed: $cli_page"
+for words in "velthorn-cli - the Velthorn grabber" "THE WATCH COMMAND" "--state FILE" "--password-file FILE" \
+  "--replace TEXT" "配置.ini" "Exit status: 0 posts printed, 3 nothing new"; do
+  grep -qF -- "$words" <<<"$cli_page" || fail "man velthorn-cli does not show '$words'"
+done
+window_page="$(manual velthorn)" || fail "man velthorn failed: $window_page"
+grep -qF -- "--screenshot FILE.png" <<<"$window_page" || fail "man velthorn does not show --screenshot"
+
+# Completion, as bash runs it when TAB is pressed.
+bash "$here/completion_check.sh" "$root" || fail "bash completion did not complete as expected"
+
+# The systemd units, as systemd reads them (where systemd is there to ask), with the program
+# at its place in the scratch root.
+if command -v systemd-analyze >/dev/null 2>&1; then
+  units="$scratch/units"
+  mkdir -p "$units" "$scratch/runtime"
+  for unit in velthorn-watch.service velthorn-watch.timer; do
+    sed "s#/usr/bin/#$root/usr/bin/#g" "$root/usr/share/doc/velthorn/examples/$unit" >"$units/$unit"
+  done
+  verified="$(cd "$units" && XDG_RUNTIME_DIR="$scratch/runtime" MANPATH="$root/usr/share/man" \
+    systemd-analyze --user verify velthorn-watch.service velthorn-watch.timer 2>&1)" ||
+    fail "systemd-analyze verify refused the units: $verified"
+  [ -z "$verified" ] || fail "systemd-analyze verify warned about the units: $verified"
+  grep -qx "SuccessExitStatus=3" "$units/velthorn-watch.service" || fail "the service does not take exit status 3 as success"
+fi
 page="$source_dir/tests/regex/pages/thread_page_gbk.html"
 installed_rows="$("$cli" posts "$page")" || fail "velthorn-cli posts failed on $page"
 built_rows="$("$build/src/cli/velthorn-cli" posts "$page")"

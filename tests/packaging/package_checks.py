@@ -5,6 +5,9 @@
       the zip holds exactly FOLDER/NAME for each NAME (and FOLDER/ itself at most), and every
       entry whose name is not ASCII is marked as UTF-8, so that unpacking on Windows keeps
       the name 配置.ini whatever the machine's code page
+  package_checks.py readme-sizes README PROGRAM...
+      the README's "about A and B MB" gives the programs' sizes (millions of bytes) as
+      they are, rounded to the figures it writes, so that it cannot drift from them unseen
   package_checks.py watch-json FILE
       FILE is the output of velthorn-cli watch --json against the demo forum with the sample
       configuration pointed at it: both threads, at their last pages, with the posts the demo
@@ -12,6 +15,7 @@
 """
 import json
 import pathlib
+import re
 import sys
 import zipfile
 
@@ -40,6 +44,18 @@ def zip_entries(archive: str, folder: str, names: list[str]) -> None:
             fail(f"{archive} has a damaged entry")
 
 
+def readme_sizes(readme: str, programs: list[str]) -> None:
+    text = pathlib.Path(readme).read_text(encoding="utf-8")
+    found = re.search(r"about ([0-9.]+) and ([0-9.]+) MB", text)
+    if found is None:
+        fail(f"{readme} gives no sizes as 'about A and B MB'")
+    for stated, program in zip(found.groups(), programs):
+        decimals = len(stated.partition(".")[2])
+        actual = round(pathlib.Path(program).stat().st_size / 1e6, decimals)
+        if f"{actual:.{decimals}f}" != stated:
+            fail(f"{readme} says {pathlib.Path(program).name} is about {stated} MB; it is {actual:.{decimals}f} MB")
+
+
 def watch_json(output: str) -> None:
     report = json.loads(pathlib.Path(output).read_text(encoding="utf-8"))
     threads = report.get("threads", [])
@@ -57,6 +73,8 @@ def watch_json(output: str) -> None:
 def main() -> None:
     if len(sys.argv) >= 4 and sys.argv[1] == "zip-entries":
         zip_entries(sys.argv[2], sys.argv[3], sys.argv[4:])
+    elif len(sys.argv) >= 4 and sys.argv[1] == "readme-sizes":
+        readme_sizes(sys.argv[2], sys.argv[3:])
     elif len(sys.argv) == 3 and sys.argv[1] == "watch-json":
         watch_json(sys.argv[2])
     else:

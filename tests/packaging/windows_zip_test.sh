@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows zip: made by CPack from this build, then unpacked into an empty directory as a
-# user would: exactly its four files with their names intact, stripped programs that need
-# no DLL beside them, the sample configuration in code page 936, and velthorn-cli.exe watch
-# under Wine against the demo forum with that sample pointed at it.
+# user would: exactly its four files with their names intact, stripped programs that carry
+# their icon and need no DLL beside them, of the sizes the README gives, the sample
+# configuration in code page 936, and velthorn-cli.exe watch under Wine against the demo
+# forum with that sample pointed at it.
 # usage: windows_zip_test.sh BUILD_DIR SOURCE_DIR VERSION OBJDUMP (run by run_under_wine.sh)
 set -euo pipefail
 build="$1" source_dir="$2" version="$3" objdump="$4"
@@ -30,6 +31,11 @@ for program in velthorn.exe velthorn-cli.exe; do
   cmake -DOBJDUMP="$objdump" -DPROGRAM="$programs/$program" -P "$source_dir/tests/windows/check_imports.cmake" >/dev/null ||
     fail "$program needs a DLL that the zip does not carry"
 done
+
+for program in velthorn.exe velthorn-cli.exe; do
+  "$objdump" -h "$programs/$program" | grep -q " \.rsrc " || fail "$program carries no icon (no resources)"
+done
+python3 "$here/package_checks.py" readme-sizes "$source_dir/README.md" "$programs/velthorn.exe" "$programs/velthorn-cli.exe"
 
 config="$programs/配置.ini"
 iconv -f GBK -t UTF-8 "$config" >/dev/null || fail "配置.ini is not code page 936"

@@ -76,6 +76,10 @@ TEST(CookieFile, ALineOfNeitherFormatIsRefusedByItsNumber) {
       {"Cookie: a=1\nCookie: b=2\n", "line 2: a file of a Cookie line holds nothing else"},
       {"Cookie: a=1\n" + Line("h", "TRUE", "/", "FALSE", "0", "a", "1"), "line 2: a file of a Cookie line holds nothing else"},
       {Line("h", "TRUE", "/", "FALSE", "0", "a", "1") + "Cookie: a=1\n", "line 2: a file of a Cookie line holds nothing else"},
+      // A line break or other control character would go into the request's header block.
+      {"Cookie: a=1\rX-Injected: yes\n", "line 1 holds a control character, which no cookie may hold"},
+      {Line("h", "TRUE", "/", "FALSE", "0", "a", std::string("1\x01")), "line 1 holds a control character, which no cookie may hold"},
+      {std::string("Cookie: a=1\0b\n", 14), "line 1 holds a control character, which no cookie may hold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Bytes);

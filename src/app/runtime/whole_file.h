@@ -1,6 +1,7 @@
 // Whole files read in one piece with a bound: 配置.ini, watch's state, the pages of posts and
 // match. One way to open a file by its UTF-8 name (wide on Windows); only regular files are
-// read, so a FIFO or a device is refused at once instead of waiting for a writer for ever.
+// read, so a FIFO or a device is refused at once instead of waiting for a writer for ever,
+// unless the caller reads a stream the user named on purpose (posts <(curl ...)).
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,11 @@ namespace velthorn {
 // A file name that arrived in UTF-8 (the command line on every platform) as a path.
 std::filesystem::path PathFromUtf8(const std::string& name);
 
+// What a name may stand for: a regular file only (configuration, state: a FIFO there would
+// hold a round for ever), or also a stream such as a pipe or a device, read to its end as
+// standard input is (the inputs the user names on the command line).
+enum class Opening { RegularFileOnly, FileOrStream };
+
 // Large files are mapped rather than copied, so that a page costs no buffer of its own.
 class WholeFile {
  public:
@@ -25,7 +31,10 @@ class WholeFile {
   // Every byte of the regular file, zero bytes included, when it holds at most `limit`;
   // false otherwise, with the reason in `problem` ("No such file or directory", "it is a
   // directory", "it is a FIFO (named pipe), not a regular file", "it is larger than 1 MiB", ...).
-  bool Read(const std::filesystem::path& file, std::size_t limit, std::string& problem);
+  // With Opening::FileOrStream a pipe or a device is read to its end instead, waiting for
+  // its writer as any reader of a named pipe does; a directory or a socket is still refused.
+  bool Read(const std::filesystem::path& file, std::size_t limit, std::string& problem,
+            Opening opening = Opening::RegularFileOnly);
   // Every byte of standard input (a pipe, a terminal or a file), unchanged on every platform.
   bool ReadStandardInput(std::size_t limit, std::string& problem);
 

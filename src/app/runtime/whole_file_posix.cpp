@@ -1,6 +1,7 @@
 // Whole files on POSIX: the name is looked at with stat before anything opens it, the file is
 // opened without waiting (O_NONBLOCK) and looked at again through the open descriptor (it may
-// have been replaced meanwhile), then mapped when it is large or read.
+// have been replaced meanwhile), then mapped when it is large or read. A stream the caller
+// accepts is opened as any reader opens it, waiting for a named pipe's writer.
 #include "app/runtime/whole_file.h"
 
 #include <fcntl.h>
@@ -27,6 +28,11 @@ std::string KindReason(mode_t mode) {
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
   if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
   return "it is not a regular file";
+}
+
+bool Readable(mode_t mode, Opening opening) {
+  if (S_ISREG(mode)) return true;
+  return opening == Opening::FileOrStream && (S_ISFIFO(mode) || S_ISCHR(mode));
 }
 
 // Waits for a descriptor that was handed over in non-blocking mode to have data.
@@ -96,20 +102,22 @@ bool ReadDescriptor(int fd, const struct stat& status, std::size_t limit, const 
 
 namespace {
 
-// The descriptor of the regular file, looked at before it is opened and again through the
-// open descriptor; -1 otherwise, with the reason.
-int OpenRegularFile(const std::filesystem::path& file, struct stat& status, bool& missing, std::string& problem) {
+// The descriptor of the file, looked at before it is opened and again through the open
+// descriptor (it may have been replaced meanwhile); -1 otherwise, with the reason.
+int OpenChecked(const std::filesystem::path& file, Opening opening, struct stat& status, bool& missing,
+                std::string& problem) {
   missing = false;
   if (::stat(file.c_str(), &status) != 0) {
     missing = errno == ENOENT;
     problem = std::strerror(errno);
     return -1;
   }
-  if (!S_ISREG(status.st_mode)) {
+  if (!Readable(status.st_mode, opening)) {
     problem = KindReason(status.st_mode);
     return -1;
   }
-  OwnedDescriptor opened(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const int waiting = S_ISREG(status.st_mode) ? O_NONBLOCK : 0;
+  OwnedDescriptor opened(::open(file.c_str(), O_RDONLY | waiting | O_NOCTTY | O_CLOEXEC));
   if (opened.Get() < 0) {
     missing = errno == ENOENT;
     problem = std::strerror(errno);
@@ -119,7 +127,7 @@ int OpenRegularFile(const std::filesystem::path& file, struct stat& status, bool
     problem = std::strerror(errno);
     return -1;
   }
-  if (!S_ISREG(status.st_mode)) {
+  if (!Readable(status.st_mode, opening) || (waiting != 0 && !S_ISREG(status.st_mode))) {
     problem = KindReason(status.st_mode);
     return -1;
   }
@@ -128,10 +136,10 @@ int OpenRegularFile(const std::filesystem::path& file, struct stat& status, bool
 
 }  // namespace
 
-bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::string& problem) {
+bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::string& problem, Opening opening) {
   Release();
   struct stat status {};
-  const OwnedDescriptor opened(OpenRegularFile(file, status, missing_, problem));
+  const OwnedDescriptor opened(OpenChecked(file, opening, status, missing_, problem));
   if (opened.Get() < 0) return false;
   return ReadDescriptor(opened.Get(), status, limit, mapped_, mappedSize_, read_, problem);
 }
@@ -142,7 +150,7 @@ FileInPieces::~FileInPieces() {
 
 bool FileInPieces::Open(const std::filesystem::path& file, std::size_t limit, std::string& problem) {
   struct stat status {};
-  const int fd = OpenRegularFile(file, status, missing_, problem);
+  const int fd = OpenChecked(file, Opening::RegularFileOnly, status, missing_, problem);
   if (fd < 0) return false;
   handle_ = fd;
   limit_ = limit;

@@ -1,6 +1,6 @@
 // Whole files on Windows: wide names throughout, so that any Unicode file name opens whatever
 // the machine's ANSI code page is; only disk files are read (a pipe, a console or a device is
-// refused), large ones through a mapped view. Standard input is read through its handle,
+// refused unless the caller takes streams), large ones through a mapped view. Standard input is read through its handle,
 // untouched by the C library's text mode.
 #include "app/runtime/whole_file.h"
 
@@ -106,9 +106,9 @@ void WholeFile::Release() {
 
 namespace {
 
-// The handle of the disk file, looked at before it is opened and again through the open
-// handle; none otherwise, with the reason.
-HANDLE OpenDiskFile(const std::filesystem::path& file, bool& missing, std::string& problem) {
+// The handle of the file, looked at before it is opened and again through the open handle;
+// none otherwise, with the reason.
+HANDLE OpenChecked(const std::filesystem::path& file, Opening opening, bool& missing, std::string& problem) {
   missing = false;
   const DWORD attributes = GetFileAttributesW(file.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -130,7 +130,8 @@ HANDLE OpenDiskFile(const std::filesystem::path& file, bool& missing, std::strin
     return nullptr;
   }
   const DWORD type = GetFileType(opened.Get());
-  if (type != FILE_TYPE_DISK) {
+  const bool stream = type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
+  if (type != FILE_TYPE_DISK && !(stream && opening == Opening::FileOrStream)) {
     problem = KindReason(type);
     return nullptr;
   }
@@ -139,9 +140,9 @@ HANDLE OpenDiskFile(const std::filesystem::path& file, bool& missing, std::strin
 
 }  // namespace
 
-bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::string& problem) {
+bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::string& problem, Opening opening) {
   Release();
-  const OwnedHandle opened(OpenDiskFile(file, missing_, problem));
+  const OwnedHandle opened(OpenChecked(file, opening, missing_, problem));
   if (!opened.Valid()) return false;
   return ReadHandle(opened.Get(), limit, mapped_, mappedSize_, read_, problem);
 }
@@ -151,7 +152,7 @@ FileInPieces::~FileInPieces() {
 }
 
 bool FileInPieces::Open(const std::filesystem::path& file, std::size_t limit, std::string& problem) {
-  const HANDLE opened = OpenDiskFile(file, missing_, problem);
+  const HANDLE opened = OpenChecked(file, Opening::RegularFileOnly, missing_, problem);
   if (opened == nullptr) return false;
   handle_ = reinterpret_cast<std::intptr_t>(opened);
   limit_ = limit;
