@@ -144,6 +144,24 @@ TEST_F(StateFile, ThatIsNotOursOrCannotBeReadIsRefusedAndLeftAlone) {
   EXPECT_EQ(StateStore(Name("foreign.json")).Open(state, 0ms, problem), StateStore::Opening::Refused);
 }
 
+TEST_F(StateFile, ANameThatIsNoFileIsRefusedWithNothingMadeBesideIt) {
+  std::filesystem::create_directories(Path("folder.json"));
+  std::vector<std::string> names{"folder.json"};
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(Path("fifo.json").c_str(), 0600), 0);
+  names.push_back("fifo.json");
+#endif
+  for (const std::string& name : names) {
+    StateStore store(Name(name));
+    WatchState state;
+    std::string problem;
+    EXPECT_EQ(store.Open(state, 0ms, problem), StateStore::Opening::Refused) << name;
+    EXPECT_THAT(problem, HasSubstr("cannot read the state file " + Name(name) + ": it is a ")) << name;
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(Listing(), names) << "no lock beside them";
+}
+
 #ifndef _WIN32
 mode_t ModeOf(const std::filesystem::path& path) {
   struct stat status {};
