@@ -118,6 +118,11 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
     }
   }
   const LastPageFound last = FindLastPage(layout, thread.Address, firstPage);
+  if (last.OverlongMarker > 0) {
+    fetch.Error = "first page " + fetch.Address + ": its page marker (the text between \"< \" and \"){\") is " +
+                  std::to_string(last.OverlongMarker) + " bytes long, too long for a page number";
+    return fetch;
+  }
   const Text& lastPageAddress = last.Address;
   fetch.LastPageAddress = ShownAddressOf(lastPageAddress);
   fetch.LastPage = last.Number;
@@ -138,7 +143,9 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
     if (from && *from != lastPageAddress) {
       const long long pages =
           std::min<long long>(*fetch.LastPage - *previousLastPage, std::max(maxPages, 2) - 1) + 1;
-      for (long long number = *previousLastPage; number < *previousLastPage + pages; ++number) {
+      // Counted from the page seen last, so that no sum passes the largest page number.
+      for (long long offset = 0; offset < pages; ++offset) {
+        const long long number = *previousLastPage + offset;
         addresses.emplace_back(number == *fetch.LastPage
                                    ? lastPageAddress
                                    : PageAddress(layout, thread.Address, number).value_or(lastPageAddress),
