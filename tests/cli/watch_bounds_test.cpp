@@ -244,4 +244,21 @@ TEST_F(WatchBounds, AHangingNotifyIsEndedAtItsTimeLimitWithEverythingItStarted) 
   EXPECT_TRUE(ProcessGone(static_cast<pid_t>(std::stol(pid)), 10s)) << "its own children end with it";
 }
 
+TEST_F(WatchBounds, WhatANotifyCommandLeavesRunningIsEndedWithIt) {
+  // With --every, a command that leaves a process behind each round would leave them by the
+  // hundred; it ends with the command, as in a job object on Windows.
+  SetThread(240, "pages=1&posts=1");
+  const std::string pidFile = FreshPath("left_pid");
+  const CliResult run = RunCli({"watch", "--format", "tsv", "--url", ThreadUrl(240), "--notify",
+                                "sleep 600 > /dev/null 2>&1 & echo $! > '" + pidFile + "'"});
+  EXPECT_EQ(run.ExitStatus, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  const std::string pid = FileContent(pidFile);
+  ASSERT_FALSE(pid.empty());
+  const pid_t left = static_cast<pid_t>(std::stol(pid));
+  const bool gone = ProcessGone(left, 10s);
+  if (!gone) ::kill(left, SIGKILL);
+  EXPECT_TRUE(gone) << "what the command left running ended with it";
+}
+
 }  // namespace
