@@ -269,7 +269,7 @@ TEST_F(WatchCommand, BadArgumentsAreUsageErrors) {
     const CliResult result = RunCli(arguments);
     EXPECT_EQ(result.ExitStatus, 2) << arguments.back();
     // One line that says what is wrong, then where the help is.
-    EXPECT_THAT(result.Err, MatchesRegex("velthorn-cli watch: [^\n]+\nTry 'velthorn-cli watch --help'\.\n")) << arguments.back();
+    EXPECT_THAT(result.Err, MatchesRegex("velthorn-cli watch: [^\n]+\nTry 'velthorn-cli watch --help'\\.\n")) << arguments.back();
     EXPECT_EQ(result.Out, "");
   }
   const CliResult help = RunCli({"watch", "--help"});

@@ -146,7 +146,7 @@ TEST_F(RequestCommand, FailuresAndUsageErrors) {
   for (const auto& arguments : usage) {
     const CliRun run = RunCli(arguments);
     EXPECT_EQ(run.ExitStatus, 2) << run.Output;
-    EXPECT_THAT(run.Output, MatchesRegex("velthorn-cli request: [^\n]+\nTry 'velthorn-cli request --help'\.\n"));
+    EXPECT_THAT(run.Output, MatchesRegex("velthorn-cli request: [^\n]+\nTry 'velthorn-cli request --help'\\.\n"));
   }
   EXPECT_EQ(RunCli({"--help"}).ExitStatus, 0);
 }
