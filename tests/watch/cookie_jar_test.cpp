@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "support/scratch_path.h"
+
 namespace velthorn::watch {
 namespace {
 
@@ -58,7 +60,7 @@ TEST(CookieJar, WritesANetscapeCookiesFileOfTheOwnersAlone) {
             "# Netscape HTTP Cookie File\n# Written by velthorn-cli watch: the cookies of its forums.\n"
             "#HttpOnly_bbs.example\tFALSE\t/\tFALSE\t1900631700\tauth\ts3cret\n"
             ".example\tTRUE\t/forum\tTRUE\t0\twide\t1\n");
-  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "cookie-jar-test.txt";
+  const std::filesystem::path file = velthorn::testing::ScratchPath(u8"cookie-jar-test.txt");
   std::filesystem::remove(file);
   std::string problem;
   ASSERT_TRUE(SaveCookieJar(file.string(), jar, kNow, problem)) << problem;
@@ -66,6 +68,7 @@ TEST(CookieJar, WritesANetscapeCookiesFileOfTheOwnersAlone) {
   EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
+  std::filesystem::remove(file);
 }
 
 TEST(CookieDate, ReadsTheFormsServersWrite) {

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "support/scratch_path.h"
 #include "watch/file_replacement.h"
 
 namespace velthorn::watch {
@@ -22,11 +23,12 @@ namespace {
 using ::testing::HasSubstr;
 using namespace std::chrono_literals;
 
-class StateFile : public testing::Test {
+class StateFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("velthorn_state_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // Of this process alone: the suites of other builds and checkouts run the same cases at once.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    directory_ = velthorn::testing::ScratchPath(u8"state_" + std::u8string(test.begin(), test.end()));
     std::filesystem::remove_all(directory_);
     std::filesystem::create_directories(directory_);
   }
