@@ -27,16 +27,46 @@ nlohmann::ordered_json FailureAlert(const ThreadFetch& fetch, const char* state,
           {"error", fetch.Error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fetch.Error)}};
 }
 
-// The round's new posts into the feed, one entry each, named by their thread and identity.
-bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadReport>& reports, std::string& problem) {
+// The address of the page each reported post stands on. The posts are those of the pages in
+// page order, some left out (known before, or filtered), so one walk over the pages finds them.
+std::vector<std::string> PagesOfPosts(const ThreadFetch& fetch, const std::vector<Post>& posts) {
+  std::vector<std::string> pages;
+  auto page = fetch.Pages.begin();
+  std::size_t index = 0;  // the next post of *page to look at
+  for (const Post& post : posts) {
+    while (page != fetch.Pages.end() && (index == page->Posts.size() || page->Posts[index] != post)) {
+      if (index == page->Posts.size()) {
+        ++page;
+        index = 0;
+      } else {
+        ++index;
+      }
+    }
+    if (page == fetch.Pages.end()) {
+      pages.push_back(fetch.LastPageAddress);
+      continue;
+    }
+    pages.push_back(page->Address);
+    ++index;
+  }
+  return pages;
+}
+
+// The round's new posts into the feed, one entry each, named by their thread and identity and
+// linking to the page the post stands on.
+bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fetches,
+                const std::vector<ThreadReport>& reports, std::string& problem) {
   const std::string now = FeedTime(std::chrono::system_clock::now());
   std::vector<FeedEntry> entries;
-  for (const ThreadReport& report : reports) {
-    for (const Post& post : report.Posts) {
+  for (std::size_t thread = 0; thread < reports.size(); ++thread) {
+    const ThreadReport& report = reports[thread];
+    const std::vector<std::string> pages = PagesOfPosts(fetches[thread], report.Posts);
+    for (std::size_t index = 0; index < report.Posts.size(); ++index) {
+      const Post& post = report.Posts[index];
       const PostCells& cells = post.Cells;
       std::string title = report.Title.empty() ? report.Address : report.Title;
       if (!cells[1].empty()) title += ": " + cells[1];
-      entries.push_back({FeedEntryId(report.Address, post.Id), title, report.LastPageAddress, now, cells[1],
+      entries.push_back({FeedEntryId(report.Address, post.Id), title, pages[index], now, cells[1],
                          cells[2] + "\n\n" + cells[0] + " " + cells[3]});
     }
   }
@@ -161,7 +191,8 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
       !session.Cookies->Save(*session.Options.CookieJarFile, problem)) {
     Tell("the cookie jar " + *session.Options.CookieJarFile + ": " + problem);
   }
-  if (written && session.Options.FeedFile && result.NewPosts > 0 && !UpdateFeed(session.Options, reports, problem)) {
+  if (written && session.Options.FeedFile && result.NewPosts > 0 &&
+      !UpdateFeed(session.Options, *fetches, reports, problem)) {
     Tell(problem);
     result.ExitStatus = 1;
   }

@@ -182,6 +182,10 @@ TEST_F(WatchLayout, TheFeedHoldsOneValidAtomEntryPerNewPostAcrossRounds) {
   EXPECT_EQ(entries[0]["link"], DiscuzUrl("thread-909-13-1.html"));
   EXPECT_EQ(entries[0]["id"], url + "#post-" + std::to_string(909 * 1000 + 121 * 7));  // floor 121's pid
   EXPECT_EQ(entries[10]["id"], url + "#post-" + std::to_string(909 * 1000 + 111 * 7));
+  // Each entry links to the page its post stands on: the second round read the rest of page
+  // 12 (floors 114 to 120) before page 13.
+  EXPECT_EQ(entries[1]["link"], DiscuzUrl("thread-909-12-1.html"));
+  EXPECT_EQ(entries[10]["link"], DiscuzUrl("thread-909-12-1.html"));
 }
 
 }  // namespace
