@@ -64,9 +64,9 @@ bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fet
     for (std::size_t index = 0; index < report.Posts.size(); ++index) {
       const Post& post = report.Posts[index];
       const PostCells& cells = post.Cells;
-      std::string title = report.Title.empty() ? report.Address : report.Title;
-      if (!cells[1].empty()) title += ": " + cells[1];
-      entries.push_back({FeedEntryId(report.Address, post.Id), title, pages[index], now, cells[1],
+      entries.push_back({FeedEntryId(report.Address, post.Id),
+                         FeedEntryTitle(report.Title.empty() ? report.Address : report.Title, cells[1]), pages[index],
+                         now, cells[1],
                          cells[2] + "\n\n" + cells[0] + " " + cells[3]});
     }
   }
