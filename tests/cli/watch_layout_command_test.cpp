@@ -153,6 +153,20 @@ TEST_F(WatchLayout, AMembersThreadWorksWithTheCookiesOfALoggedInBrowserThatAreNe
   }
 }
 
+// A redirect to another host: the cookies that host's answer sets are that host's, never the
+// first host's (which the next round would then send them to).
+TEST_F(WatchLayout, TheCookiesAnotherHostSetsAfterARedirectStayThatHosts) {
+  const std::string cookies = WriteTemporaryFile("cookies-redirect.txt", "Cookie: mine=1\n");
+  const std::string jar = FreshPath("jar-redirect.txt");
+  const std::string elsewhere = "http://localhost:" + std::to_string(server_.HttpPort()) + "/cookies";
+  const CliResult result = Watch(server_.HttpUrl("/redirect/302?to=" + elsewhere), FreshPath("redirect.json"),
+                                 {"--layout", "discuz", "--cookies-file", cookies, "--cookie-jar", jar});
+  EXPECT_EQ(result.ExitStatus, 1);  // the page has no posts
+  const std::string kept = FileContent(jar);
+  EXPECT_THAT(kept, HasSubstr("\nlocalhost\tFALSE\t/\tFALSE\t0\ta\t1\n"));
+  EXPECT_EQ(kept.find("127.0.0.1"), std::string::npos) << kept;
+}
+
 TEST_F(WatchLayout, ABadLayoutIsAUsageError) {
   const CliResult result = RunCli({"watch", "--url", DiscuzUrl("thread-1-1-1.html"), "--layout", "phpbb"});
   EXPECT_EQ(result.ExitStatus, 2);
