@@ -7,25 +7,13 @@
 #include <filesystem>
 
 #include "http/redirect_rules.h"
+#include "text/ascii_text.h"
 #include "app/runtime/whole_file.h"
 #include "watch/file_replacement.h"
 
 namespace velthorn::watch {
 
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-  return lower;
-}
 
 bool IsIpAddress(std::string_view host) {
   return host.find_first_not_of("0123456789.") == std::string_view::npos || host.find(':') != std::string_view::npos;
@@ -110,7 +98,7 @@ std::optional<long long> CookieDate(std::string_view text) {
       continue;
     }
     if (!month && token.size() >= 3) {
-      const std::string name = Lower(token.substr(0, 3));
+      const std::string name = AsciiLower(token.substr(0, 3));
       const auto found = std::find(std::begin(kMonths), std::end(kMonths), name);
       if (found != std::end(kMonths)) {
         month = static_cast<int>(found - std::begin(kMonths)) + 1;
@@ -164,14 +152,14 @@ void CookieJar::TakeSetCookies(std::string_view url, std::string_view headerText
     const std::string_view line = headerText.substr(start, end - start);
     start = end;
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || Lower(Trim(line.substr(0, colon))) != "set-cookie") continue;
+    if (colon == std::string_view::npos || AsciiLower(TrimSpacesAndTabs(line.substr(0, colon))) != "set-cookie") continue;
     std::string_view rest = line.substr(colon + 1);
     const std::string_view pair = rest.substr(0, rest.find(';'));
     const std::size_t equals = pair.find('=');
     if (equals == std::string_view::npos) continue;
     StoredCookie cookie;
-    cookie.Name = std::string(Trim(pair.substr(0, equals)));
-    cookie.Value = std::string(Trim(pair.substr(equals + 1)));
+    cookie.Name = std::string(TrimSpacesAndTabs(pair.substr(0, equals)));
+    cookie.Value = std::string(TrimSpacesAndTabs(pair.substr(equals + 1)));
     // A control character has no place in a cookie (and a tab or line break would break the
     // cookies.txt line): such a cookie is refused, as browsers refuse it.
     const auto hasControl = [](const std::string& text) {
@@ -190,9 +178,9 @@ void CookieJar::TakeSetCookies(std::string_view url, std::string_view headerText
       semicolon = rest.find(';');
       const std::string_view attribute = rest.substr(0, semicolon);
       const std::size_t attributeEquals = attribute.find('=');
-      const std::string name = Lower(Trim(attribute.substr(0, attributeEquals)));
+      const std::string name = AsciiLower(TrimSpacesAndTabs(attribute.substr(0, attributeEquals)));
       const std::string_view value =
-          attributeEquals == std::string_view::npos ? std::string_view() : Trim(attribute.substr(attributeEquals + 1));
+          attributeEquals == std::string_view::npos ? std::string_view() : TrimSpacesAndTabs(attribute.substr(attributeEquals + 1));
       if (name == "expires") {
         if (const std::optional<long long> date = CookieDate(value); date && !maxAge) cookie.Expires = *date;
       } else if (name == "max-age") {
@@ -203,7 +191,7 @@ void CookieJar::TakeSetCookies(std::string_view url, std::string_view headerText
           cookie.Expires = seconds <= 0 ? 1 : now + seconds;
         }
       } else if (name == "domain" && !value.empty()) {
-        std::string domain = Lower(value.front() == '.' ? value.substr(1) : value);
+        std::string domain = AsciiLower(value.front() == '.' ? value.substr(1) : value);
         if (!DomainMatches(address.Host, domain)) refused = true;
         cookie.Domain = std::move(domain);
         cookie.HostOnly = false;

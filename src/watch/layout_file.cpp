@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "regex/regex_object.h"
+#include "text/ascii_text.h"
 #include "text/utf8.h"
 #include "app/runtime/whole_file.h"
 #include "winapi/profile/to_code_page_936.h"
@@ -27,20 +28,6 @@ struct Entry {
 };
 // By section, then key; names in lower case.
 using Entries = std::map<std::string, std::map<std::string, Entry>>;
-
-std::string_view Trim(std::string_view text) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-  return lower;
-}
 
 std::vector<std::string> AllowedKeys(const std::string& section) {
   if (section == "posts") {
@@ -66,7 +53,7 @@ bool ReadEntries(std::string_view text, Entries& entries, std::string& problem) 
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = Trim(line);
+    line = TrimSpacesAndTabs(line);
     const std::string where = "line " + std::to_string(lineNumber) + ": ";
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
@@ -74,7 +61,7 @@ bool ReadEntries(std::string_view text, Entries& entries, std::string& problem) 
         problem = where + "a section name needs its closing ']'";
         return false;
       }
-      section = Lower(Trim(line.substr(1, line.size() - 2)));
+      section = AsciiLower(TrimSpacesAndTabs(line.substr(1, line.size() - 2)));
       if (section != "posts" && section != "pages") {
         problem = where + "[" + std::string(line.substr(1, line.size() - 2)) +
                   "] is not a section of a layout (posts, pages)";
@@ -87,7 +74,7 @@ bool ReadEntries(std::string_view text, Entries& entries, std::string& problem) 
       problem = where + "expected KEY = VALUE";
       return false;
     }
-    const std::string key = Lower(Trim(line.substr(0, equals)));
+    const std::string key = AsciiLower(TrimSpacesAndTabs(line.substr(0, equals)));
     if (section.empty()) {
       problem = where + key + " stands before any section ([posts] or [pages])";
       return false;
@@ -102,7 +89,7 @@ bool ReadEntries(std::string_view text, Entries& entries, std::string& problem) 
                 std::to_string(lineNumber) + ")";
       return false;
     }
-    entries[section][key] = {std::string(Trim(line.substr(equals + 1))), lineNumber};
+    entries[section][key] = {std::string(TrimSpacesAndTabs(line.substr(equals + 1))), lineNumber};
   }
   return true;
 }
@@ -166,7 +153,7 @@ bool ReadPosts(const Entries& entries, PostLayout& posts, std::string& problem) 
   }
   if (!ReadPattern(entries, "posts", "pattern", posts.Pattern, problem)) return false;
   if (const Entry* entry = Find(entries, "posts", "case_sensitive")) {
-    const std::string value = Lower(entry->Value);
+    const std::string value = AsciiLower(entry->Value);
     if (value != "yes" && value != "no" && value != "true" && value != "false") {
       problem = Where("posts", "case_sensitive") + "takes yes or no";
       return false;
@@ -183,7 +170,7 @@ bool ReadPosts(const Entries& entries, PostLayout& posts, std::string& problem) 
   }
   if (const Entry* entry = Find(entries, "posts", "plain_text")) {
     std::vector<int> columns;
-    if (Lower(entry->Value) == "all") {
+    if (AsciiLower(entry->Value) == "all") {
       columns = {1, 2, 3, 4};
     } else if (!ReadNumbers(*entry, static_cast<int>(kPostCells), columns)) {
       problem = Where("posts", "plain_text") + "takes column numbers (1 to 4) or all";
