@@ -4,10 +4,10 @@ page of many short posts, the rows counted, beside velthorn-cli match of the lay
 over the same page (what the engine's matches cost); the target: posts within twice match's
 peak, however many posts the page holds (the rows are written out as they are made)."""
 import os
-import subprocess
 import sys
 import tempfile
-import time
+
+from measured_run import run
 
 PAGE_BYTES = 16 << 20
 POSTS = 1_600_000
@@ -24,18 +24,6 @@ def page_file(folder):
     return path
 
 
-def run(command, output_path):
-    """Seconds and peak resident memory (bytes) of one run, its output written to a file."""
-    start = time.perf_counter()
-    with open(output_path, "wb") as output:
-        process = subprocess.Popen(command, stdout=output, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(process.pid, 0)
-    seconds = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"bench_posts_layout_memory: {command} failed")
-    return seconds, usage.ru_maxrss * 1024
-
-
 def main():
     build = sys.argv[1]
     cli = f"{build}/src/cli/velthorn-cli"
@@ -45,12 +33,13 @@ def main():
         with open(layout, "w") as file:
             file.write(f"[posts]\npattern = {PATTERN}\n")
         rows = os.path.join(folder, "rows.tsv")
-        seconds, peak = run([cli, "posts", "--layout", layout, page], rows)
+        seconds, peak = run([cli, "posts", "--layout", layout, page], rows, "bench_posts_layout_memory")
         with open(rows, "rb") as output:
             count = sum(chunk.count(b"\n") for chunk in iter(lambda: output.read(1 << 20), b""))
         if count != POSTS:
             sys.exit(f"bench_posts_layout_memory: {count} rows, not {POSTS}")
-        match_seconds, match_peak = run([cli, "match", PATTERN, page], os.path.join(folder, "report.json"))
+        match_seconds, match_peak = run([cli, "match", PATTERN, page], os.path.join(folder, "report.json"),
+                                        "bench_posts_layout_memory")
         target = 2 * match_peak
         verdict = "met" if peak < target else "MISSED"
         print(f"page: {PAGE_BYTES / MB:.1f} MB, {POSTS:,} posts; target: posts --layout under twice the peak of "
