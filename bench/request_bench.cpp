@@ -14,8 +14,7 @@ int main(int argc, char** argv) {
   }
   velthorn::Text status;
   const auto start = std::chrono::steady_clock::now();
-  const velthorn::Text text = velthorn::WebRequest(argv[1], 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {},
-                                                   {}, {}, 60, nullptr, &status);
+  const velthorn::Text text = velthorn::WebRequest({.Url = argv[1], .TimeoutSeconds = 60, .StatusText = &status});
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%.4f %zu %s\n", seconds, text.size(), status.c_str());
   return text.empty() ? 1 : 0;

@@ -119,10 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   server.Load(std::move(responses));
   Text responseCookies, responseHeaders, location, status;
   ByteBuffer body;
-  const Text page = WebRequest(secondPath ? "http://forum.test/thread-1-1.html?x=1#top" : "http://127.0.0.1:8080/",
-                               method, method == 1 ? "a=1&b=2" : "", passCookies ? &requestCookies : nullptr,
-                               &responseCookies, extraHeaders, &responseHeaders, noRedirect, {}, {}, {}, {}, {},
-                               /*TimeoutSeconds=*/2, &location, &status, &body);
+  const Text page =
+      WebRequest({.Url = secondPath ? "http://forum.test/thread-1-1.html?x=1#top" : "http://127.0.0.1:8080/",
+                  .MethodIndex = method,
+                  .PostData = method == 1 ? "a=1&b=2" : "",
+                  .RequestCookies = passCookies ? &requestCookies : nullptr,
+                  .ResponseCookies = &responseCookies,
+                  .ExtraHeaders = extraHeaders,
+                  .ResponseHeaders = &responseHeaders,
+                  .NoRedirect = noRedirect,
+                  .TimeoutSeconds = 2,
+                  .RedirectLocation = &location,
+                  .StatusText = &status,
+                  .ResponseBody = &body});
   if (std::getenv("VELTHORN_FUZZ_VERBOSE") != nullptr) {
     std::fprintf(stderr, "status [%s]\nheaders [%s]\ncookies [%s] request cookies [%s]\nlocation [%s]\npage [%s]\n",
                  status.c_str(), responseHeaders.c_str(), responseCookies.c_str(), requestCookies.c_str(),

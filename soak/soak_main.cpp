@@ -114,9 +114,22 @@ void Request(const RequestKind& kind) {
   Text cookies = "soak=1";
   Text responseCookies, headers, location, status;
   ByteBuffer body;
-  WebRequest(kind.Url, kind.Method, kind.Method == 1 ? "a=1&b=2" : "", kind.WithCookies ? &cookies : nullptr,
-             &responseCookies, "", &headers, kind.NoRedirect, kind.SiteUser, kind.SitePassword, kind.Proxy,
-             kind.ProxyUser, kind.ProxyPassword, /*TimeoutSeconds=*/10, &location, &status, &body);
+  WebRequest({.Url = kind.Url,
+              .MethodIndex = kind.Method,
+              .PostData = kind.Method == 1 ? "a=1&b=2" : "",
+              .RequestCookies = kind.WithCookies ? &cookies : nullptr,
+              .ResponseCookies = &responseCookies,
+              .ResponseHeaders = &headers,
+              .NoRedirect = kind.NoRedirect,
+              .SiteUser = kind.SiteUser,
+              .SitePassword = kind.SitePassword,
+              .ProxyAddress = kind.Proxy,
+              .ProxyUser = kind.ProxyUser,
+              .ProxyPassword = kind.ProxyPassword,
+              .TimeoutSeconds = 10,
+              .RedirectLocation = &location,
+              .StatusText = &status,
+              .ResponseBody = &body});
 }
 
 // The addresses the fetch buttons find in 编辑框4 and 编辑框6, round after round.

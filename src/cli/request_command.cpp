@@ -113,17 +113,33 @@ int RunRequestCommand(const Arguments& arguments) {
   ByteBuffer responseBody;
   std::optional<Text> requestCookies = texts.Cookies;
   Text result;
+  bool failed = false;
   std::string cause;
   {
     const ScopedRequestDeadline deadline(std::chrono::milliseconds(std::llround(options.MaxTimeSeconds * 1000)));
-    result = WebRequest(texts.Url, options.Method, texts.Data, requestCookies ? &*requestCookies : nullptr,
-                        &responseCookies, texts.Headers, &responseHeaders, options.NoRedirect, texts.User,
-                        texts.Password, texts.Proxy, texts.ProxyUser, texts.ProxyPassword, options.TimeoutSeconds,
-                        &redirectLocation, &statusText, bodyFile ? nullptr : &responseBody,
-                        bodyFile ? &*bodyFile : nullptr);
+    result = WebRequest({.Url = texts.Url,
+                         .MethodIndex = options.Method,
+                         .PostData = texts.Data,
+                         .RequestCookies = requestCookies ? &*requestCookies : nullptr,
+                         .ResponseCookies = &responseCookies,
+                         .ExtraHeaders = texts.Headers,
+                         .ResponseHeaders = &responseHeaders,
+                         .NoRedirect = options.NoRedirect,
+                         .SiteUser = texts.User,
+                         .SitePassword = texts.Password,
+                         .ProxyAddress = texts.Proxy,
+                         .ProxyUser = texts.ProxyUser,
+                         .ProxyPassword = texts.ProxyPassword,
+                         .TimeoutSeconds = options.TimeoutSeconds,
+                         .RedirectLocation = &redirectLocation,
+                         .StatusText = &statusText,
+                         .ResponseBody = bodyFile ? nullptr : &responseBody,
+                         .BodySink = bodyFile ? &*bodyFile : nullptr});
+    failed = RequestFailed(statusText);
     cause = LastRequestErrorCause();
   }
   if (bodyFile && !bodyFile->Close()) {
+    failed = true;
     cause = "cannot write " + *options.BodyOut + ": " + bodyFile->Error();
     std::fprintf(stderr, "velthorn-cli request: %s\n", cause.c_str());
   }
@@ -150,7 +166,7 @@ int RunRequestCommand(const Arguments& arguments) {
     std::clearerr(stdout);  // told here, with its reason
     return 1;
   }
-  return cause.empty() ? 0 : 1;
+  return failed ? 1 : 0;
 }
 
 }  // namespace velthorn::cli

@@ -10,7 +10,7 @@ namespace engine {
 
 // Below this many units a subject is searched whole: the threads would cost more than they
 // save (measured with the post pattern: see bench/bench_posts_floor.sh).
-inline constexpr std::size_t kLinePartsFromUnits = std::size_t{1} << 18;
+inline constexpr std::size_t kLinePartsFromUnits = std::size_t{1} << 21;
 
 // Test seam: the size from which later subjects are split (0: kLinePartsFromUnits again), so
 // that tests and fuzz targets split small subjects. Nothing in the product sets it.

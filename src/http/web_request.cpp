@@ -4,6 +4,7 @@
 #include "http/web_request.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 
 #include "http/body_buffer.h"
@@ -374,6 +375,20 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData,
 
   for (int stage = 0; stage < stagesEntered; ++stage) Window().ProcessPendingMessages();
   return pageText;
+}
+
+bool RequestFailed(const Text& StatusText) {
+  int code = 0;
+  const auto [stop, error] = std::from_chars(StatusText.data(), StatusText.data() + StatusText.size(), code);
+  return error != std::errc() || code >= 700;
+}
+
+Text WebRequest(const WebRequestOptions& options) {
+  return WebRequest(options.Url, options.MethodIndex, options.PostData, options.RequestCookies, options.ResponseCookies,
+                    options.ExtraHeaders, options.ResponseHeaders, options.NoRedirect, options.SiteUser,
+                    options.SitePassword, options.ProxyAddress, options.ProxyUser, options.ProxyPassword,
+                    options.TimeoutSeconds, options.RedirectLocation, options.StatusText, options.ResponseBody,
+                    options.BodySink);
 }
 
 }  // namespace velthorn

@@ -24,7 +24,7 @@ class ResponseBodySink {
   virtual bool Take(std::string_view bytes) = 0;
 };
 
-// The seventeen parameters in order. An output (a pointer) that is null is omitted and
+// The eighteen parameters in order. An output (a pointer) that is null is omitted and
 // receives nothing; RequestCookies passed (even empty) keeps the stack's own cookie handling
 // on and is brought up to date from the response. Every text is code page 936.
 // Redirects are followed by WebRequest itself (at most kMaxRedirectHops, never from https to
@@ -40,5 +40,37 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex = 0, const Text& PostD
                 const Text& ProxyPassword = {}, std::int32_t TimeoutSeconds = 0, Text* RedirectLocation = nullptr,
                 Text* StatusText = nullptr, ByteBuffer* ResponseBody = nullptr,
                 ResponseBodySink* BodySink = nullptr);
+
+// Whether the call that gave this StatusText failed: one of WebRequest's own failures ("711 ...",
+// codes from 700 on, or no status at all), not an answer of the server, whatever its HTTP
+// status. LastRequestErrorCause then says why.
+bool RequestFailed(const Text& StatusText);
+
+// The parameters of one WebRequest by name, for a caller that gives more than the address:
+// built once, member by member, then handed over whole. Each member is the positional
+// parameter of the same name with its default; a null output is omitted.
+struct WebRequestOptions {
+  Text Url{};
+  std::int32_t MethodIndex = 0;
+  Text PostData{};
+  Text* RequestCookies = nullptr;
+  Text* ResponseCookies = nullptr;
+  Text ExtraHeaders{};
+  Text* ResponseHeaders = nullptr;
+  bool NoRedirect = false;
+  Text SiteUser{};
+  Text SitePassword{};
+  Text ProxyAddress{};
+  Text ProxyUser{};
+  Text ProxyPassword{};
+  std::int32_t TimeoutSeconds = 0;
+  Text* RedirectLocation = nullptr;
+  Text* StatusText = nullptr;
+  ByteBuffer* ResponseBody = nullptr;
+  ResponseBodySink* BodySink = nullptr;
+};
+
+// WebRequest with the options' members as its eighteen parameters, in their order.
+Text WebRequest(const WebRequestOptions& options);
 
 }  // namespace velthorn

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/runtime/owned_descriptor.h"
 #include "watch/interruption.h"
 
 extern char** environ;
@@ -62,21 +63,6 @@ class SpawnSettings {
   posix_spawnattr_t attributes_;
 };
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { Close(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 // A writer that has gone away is no failure of ours: the pipe's SIGPIPE is ignored meanwhile.
 class SigpipeIgnored {
@@ -143,8 +129,8 @@ std::string RunNotifyCommand(const std::string& command, const std::string& inpu
                              std::chrono::seconds timeLimit) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return std::string("cannot make a pipe: ") + std::strerror(errno);
-  Descriptor readEnd(pipeEnds[0]);
-  Descriptor writeEnd(pipeEnds[1]);
+  OwnedDescriptor readEnd(pipeEnds[0]);
+  OwnedDescriptor writeEnd(pipeEnds[1]);
   ::fcntl(writeEnd.Get(), F_SETFL, ::fcntl(writeEnd.Get(), F_GETFL) | O_NONBLOCK);
 
   SpawnSettings settings;

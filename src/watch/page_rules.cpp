@@ -54,14 +54,19 @@ std::optional<long long> PagerNumber(const PagerRule& pager, const Text& page) {
   std::optional<long long> highest;
   RegexObject numbers;
   if (pager.Area.empty()) {
-    if (numbers.Create(pager.Numbers, page, false, false, true)) TakeHighest(numbers, highest);
+    if (numbers.Create(pager.Numbers, page, /*CaseSensitive=*/false, /*MultilineMode=*/false, /*FindAll=*/true)) {
+      TakeHighest(numbers, highest);
+    }
     return highest;
   }
   RegexObject areas;
-  if (!areas.Create(pager.Area, page, false, false, true)) return std::nullopt;
+  if (!areas.Create(pager.Area, page, /*CaseSensitive=*/false, /*MultilineMode=*/false, /*FindAll=*/true)) {
+    return std::nullopt;
+  }
   const std::int32_t count = areas.MatchCount();
   for (std::int32_t area = 1; area <= count; ++area) {
-    if (numbers.Create(pager.Numbers, areas.MatchText(area), false, false, true)) TakeHighest(numbers, highest);
+    if (numbers.Create(pager.Numbers, areas.MatchText(area), /*CaseSensitive=*/false, /*MultilineMode=*/false,
+                       /*FindAll=*/true)) TakeHighest(numbers, highest);
   }
   return highest;
 }
@@ -75,17 +80,20 @@ std::optional<Text> PageAddress(const Layout& layout, const Text& firstAddress, 
   }
   for (const AddressForm& form : layout.AddressForms) {
     RegexObject place;
-    if (!place.Create(form.Pattern, firstAddress, false, false, /*FindAll=*/false) || place.MatchCount() == 0) {
+    if (!place.Create(form.Pattern, firstAddress, /*CaseSensitive=*/false, /*MultilineMode=*/false,
+                      /*FindAll=*/false) ||
+        place.MatchCount() == 0) {
       continue;
     }
-    return place.ReplaceMatches(TextReplace(form.Replacement, Text(kPagePlace), digits, 1, -1, true));
+    return place.ReplaceMatches(TextReplace(form.Replacement, Text(kPagePlace), digits, 1, -1, /*CaseSensitive=*/true));
   }
   return std::nullopt;
 }
 
 std::string PageTitle(const Text& page) {
   RegexObject title;
-  if (!title.Create("<title[^>]*>([\\s\\S]*?)</title>", page, false, false, false) || title.MatchCount() == 0) return {};
+  if (!title.Create("<title[^>]*>([\\s\\S]*?)</title>", page, /*CaseSensitive=*/false, /*MultilineMode=*/false,
+                    /*FindAll=*/false) || title.MatchCount() == 0) return {};
   return MarkupAsPlainText(TextToUtf8(title.SubMatchText(1, 1)));
 }
 

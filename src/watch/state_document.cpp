@@ -6,6 +6,7 @@
 #include "watch/state_document.h"
 
 #include <climits>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "watch/shown_address.h"
@@ -133,7 +134,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
       case Where::EntryValue: return EntryScalar(value);
       case Where::Reported:
         if (value != Value::String) return FailEntry();
-        entry_.Reported.push_back(std::move(*string_));
+        entry_.Reported.Add(*string_);
         if (firstWithIds_.empty()) firstWithIds_ = address_;
         return true;
       case Where::Cells:
@@ -267,21 +268,69 @@ class StateReader final : public nlohmann::json_sax<Json> {
   std::string firstWithIds_;    // the first entry with a post known by its id
 };
 
-void AppendString(std::string& out, const std::string& text) {
+void AppendString(std::string& out, std::string_view text) {
   out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// The characters of the pieces one after another, as the JSON reader takes its input.
+class PieceIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  struct Pieces {
+    const std::function<std::string_view()>* Next;
+    std::string_view Current;
+    std::size_t At = 0;
+  };
+
+  PieceIterator() = default;  // the end
+  explicit PieceIterator(Pieces* pieces) : pieces_(pieces) { Skip(); }
+  const char& operator*() const { return pieces_->Current[pieces_->At]; }
+  PieceIterator& operator++() {
+    ++pieces_->At;
+    Skip();
+    return *this;
+  }
+  bool operator==(const PieceIterator& other) const { return AtEnd() == other.AtEnd(); }
+
+ private:
+  bool AtEnd() const { return pieces_ == nullptr || pieces_->At >= pieces_->Current.size(); }
+  void Skip() {
+    if (pieces_ != nullptr && pieces_->At >= pieces_->Current.size()) {
+      pieces_->Current = (*pieces_->Next)();
+      pieces_->At = 0;
+    }
+  }
+  Pieces* pieces_ = nullptr;
+};
+
 }  // namespace
 
-std::string ReadStateDocument(std::string_view text, WatchState& state) {
+std::string ReadStateDocument(const std::function<std::string_view()>& nextPiece, WatchState& state) {
   WatchState read;
   StateReader reader(read);
-  if (!Json::sax_parse(text.begin(), text.end(), &reader)) {
+  PieceIterator::Pieces pieces{&nextPiece, {}, 0};
+  if (!Json::sax_parse(PieceIterator(&pieces), PieceIterator(), &reader)) {
     return reader.Problem().empty() ? "it is not valid JSON" : reader.Problem();
   }
   std::string verdict = reader.Verdict();
   if (verdict.empty()) state = std::move(read);
   return verdict;
+}
+
+std::string ReadStateDocument(std::string_view text, WatchState& state) {
+  bool given = false;
+  return ReadStateDocument(
+      [&]() -> std::string_view {
+        if (given) return {};
+        given = true;
+        return text;
+      },
+      state);
 }
 
 std::string StateDocument(const WatchState& state) {
@@ -299,7 +348,7 @@ std::string StateDocument(const WatchState& state) {
     AppendString(out, entry.LastPageAddress);
     out += ", \"reported\": [";
     const char* separator = "";
-    for (const std::string& id : entry.Reported) {
+    for (const std::string_view id : entry.Reported) {
       out += separator;
       separator = ", ";
       AppendString(out, id);

@@ -3,6 +3,7 @@
 // that a state of many threads costs time and memory in proportion to its size.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ inline constexpr int kStateVersion = 2;
 // cells (the current one keeps such posts until the thread's next round); keys that hold a
 // password are read as ShownAddress shows them.
 std::string ReadStateDocument(std::string_view text, WatchState& state);
+
+// The same, the text coming a piece at a time from `nextPiece`, which gives an empty piece at
+// the end: the text is never in memory as a whole.
+std::string ReadStateDocument(const std::function<std::string_view()>& nextPiece, WatchState& state);
 
 // The document of the state, one thread a line, in the order of the addresses.
 std::string StateDocument(const WatchState& state);

@@ -53,20 +53,35 @@ StateStore::Opening StateStore::Open(WatchState& state, std::chrono::millisecond
   }
   RemoveLeftoverTemporaryFiles(path_);
 
-  WholeFile bytes;
-  const bool readable = bytes.Read(path_, kMaxStateBytes, reason);
-  if (!readable && !bytes.Missing()) {
+  // Read a piece at a time: a state of many threads is never in memory twice, as text and read.
+  FileInPieces file;
+  const bool readable = file.Open(path_, kMaxStateBytes, reason);
+  if (!readable && !file.Missing()) {
     Close();
     problem = "cannot read the state file " + name_ + ": " + reason;
     return Opening::Refused;
   }
   WatchState read;
-  // A file made by touch(1) holds no state yet, as a missing one.
-  if (readable && !bytes.Bytes().empty()) {
-    reason = ReadStateDocument(bytes.Bytes(), read);
-    if (!reason.empty()) {
+  if (readable) {
+    std::string piece(std::size_t{1} << 16, '\0');
+    bool empty = true;
+    bool failed = false;
+    const auto next = [&]() -> std::string_view {
+      const long long got = file.Read(piece.data(), piece.size(), reason);
+      failed = failed || got < 0;
+      empty = empty && got <= 0;
+      return got > 0 ? std::string_view(piece.data(), static_cast<std::size_t>(got)) : std::string_view();
+    };
+    const std::string verdict = ReadStateDocument(next, read);
+    if (failed) {
       Close();
-      problem = "the state file " + name_ + " is refused and left as it is: " + reason;
+      problem = "cannot read the state file " + name_ + ": " + reason;
+      return Opening::Refused;
+    }
+    // A file made by touch(1) holds no state yet, as a missing one.
+    if (!empty && !verdict.empty()) {
+      Close();
+      problem = "the state file " + name_ + " is refused and left as it is: " + verdict;
       return Opening::Refused;
     }
   }

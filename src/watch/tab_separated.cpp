@@ -59,6 +59,10 @@ void AppendTabSeparatedUnits(std::string& out, std::u16string_view units) {
       to = buffer;
     }
     std::uint32_t code = units[at];
+    if (code >= 0x20 && code < 0x7F && code != '\\') {  // most of a page: stands for itself
+      *to++ = static_cast<char>(code);
+      continue;
+    }
     if (code < 0x80) {
       const char byte = static_cast<char>(code);
       if (const char* escape = TabSeparatedEscape(byte)) {

@@ -4,7 +4,6 @@
 #include "watch/thread_fetch.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 
 #include "http/redirect_rules.h"
@@ -22,14 +21,6 @@ namespace velthorn::watch {
 
 namespace {
 
-// The status WebRequest reports: "200 OK" from the status line, or one of its own failures
-// ("711 ...", codes from 700 on).
-bool RequestFailed(const Text& status) {
-  int code = 0;
-  const auto [stop, error] = std::from_chars(status.data(), status.data() + status.size(), code);
-  return error != std::errc() || code >= 700;
-}
-
 bool IsSuccessStatus(const Text& status) { return status.size() >= 3 && status[0] == '2'; }
 
 // A page's text through WebRequest, as the fetch buttons get it. With `watchForLogin` each
@@ -44,9 +35,12 @@ std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* c
     const std::string utf8 = TextToUtf8(url);
     Text cookieLine = cookies != nullptr ? TextFromUtf8(cookies->LineFor(utf8)) : Text();
     headers.clear();
-    page = WebRequest(url, 0, {}, cookies != nullptr ? &cookieLine : nullptr, nullptr, {},
-                      cookies != nullptr || noRedirect ? &headers : nullptr, noRedirect, {}, {}, {}, {}, {}, 0,
-                      noRedirect ? &location : nullptr, &status);
+    page = WebRequest({.Url = url,
+                       .RequestCookies = cookies != nullptr ? &cookieLine : nullptr,
+                       .ResponseHeaders = cookies != nullptr || noRedirect ? &headers : nullptr,
+                       .NoRedirect = noRedirect,
+                       .RedirectLocation = noRedirect ? &location : nullptr,
+                       .StatusText = &status});
     if (cookies != nullptr) cookies->TakeResponse(utf8, headers);
   };
   if (!watchForLogin) {

@@ -10,7 +10,7 @@ class Remembered {
  public:
   explicit Remembered(const ThreadEntry* entry) {
     if (entry == nullptr) return;
-    for (const std::string& id : entry->Reported) ++ids_[id];
+    for (const std::string_view id : entry->Reported) ++ids_[std::string(id)];
     for (const PostCells& cells : entry->ReportedCells) ++cells_[cells];
   }
 
@@ -72,8 +72,7 @@ ThreadEntry EntryAfter(const ThreadFetch& fetch) {
   const PageRead& last = fetch.Pages.back();
   entry.LastPage = last.Number;
   entry.LastPageAddress = last.Address;
-  entry.Reported.reserve(last.Posts.size());
-  for (const Post& post : last.Posts) entry.Reported.push_back(post.Id);
+  for (const Post& post : last.Posts) entry.Reported.Add(post.Id);
   return entry;
 }
 

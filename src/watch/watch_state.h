@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "watch/post.h"
+#include "watch/post_ids.h"
 #include "watch/thread_fetch.h"
 
 namespace velthorn::watch {
@@ -15,7 +16,7 @@ namespace velthorn::watch {
 struct ThreadEntry {
   std::optional<long long> LastPage;  // its number, when the thread's first page told one
   std::string LastPageAddress;
-  std::vector<std::string> Reported;  // the ids of every post of that page, all reported already
+  PostIds Reported;  // the ids of every post of that page, all reported already
   // The posts of that page as a state file of the first version kept them, by their cells:
   // they count as reported until the thread's next round keeps their ids instead.
   std::vector<PostCells> ReportedCells;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -126,12 +127,22 @@ TEST_F(QtApplication, AnEmptyAddressEndsInTheMessage) {
   EXPECT_EQ(boxes_[0].Icon, QMessageBox::Critical);
 }
 
-TEST_F(QtApplication, TheClockLabelShowsTheTimeWithinTwoSeconds) {
+// The label changes within two seconds to the local time of the tick that changed it: the
+// second it was seen in, or the one before.
+TEST_F(QtApplication, TheClockLabelShowsTheLocalTimeWithinTwoSeconds) {
+  const auto textAt = [](std::time_t moment) {
+    std::tm local{};
+    localtime_r(&moment, &local);
+    const DateTime time{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                        local.tm_sec};
+    return QString::fromStdString(TextToUtf8(DateTimeToText(time)));
+  };
   auto* clock = qobject_cast<QLabel*>(window_.Control(ControlId::标签2));
   const QString before = clock->text();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return clock->text() != before; }, 2500));
-  EXPECT_TRUE(clock->text().contains(QString::fromUtf8("年"))) << clock->text().toStdString();
-  EXPECT_TRUE(clock->text().contains(QString::fromUtf8("日"))) << clock->text().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clock->text() != before; }, 2500));
+  const std::time_t seen = std::time(nullptr);
+  EXPECT_TRUE(clock->text() == textAt(seen) || clock->text() == textAt(seen - 1))
+      << clock->text().toStdString() << " at " << textAt(seen).toStdString();
 }
 
 TEST_F(QtApplication, ClosingDuringAFetchTouchesNoWindowAndEndsTheProgram) {

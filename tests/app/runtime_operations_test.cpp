@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "text/utf8.h"
 
@@ -44,18 +48,42 @@ TEST(RuntimeReadIniValue, ReadsTheConfigurationBesideTheProgramByItsWindowsName)
   EXPECT_EQ(RuntimeReadIniValue(fileName, "\xCC\xFB\xD7\xD3\x31", "\xCD\xF8\xD6\xB7\x31"), "");
 }
 
+// Every field of the local time: the clock read between two readings of the system's, so it
+// is the one or the other (a second may turn between them).
 TEST(RuntimeCurrentDateTime, IsTheLocalTimeInWholeSeconds) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const auto local = [](std::time_t moment) {
+    std::tm parts{};
+    localtime_r(&moment, &parts);
+    return std::vector<int>{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
+                            parts.tm_sec};
+  };
+  const std::time_t before = std::time(nullptr);
   const DateTime moment = RuntimeCurrentDateTime();
-  EXPECT_EQ(moment.Year, local.tm_year + 1900);
-  EXPECT_GE(moment.Month, 1);
-  EXPECT_LE(moment.Month, 12);
-  EXPECT_GE(moment.Day, 1);
-  EXPECT_LE(moment.Hour, 23);
-  EXPECT_LE(moment.Minute, 59);
-  EXPECT_LE(moment.Second, 60);
+  const std::time_t after = std::time(nullptr);
+  const std::vector<int> read = {moment.Year, moment.Month, moment.Day, moment.Hour, moment.Minute, moment.Second};
+  EXPECT_TRUE(read == local(before) || read == local(after)) << ::testing::PrintToString(read);
+  // A zone far from UTC shows it is the local time, not UTC's (a POSIX zone: UTC+8 without
+  // needing the zone database).
+  const char* const zone = std::getenv("TZ");
+  const std::optional<std::string> savedZone = zone != nullptr ? std::optional<std::string>(zone) : std::nullopt;
+  ::setenv("TZ", "CST-8", 1);
+  ::tzset();
+  const std::time_t easternBefore = std::time(nullptr);
+  const DateTime eastern = RuntimeCurrentDateTime();
+  const std::time_t easternAfter = std::time(nullptr);
+  const std::vector<int> readThere = {eastern.Year, eastern.Month, eastern.Day, eastern.Hour, eastern.Minute,
+                                      eastern.Second};
+  EXPECT_TRUE(readThere == local(easternBefore) || readThere == local(easternAfter))
+      << ::testing::PrintToString(readThere);
+  std::tm utc{};
+  gmtime_r(&easternBefore, &utc);
+  EXPECT_EQ((readThere[3] - utc.tm_hour + 24) % 24, 8) << "the zone is UTC+8";
+  if (savedZone) {
+    ::setenv("TZ", savedZone->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // OnMainWindowCreated with the recording double: what the six edit boxes hold for a table
-// of configurations and first pages, and that everything passes through the boxes.
+// of configurations and first pages, and that the start-up goes on with what the boxes hold.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -73,26 +73,39 @@ INSTANTIATE_TEST_SUITE_P(
                       {"", "/forum/thread-202-1.html", "-", "", "-4", "/forum/thread-202-4.html"}}),
     [](const testing::TestParamInfo<DiscoveryCase>& info) { return std::string(info.param.Name); });
 
-TEST(ThreadDiscoveryOrder, ReadsDownloadsAndWritesStepByStepThroughTheBoxes) {
-  RecordingWindow window;
+// A window whose edit boxes keep at most `Room` bytes of what is written into them.
+class NarrowBoxes : public RecordingWindow {
+ public:
+  static constexpr std::size_t Room = 25;
+  void WriteControlText(ControlId control, const Text& text) override {
+    RecordingWindow::WriteControlText(control, text.substr(0, Room));
+  }
+};
+
+// What the boxes show is what the start-up goes on with: each thread's page is the one of the
+// address its box holds, and the last page's address is made from the boxes' texts.
+TEST(ThreadDiscoveryThroughTheBoxes, GoesOnWithWhatTheBoxesHold) {
+  NarrowBoxes window;
   window.Directory = kDirectory;
-  window.IniValues[{kConfigFile, kSection1, kKey1}] = "u-1";
-  window.IniValues[{kConfigFile, kSection2, kKey2}] = "v-1";
-  window.Pages["u-1"] = "< 2){";
-  window.Pages["v-1"] = "< 3){";
+  window.IniValues[{kConfigFile, kSection1, kKey1}] = "/f/thread-202-1.html?from=a-very-long-link";
+  window.IniValues[{kConfigFile, kSection2, kKey2}] = "/f/t-305-1.html";
+  window.Pages["/f/thread-202-1.html?from"] = "< 4){";  // what box 1 holds: its first 25 bytes
+  window.Pages["/f/t-305-1.html"] = "< 12){";
   ScopedWindowOperations current(window);
 
   OnMainWindowCreated();
 
-  EXPECT_THAT(window.Calls,
-              testing::ElementsAre("ProgramDirectory", "ReadIniValue " + kConfigFile + " " + kSection1 + " " + kKey1,
-                                   "WriteControlText 编辑框1 u-1", "ProgramDirectory",
-                                   "ReadIniValue " + kConfigFile + " " + kSection2 + " " + kKey2,
-                                   "WriteControlText 编辑框2 v-1", "ReadControlText 编辑框1", "HttpGet u-1",
-                                   "ReadControlText 编辑框2", "HttpGet v-1", "WriteControlText 编辑框3 -2",
-                                   "ReadControlText 编辑框1", "ReadControlText 编辑框3", "WriteControlText 编辑框4 u-2",
-                                   "WriteControlText 编辑框5 -3", "ReadControlText 编辑框2", "ReadControlText 编辑框5",
-                                   "WriteControlText 编辑框6 v-3"));
+  EXPECT_EQ(window.ControlTexts[ControlId::编辑框1], "/f/thread-202-1.html?from");
+  EXPECT_EQ(window.ControlTexts[ControlId::编辑框3], "-4");
+  EXPECT_EQ(window.ControlTexts[ControlId::编辑框4], "/f/thread-202-4.html?from");
+  EXPECT_EQ(window.ControlTexts[ControlId::编辑框5], "-12");
+  EXPECT_EQ(window.ControlTexts[ControlId::编辑框6], "/f/t-305-12.html");
+  std::vector<std::string> downloads;
+  for (const std::string& call : window.Calls) {
+    if (call.rfind("HttpGet ", 0) == 0) downloads.push_back(call);
+  }
+  EXPECT_THAT(downloads, testing::UnorderedElementsAre("HttpGet /f/thread-202-1.html?from", "HttpGet /f/t-305-1.html"));
+  EXPECT_TRUE(window.MessageBoxes.empty());
 }
 
 }  // namespace

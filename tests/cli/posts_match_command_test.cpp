@@ -16,6 +16,7 @@
 
 #include "cli_process.h"
 #include "text/utf8.h"
+#include "engine/regexp_line_parts.h"
 #include "watch/tab_separated.h"
 #include "winapi/com/ansi_string.h"
 
@@ -130,13 +131,13 @@ TEST(PostsCommand, TheRowsAreTheSameOnAnyNumberOfThreads) {
   const char* const ends[] = {"\n", "\r\n", "\r"};
   std::string page;
   std::string expected;
-  for (int line = 0; line < 6000; ++line) {
+  for (int line = 0; line < 20000; ++line) {
     const std::string number = std::to_string(line);
     page += "<div id=\"p" + number + "\" class=\"c\">" + Gbk("少阳经") + "&nbsp;&nbsp;n" + number + " - x" + separator +
             number + "</div>" + (line % 3 == 0 ? Gbk("<p>回复</p>") : "") + ends[line % 3];
     expected += "少阳经\tn" + number + "\tx\t" + number + "\n";
   }
-  ASSERT_GT(page.size(), std::size_t{1} << 19);  // more units than a search takes whole
+  ASSERT_GT(page.size(), engine::kLinePartsFromUnits);  // more units than a search takes whole
   for (const char* threads : {"1", "3", "16"}) {
     CliResult result = RunCli({"posts", "--threads", threads, "-"}, page);
     EXPECT_EQ(result.ExitStatus, 0) << result.Err;

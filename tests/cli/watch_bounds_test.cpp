@@ -24,15 +24,7 @@
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using namespace std::chrono_literals;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
 
 // The first cell of each TSV line: "第P页第I楼" names the post.
 std::vector<std::string> PostNames(const std::string& tsv) {

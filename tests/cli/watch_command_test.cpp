@@ -14,6 +14,7 @@
 #include "cli/cli_process.h"
 #include "cli/watch_fixture.h"
 #include "support/configuration_encodings.h"
+#include "http/web_request.h"
 #include "text/utf8.h"
 
 namespace {
@@ -208,6 +209,40 @@ TEST_F(WatchCommand, ThreadsAreFetchedSideBySide) {
     EXPECT_EQ(report["threads"][index]["posts"].size(), 1u);
     EXPECT_TRUE(report["threads"][index]["error"].is_null());
   }
+}
+
+// However many threads of one forum are watched, it is asked at most --per-host requests at a
+// time (4 by default), and the threads of another forum are fetched meanwhile; with a higher
+// limit more threads than any fixed pool would hold are fetched at once.
+TEST_F(WatchCommand, EachForumIsAskedAFewRequestsAtATimeAndTheForumsSideBySide) {
+  const std::string port = std::to_string(server_.HttpPort());
+  std::vector<std::string> arguments{"watch", "--format", "tsv"};
+  for (int id = 430; id < 442; ++id) {
+    SetThread(id, "pages=1&posts=1&hold=0.3");
+    std::string otherHost = ThreadUrl(id);
+    otherHost.replace(otherHost.find("127.0.0.1"), 9, "localhost");
+    arguments.insert(arguments.end(), {"--url", ThreadUrl(id), "--url", otherHost});
+  }
+  velthorn::WebRequest(server_.HttpUrl("/watch/peaks?reset=1"));
+  const CliResult polite = RunCli(arguments);
+  EXPECT_EQ(polite.ExitStatus, 0) << polite.Err;
+  EXPECT_EQ(std::count(polite.Out.begin(), polite.Out.end(), '\n'), 24);
+  const nlohmann::json peaks = nlohmann::json::parse(velthorn::WebRequest(server_.HttpUrl("/watch/peaks?reset=1")));
+  EXPECT_EQ(peaks["127.0.0.1:" + port], 4) << peaks.dump();
+  EXPECT_EQ(peaks["localhost:" + port], 4) << peaks.dump();
+  EXPECT_EQ(peaks["*"], 8) << "the two forums at once: " << peaks.dump();
+
+  // Each first page is held back until all twenty are asked for at the same time.
+  std::vector<std::string> twenty{"watch", "--json", "--per-host", "20"};
+  for (int id = 442; id < 462; ++id) {
+    SetThread(id, "pages=1&posts=1&meet=20");
+    twenty.insert(twenty.end(), {"--url", ThreadUrl(id)});
+  }
+  const CliResult together = RunCli(twenty);
+  EXPECT_EQ(together.ExitStatus, 0) << together.Err;
+  const nlohmann::json report = nlohmann::json::parse(together.Out);
+  ASSERT_EQ(report["threads"].size(), 20u);
+  for (const nlohmann::json& thread : report["threads"]) EXPECT_EQ(thread["posts"].size(), 1u) << thread.dump();
 }
 
 TEST_F(WatchCommand, BadArgumentsAreUsageErrors) {

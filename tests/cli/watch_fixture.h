@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/test_server.h"
 
@@ -28,3 +29,6 @@ class WatchFixture : public ::testing::Test {
 
 // The whole content of a file; empty when there is none.
 std::string FileContent(const std::string& path);
+
+// The lines of a text, without their line breaks.
+std::vector<std::string> Lines(const std::string& text);

@@ -5,6 +5,7 @@
 #include "http/redirect_rules.h"
 #include "http/request_header_block.h"
 #include "http/response_header_lines.h"
+#include "http/web_request.h"
 
 namespace velthorn {
 namespace {
@@ -15,6 +16,19 @@ constexpr const char* kEncoding = "Accept-Encoding: gbk, GB2312\r\n";
 constexpr const char* kLanguage = "Accept-Language: zh-cn\r\n";
 constexpr const char* kContentType = "Content-Type: application/x-www-form-urlencoded\r\n";
 constexpr const char* kCacheControl = "Cache-Control: no-cache\r\n";
+
+TEST(RequestFailed, OnlyWebRequestsOwnFailuresCountWhateverTheServersStatus) {
+  struct Case {
+    const char* Status;
+    bool Failed;
+  };
+  const Case cases[] = {
+      {"200 OK", false}, {"304 Not Modified", false}, {"404 Not Found", false}, {"500 Internal Server Error", false},
+      {"699 Odd", false}, {"700 \xC3\xBB\xD3\xD0", true}, {"701 \xBD\xE2\xCE\xF6URL", true},
+      {"713 \xB6\xC1\xC8\xA1", true}, {"", true}, {"OK", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RequestFailed(c.Status), c.Failed) << c.Status;
+}
 
 TEST(RequestHeaderBlock, DefaultLinesFollowTheCallersUnlessItsTextHoldsTheirSearchText) {
   const Text all = std::string(kUserAgent) + kAccept + kEncoding + kLanguage + kContentType + kCacheControl;

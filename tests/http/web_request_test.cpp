@@ -472,8 +472,8 @@ TEST_F(WebRequestTest, LargeBodyArrivesWhole) {
 
 TEST_F(WebRequestTest, BodyBeyondTheLimitEndsReadingWithWhatArrived) {
   Text status;
-  const Text page = WebRequest(Http("/bytes/" + std::to_string(kMaxResponseBodyBytes + 5000)), 0, {}, nullptr,
-                               nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0, nullptr, &status);
+  const Text page =
+      WebRequest({.Url = Http("/bytes/" + std::to_string(kMaxResponseBodyBytes + 5000)), .StatusText = &status});
   EXPECT_EQ(status, TextFromUtf8("713 读取数据失败!"));
   EXPECT_EQ(page.size(), kMaxResponseBodyBytes);
   EXPECT_EQ(page.substr(0, 10), "0123456789");
@@ -646,8 +646,8 @@ TEST_F(WebRequestTest, ABodySinkTakesTheBodyAsItArrivesAndNothingIsKept) {
   CollectingSink sink;
   Text status = kUntouched;
   ByteBuffer body = kUntouched;
-  const Text result = WebRequest(Http("/bytes/3000000"), 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {},
-                                 {}, 0, nullptr, &status, &body, &sink);
+  const Text result =
+      WebRequest({.Url = Http("/bytes/3000000"), .StatusText = &status, .ResponseBody = &body, .BodySink = &sink});
   EXPECT_EQ(status, "200 OK");
   EXPECT_EQ(result, "");
   EXPECT_EQ(body, kUntouched);
@@ -655,8 +655,7 @@ TEST_F(WebRequestTest, ABodySinkTakesTheBodyAsItArrivesAndNothingIsKept) {
   EXPECT_EQ(sink.Bytes.substr(0, 12), "0123456789ab");
 
   CollectingSink refusing(1);
-  WebRequest(Http("/bytes/3000000"), 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0, nullptr,
-             &status, nullptr, &refusing);
+  WebRequest({.Url = Http("/bytes/3000000"), .StatusText = &status, .BodySink = &refusing});
   EXPECT_EQ(status, TextFromUtf8("713 读取数据失败!"));
   EXPECT_EQ(LastRequestErrorCause(), "the body could not be stored");
 }

@@ -33,8 +33,8 @@ void RunRound(int thread, std::vector<std::string>& problems) {
   };
   const std::string mark = "X-Thread: " + std::to_string(thread);
   Text status;
-  const Text echo = WebRequest(server.HttpUrl("/echo"), 0, {}, nullptr, nullptr, mark, nullptr, false, {}, {}, {},
-                               {}, {}, 5, nullptr, &status);
+  const Text echo =
+      WebRequest({.Url = server.HttpUrl("/echo"), .ExtraHeaders = mark, .TimeoutSeconds = 5, .StatusText = &status});
   expect(status == "200 OK" && echo.find("\r\n" + mark + "\r\n") != Text::npos, "its own echo");
   expect(LastRequestErrorCause().empty(), "no cause after a complete response");
 
@@ -46,20 +46,17 @@ void RunRound(int thread, std::vector<std::string>& problems) {
   const Text big5 = WebRequest(server.HttpUrl("/charset/big5"));
   expect(big5.find(TextFromUtf8("中文")) != Text::npos, "the Big5 page recoded");
 
-  WebRequest(server.HttpsUrl("/echo"), 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 5, nullptr,
-             &status);
+  WebRequest({.Url = server.HttpsUrl("/echo"), .TimeoutSeconds = 5, .StatusText = &status});
   expect(status == "200 OK", "HTTPS: " + status);
 
   if (thread % 2 == 0) {
     // Half the threads run under a limit that ends their dripping body; the others' calls
     // meanwhile run without one.
     const ScopedRequestDeadline deadline(std::chrono::milliseconds(800));
-    WebRequest(server.HttpUrl("/broken/drip-body?count=20&gap=0.2"), 0, {}, nullptr, nullptr, {}, nullptr, false, {},
-               {}, {}, {}, {}, 5, nullptr, &status);
+    WebRequest({.Url = server.HttpUrl("/broken/drip-body?count=20&gap=0.2"), .TimeoutSeconds = 5, .StatusText = &status});
     expect(LastRequestErrorCause() == "total time limit reached while reading the body", LastRequestErrorCause());
   } else {
-    WebRequest("http://127.0.0.1:1/", 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 2, nullptr,
-               &status);
+    WebRequest({.Url = "http://127.0.0.1:1/", .TimeoutSeconds = 2, .StatusText = &status});
     expect(LastRequestErrorCause() == "connection refused", LastRequestErrorCause());
   }
   expect(standin::ComInitializationDepth() == 0, "every CoInitialize undone on its thread");

@@ -54,22 +54,25 @@ TEST(Utf16ToText, UnitsUpToTheFirstZeroUnit) {
   for (const Case& c : cases) EXPECT_EQ(Utf16ToText(c.utf16le), c.text) << c.text;
 }
 
-// The converter's own replacement: U+FFFD from our stand-in; the system's choice on Windows.
+// Each platform's converter has its own answer: our stand-in (ICU) gives U+FFFD for the
+// truncated character and one default character for the emoji; the system's code page 936
+// conversion (measured under Wine 8) gives '?' and one default character per UTF-16 unit.
 TEST(TextToUtf16, TruncatedCharacterBecomesOneReplacementUnit) {
-  const ByteBuffer buffer = TextToUtf16("A\xD6");
-  ASSERT_EQ(buffer.size(), 6u);
-  EXPECT_EQ(buffer.substr(0, 2), Bytes({0x41, 0}));
-  const ByteBuffer replacement = buffer.substr(2, 2);
-  EXPECT_TRUE(replacement == Bytes({0xFD, 0xFF}) || replacement == Bytes({'?', 0}));
-  EXPECT_EQ(buffer.substr(4), Bytes({0, 0}));
+#ifdef _WIN32
+  const ByteBuffer replaced = Bytes({'A', 0, '?', 0, 0, 0});
+#else
+  const ByteBuffer replaced = Bytes({'A', 0, 0xFD, 0xFF, 0, 0});
+#endif
+  EXPECT_EQ(TextToUtf16("A\xD6"), replaced);
 }
 
 TEST(Utf16ToText, EmojiBecomesDefaultCharacters) {
-  const Text text = Utf16ToText(Bytes({'a', 0, 0x3D, 0xD8, 0x00, 0xDE, 'b', 0}));
-  ASSERT_GE(text.size(), 3u);
-  EXPECT_EQ(text.front(), 'a');
-  EXPECT_EQ(text.back(), 'b');
-  EXPECT_EQ(text.substr(1, text.size() - 2).find_first_not_of('?'), Text::npos) << text;
+#ifdef _WIN32
+  const Text replaced = "a??b";
+#else
+  const Text replaced = "a?b";
+#endif
+  EXPECT_EQ(Utf16ToText(Bytes({'a', 0, 0x3D, 0xD8, 0x00, 0xDE, 'b', 0})), replaced);
 }
 
 TEST(Charset, RoundTripOfGbkText) {

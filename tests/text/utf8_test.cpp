@@ -25,17 +25,23 @@ TEST(Utf8, ConvertsBothWays) {
 }
 
 TEST(Utf8, WhatCodePage936LacksBecomesQuestionMark) {
-  // An emoji: one mark from our converter, one per UTF-16 unit from some systems'.
-  const Text emoji = TextFromUtf8("a\xF0\x9F\x98\x80" "b");
-  EXPECT_TRUE(emoji == "a?b" || emoji == "a??b") << emoji;
+  // An emoji: one mark from our converter, one per UTF-16 unit from the system's (Wine 8).
+#ifdef _WIN32
+  EXPECT_EQ(TextFromUtf8("a\xF0\x9F\x98\x80" "b"), "a??b");
+#else
+  EXPECT_EQ(TextFromUtf8("a\xF0\x9F\x98\x80" "b"), "a?b");
+#endif
   EXPECT_EQ(TextFromUtf8("\xE0\xB8\x81"), "?");             // Thai ko kai
   EXPECT_EQ(TextFromUtf8("a\xFF"), "a?");                   // invalid UTF-8
 }
 
 TEST(Utf8, InvalidCodePage936BecomesReplacementCharacter) {
-  // U+FFFD from our converter; the system's replacement on Windows.
-  const std::string utf8 = TextToUtf8("A\xD6");
-  EXPECT_TRUE(utf8 == "A\xEF\xBF\xBD" || utf8 == "A?") << utf8;
+  // U+FFFD from our converter; the system's default character on Windows (Wine 8).
+#ifdef _WIN32
+  EXPECT_EQ(TextToUtf8("A\xD6"), "A?");
+#else
+  EXPECT_EQ(TextToUtf8("A\xD6"), "A\xEF\xBF\xBD");
+#endif
 }
 
 }  // namespace

@@ -40,6 +40,21 @@ TEST(TabSeparatedCell, UnitsGiveWhatTheirUtf8Gives) {
     EXPECT_EQ(FromUnits(c.Units), expected) << c.Utf8.substr(0, 40);
   }
   EXPECT_EQ(FromUnits(u"a\tb\\"), "before|a\\tb\\\\");
+  // Every character below U+0100, each between others: the same escapes both ways.
+  for (char16_t unit = 1; unit < 0x100; ++unit) {
+    const std::u16string units = u"a" + std::u16string(1, unit) + u"b";
+    std::string utf8 = "a";
+    if (unit < 0x80) {
+      utf8 += static_cast<char>(unit);
+    } else {
+      utf8 += static_cast<char>(0xC0 | unit >> 6);
+      utf8 += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+    utf8 += "b";
+    std::string expected = "before|";
+    AppendTabSeparatedCell(expected, utf8);
+    EXPECT_EQ(FromUnits(units), expected) << static_cast<int>(unit);
+  }
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ struct NewPostsCase {
 
 void PrintTo(const NewPostsCase& c, std::ostream* out) { *out << c.Name; }
 
-ThreadEntry Reported(std::optional<long long> lastPage, std::vector<std::string> ids) {
-  return {lastPage, "http://forum/t-x.html", std::move(ids), {}};
+ThreadEntry Reported(std::optional<long long> lastPage, std::initializer_list<std::string_view> ids) {
+  return {lastPage, "http://forum/t-x.html", PostIds(ids), {}};
 }
 
 class NewPostsOf : public testing::TestWithParam<NewPostsCase> {};
@@ -85,11 +85,25 @@ TEST(NewPostsOf, AnEntryOfTheFirstStateVersionMatchesPostsByTheirCells) {
   EXPECT_EQ(NewPosts(&entry, FetchOf({{2, {P("a"), P("b"), P("c")}}})), (std::vector<Post>{P("c")}));
 }
 
+TEST(PostIds, KeepAnyIdInTheOrderAdded) {
+  const std::string longId(300, 'x');  // its length takes two bytes
+  const std::string withZero("a\0b", 3);
+  PostIds ids{"", "post_1"};
+  ids.Add(longId);
+  ids.Add(withZero);
+  EXPECT_EQ(ids.Size(), 4u);
+  EXPECT_EQ(std::vector<std::string_view>(ids.begin(), ids.end()),
+            (std::vector<std::string_view>{"", "post_1", longId, withZero}));
+  EXPECT_TRUE(PostIds().Empty());
+  EXPECT_EQ(PostIds().begin(), PostIds().end());
+}
+
 TEST(EntryAfter, KeepsTheLastPageReadAndTheIdsOfEveryPostOfIt) {
   const ThreadEntry entry = EntryAfter(FetchOf({{6, {P("a")}}, {7, {P("b"), P("c")}}}));
   EXPECT_EQ(entry.LastPage, 7);
   EXPECT_EQ(entry.LastPageAddress, "http://forum/t-7.html");
-  EXPECT_EQ(entry.Reported, (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(std::vector<std::string_view>(entry.Reported.begin(), entry.Reported.end()),
+            (std::vector<std::string_view>{"b", "c"}));
   EXPECT_TRUE(entry.ReportedCells.empty());
 }
 

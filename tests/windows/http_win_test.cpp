@@ -39,8 +39,15 @@ struct Fetched {
 Fetched Fetch(const std::string& url, std::int32_t method = 0, const Text& data = {}, Text* cookies = nullptr,
               const Text& user = {}, const Text& password = {}) {
   Fetched out;
-  out.Result = WebRequest(url, method, data, cookies, nullptr, {}, nullptr, false, user, password, {}, {}, {}, 5,
-                          &out.Location, &out.Status);
+  out.Result = WebRequest({.Url = url,
+                           .MethodIndex = method,
+                           .PostData = data,
+                           .RequestCookies = cookies,
+                           .SiteUser = user,
+                           .SitePassword = password,
+                           .TimeoutSeconds = 5,
+                           .RedirectLocation = &out.Location,
+                           .StatusText = &out.Status});
   return out;
 }
 
@@ -49,8 +56,7 @@ bool Holds(const Text& text, const std::string& part) { return text.find(part) !
 
 TEST_F(SystemHttp, WebRequestSendsTheDefaultRequest) {
   Text status;
-  const Text echo = WebRequest(Url("/echo"), 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0,
-                               nullptr, &status);
+  const Text echo = WebRequest({.Url = Url("/echo"), .StatusText = &status});
   EXPECT_EQ(status, "200 OK");
   EXPECT_NE(echo.find("GET /echo HTTP/1.1\r\n"), Text::npos) << echo;
   EXPECT_NE(echo.find("User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)\r\n"),
@@ -68,14 +74,10 @@ TEST_F(SystemHttp, WebRequestPostsItsBodyAndFollowsRedirects) {
 
 TEST_F(SystemHttp, WebRequestReportsStatusAndFailures) {
   Text status;
-  EXPECT_EQ(WebRequest(Url("/status/404"), 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0,
-                       nullptr, &status),
-            "page for status 404");
+  EXPECT_EQ(WebRequest({.Url = Url("/status/404"), .StatusText = &status}), "page for status 404");
   EXPECT_EQ(status, "404 Not Found");
   status.clear();
-  EXPECT_EQ(WebRequest("not an address", 0, {}, nullptr, nullptr, {}, nullptr, false, {}, {}, {}, {}, {}, 0, nullptr,
-                       &status),
-            "");
+  EXPECT_EQ(WebRequest({.Url = "not an address", .StatusText = &status}), "");
   EXPECT_EQ(status, TextFromWide(L"701 解析URL地址失败!"));
 }
 

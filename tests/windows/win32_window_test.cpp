@@ -286,14 +286,19 @@ TEST(Win32Runtime, IniValuesAreReadAsCodePage936FromAChineseFileName) {
   std::filesystem::remove_all(folder);
 }
 
+// Every field of the local time: the clock read between two readings of the system's, so it
+// is the one or the other (a second may turn between them).
 TEST(Win32Runtime, ClockIsTheLocalTimeInWholeSeconds) {
+  const auto fields = [](const SYSTEMTIME& time) {
+    return std::vector<int>{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond};
+  };
   SYSTEMTIME before{};
   GetLocalTime(&before);
   const DateTime now = Win32CurrentDateTime();
-  EXPECT_EQ(now.Year, before.wYear);
-  EXPECT_EQ(now.Month, before.wMonth);
-  EXPECT_GE(now.Second, 0);
-  EXPECT_LE(now.Second, 59);
+  SYSTEMTIME after{};
+  GetLocalTime(&after);
+  const std::vector<int> read = {now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second};
+  EXPECT_TRUE(read == fields(before) || read == fields(after)) << ::testing::PrintToString(read);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ std::string HelpText(const CLI::App& app, const std::string& program, const std:
     }
     const std::string value = ValueName(option);
     std::string name;
-    for (char c : option->get_name(false, true)) name += c == ',' ? std::string(", ") : std::string(1, c);
+    for (char c : option->get_name(/*positional=*/false, /*all_options=*/true)) name += c == ',' ? std::string(", ") : std::string(1, c);
     const std::string entry = Entry(name + (value.empty() ? "" : " " + value), option->get_description());
     (IsHelpOrVersion(option) ? last : options) += entry;
   }

@@ -16,6 +16,12 @@ class OwnedDescriptor {
   OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
 
   int Get() const { return fd_; }
+  // Hands the descriptor over: this one no longer closes it.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes it now; false when the system reports a failure (a write it could not finish).
   bool Close() {
     const int fd = fd_;

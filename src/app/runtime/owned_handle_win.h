@@ -18,6 +18,12 @@ class OwnedHandle {
   HANDLE* Receive() { return &handle_; }
   HANDLE Get() const { return handle_; }
   bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  // Hands the handle over: this one no longer closes it.
+  HANDLE Release() {
+    const HANDLE handle = handle_;
+    handle_ = nullptr;
+    return handle;
+  }
   void Close() {
     if (Valid()) CloseHandle(handle_);
     handle_ = nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -47,6 +48,29 @@ class WholeFile {
   const char* mapped_ = nullptr;
   std::size_t mappedSize_ = 0;
   std::string read_;
+  bool missing_ = false;
+};
+
+// A regular file read a piece at a time, looked at and opened as WholeFile::Read does, for a
+// reader that never needs all of it at once (watch's state of many threads).
+class FileInPieces {
+ public:
+  FileInPieces() = default;
+  ~FileInPieces();
+  FileInPieces(const FileInPieces&) = delete;
+  FileInPieces& operator=(const FileInPieces&) = delete;
+
+  // False where WholeFile::Read would be, with the same reasons.
+  bool Open(const std::filesystem::path& file, std::size_t limit, std::string& problem);
+  bool Missing() const { return missing_; }
+  // The next piece, at most `size` bytes, into `buffer`: its length, 0 at the end, -1 once
+  // reading failed or went beyond the bound (the reason in `problem`).
+  long long Read(char* buffer, std::size_t size, std::string& problem);
+
+ private:
+  std::intptr_t handle_ = -1;  // the descriptor (a HANDLE on Windows)
+  std::size_t limit_ = 0;
+  std::size_t done_ = 0;
   bool missing_ = false;
 };
 

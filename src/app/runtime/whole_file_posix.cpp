@@ -100,34 +100,83 @@ bool ReadDescriptor(int fd, const struct stat& status, std::size_t limit, const 
 
 }  // namespace
 
-bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::string& problem, Opening opening) {
-  Release();
-  struct stat status {};
+namespace {
+
+// The descriptor of the file, looked at before it is opened and again through the open
+// descriptor (it may have been replaced meanwhile); -1 otherwise, with the reason.
+int OpenChecked(const std::filesystem::path& file, Opening opening, struct stat& status, bool& missing,
+                std::string& problem) {
+  missing = false;
   if (::stat(file.c_str(), &status) != 0) {
-    missing_ = errno == ENOENT;
+    missing = errno == ENOENT;
     problem = std::strerror(errno);
-    return false;
+    return -1;
   }
   if (!Readable(status.st_mode, opening)) {
     problem = KindReason(status.st_mode);
-    return false;
+    return -1;
   }
   const int waiting = S_ISREG(status.st_mode) ? O_NONBLOCK : 0;
-  const OwnedDescriptor opened(::open(file.c_str(), O_RDONLY | waiting | O_NOCTTY | O_CLOEXEC));
+  OwnedDescriptor opened(::open(file.c_str(), O_RDONLY | waiting | O_NOCTTY | O_CLOEXEC));
   if (opened.Get() < 0) {
-    missing_ = errno == ENOENT;
+    missing = errno == ENOENT;
     problem = std::strerror(errno);
-    return false;
+    return -1;
   }
   if (::fstat(opened.Get(), &status) != 0) {
     problem = std::strerror(errno);
-    return false;
+    return -1;
   }
   if (!Readable(status.st_mode, opening) || (waiting != 0 && !S_ISREG(status.st_mode))) {
     problem = KindReason(status.st_mode);
+    return -1;
+  }
+  return opened.Release();
+}
+
+}  // namespace
+
+bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::string& problem, Opening opening) {
+  Release();
+  struct stat status {};
+  const OwnedDescriptor opened(OpenChecked(file, opening, status, missing_, problem));
+  if (opened.Get() < 0) return false;
+  return ReadDescriptor(opened.Get(), status, limit, mapped_, mappedSize_, read_, problem);
+}
+
+FileInPieces::~FileInPieces() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+bool FileInPieces::Open(const std::filesystem::path& file, std::size_t limit, std::string& problem) {
+  struct stat status {};
+  const int fd = OpenChecked(file, Opening::RegularFileOnly, status, missing_, problem);
+  if (fd < 0) return false;
+  handle_ = fd;
+  limit_ = limit;
+  if (static_cast<std::uint64_t>(status.st_size) > limit) {
+    problem = LargerThanReason(limit);
     return false;
   }
-  return ReadDescriptor(opened.Get(), status, limit, mapped_, mappedSize_, read_, problem);
+  return true;
+}
+
+long long FileInPieces::Read(char* buffer, std::size_t size, std::string& problem) {
+  if (handle_ < 0) return 0;
+  while (true) {
+    const ssize_t got = ::read(static_cast<int>(handle_), buffer, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      problem = std::strerror(errno);
+      return -1;
+    }
+    done_ += static_cast<std::size_t>(got);
+    if (done_ > limit_) {  // a file that grew since it was looked at
+      problem = LargerThanReason(limit_);
+      return -1;
+    }
+    return got;
+  }
 }
 
 bool WholeFile::ReadStandardInput(std::size_t limit, std::string& problem) {

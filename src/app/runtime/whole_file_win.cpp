@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "app/runtime/owned_handle_win.h"
@@ -103,34 +104,82 @@ void WholeFile::Release() {
   missing_ = false;
 }
 
-bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::string& problem, Opening opening) {
-  Release();
+namespace {
+
+// The handle of the file, looked at before it is opened and again through the open handle;
+// none otherwise, with the reason.
+HANDLE OpenChecked(const std::filesystem::path& file, Opening opening, bool& missing, std::string& problem) {
+  missing = false;
   const DWORD attributes = GetFileAttributesW(file.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
-    missing_ = IsMissing(error);
+    missing = IsMissing(error);
     problem = ErrorReason(error);
-    return false;
+    return nullptr;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     problem = "it is a directory";
-    return false;
+    return nullptr;
   }
-  const OwnedHandle opened(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  OwnedHandle opened(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!opened.Valid()) {
     const DWORD error = GetLastError();
-    missing_ = IsMissing(error);
+    missing = IsMissing(error);
     problem = ErrorReason(error);
-    return false;
+    return nullptr;
   }
   const DWORD type = GetFileType(opened.Get());
   const bool stream = type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
   if (type != FILE_TYPE_DISK && !(stream && opening == Opening::FileOrStream)) {
     problem = KindReason(type);
+    return nullptr;
+  }
+  return opened.Release();
+}
+
+}  // namespace
+
+bool WholeFile::Read(const std::filesystem::path& file, std::size_t limit, std::string& problem, Opening opening) {
+  Release();
+  const OwnedHandle opened(OpenChecked(file, opening, missing_, problem));
+  if (!opened.Valid()) return false;
+  return ReadHandle(opened.Get(), limit, mapped_, mappedSize_, read_, problem);
+}
+
+FileInPieces::~FileInPieces() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+bool FileInPieces::Open(const std::filesystem::path& file, std::size_t limit, std::string& problem) {
+  const HANDLE opened = OpenChecked(file, Opening::RegularFileOnly, missing_, problem);
+  if (opened == nullptr) return false;
+  handle_ = reinterpret_cast<std::intptr_t>(opened);
+  limit_ = limit;
+  LARGE_INTEGER length{};
+  if (GetFileSizeEx(opened, &length) && static_cast<std::uint64_t>(length.QuadPart) > limit) {
+    problem = LargerThanReason(limit);
     return false;
   }
-  return ReadHandle(opened.Get(), limit, mapped_, mappedSize_, read_, problem);
+  return true;
+}
+
+long long FileInPieces::Read(char* buffer, std::size_t size, std::string& problem) {
+  if (handle_ == -1) return 0;
+  DWORD got = 0;
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, DWORD{1} << 30));
+  if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, wanted, &got, nullptr)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_HANDLE_EOF) return 0;
+    problem = ErrorReason(error);
+    return -1;
+  }
+  done_ += got;
+  if (done_ > limit_) {  // a file that grew since it was looked at
+    problem = LargerThanReason(limit_);
+    return -1;
+  }
+  return got;
 }
 
 bool WholeFile::ReadStandardInput(std::size_t limit, std::string& problem) {

@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kShortUnits = 32;
 constexpr std::size_t kShortText = 1024;
 // Below this size a part is not worth a thread of its own.
-constexpr std::size_t kPartBytes = 1 << 20;
+constexpr std::size_t kPartBytes = 1 << 21;
 
 bool IsAscii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
 
