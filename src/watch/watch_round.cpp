@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "watch/atom_feed.h"
 #include "watch/interruption.h"
@@ -146,7 +147,7 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     } else {
       ++result.FailedThreads;
       if (session.Options.NotifyFailureCommand) {
-        ++after.FailedRounds;
+        if (after.FailedRounds < std::numeric_limits<long long>::max()) ++after.FailedRounds;
         if (!after.FailureAlerted && after.FailedRounds >= session.Options.FailuresBeforeAlert) {
           after.FailureAlerted = true;
           alerts.push_back(FailureAlert(fetch, "failing", after.FailedRounds));

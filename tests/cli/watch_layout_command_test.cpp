@@ -242,6 +242,23 @@ TEST_F(WatchLayout, FailureAlertsComeOnceAfterThreeFailedRoundsAndOnceOnRecovery
   EXPECT_EQ(nlohmann::json::parse(FileContent(state))["threads"][ThreadUrl(931)].count("failedRounds"), 0u);
 }
 
+// A count at the top of its range (a state file edited by hand) stays there, alerted once.
+TEST_F(WatchLayout, TheFailureCountStopsAtTheTopOfItsRange) {
+  SetThread(933, "pages=1&posts=2&fail=first");
+  const std::string state = WriteTemporaryFile(
+      "alerts-top.json", "{\"velthornWatchState\": 2, \"threads\": {\n\t\"" + ThreadUrl(933) +
+                             "\": {\"lastPage\": 1, \"lastPageAddress\": \"" + ThreadUrl(933) +
+                             "\", \"reported\": [], \"failedRounds\": 9223372036854775807, \"failureAlerted\": true}\n}}\n");
+  const std::string told = FreshPath("alerts-top.txt");
+  const CliResult failed = Watch(ThreadUrl(933), state, {"--notify-failure", "cat >> '" + told + "'"});
+  EXPECT_EQ(failed.ExitStatus, 1) << failed.Err;
+  EXPECT_EQ(FileContent(told), "");
+  const nlohmann::json entry = nlohmann::json::parse(FileContent(state))["threads"][ThreadUrl(933)];
+  ASSERT_EQ(entry.count("failedRounds"), 1u) << entry;
+  EXPECT_EQ(entry["failedRounds"], 9223372036854775807LL);
+  EXPECT_EQ(entry["failureAlerted"], true);
+}
+
 }  // namespace
 
 namespace {
