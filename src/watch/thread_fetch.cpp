@@ -147,13 +147,16 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
     // An address without a page number in it names the same page whatever the number.
     const std::optional<Text> from = PageAddress(layout, thread.Address, *previousLastPage);
     if (from && *from != lastPageAddress) {
-      const long long pages =
-          std::min<long long>(*fetch.LastPage - *previousLastPage, std::max(maxPages, 2) - 1) + 1;
-      for (long long number = *previousLastPage; number < *previousLastPage + pages; ++number) {
+      // Counted up to the last page to read, never past it: the numbers may reach the top of
+      // their range.
+      const long long last =
+          *previousLastPage + std::min<long long>(*fetch.LastPage - *previousLastPage, std::max(maxPages, 2) - 1);
+      for (long long number = *previousLastPage;; ++number) {
         addresses.emplace_back(number == *fetch.LastPage
                                    ? lastPageAddress
                                    : PageAddress(layout, thread.Address, number).value_or(lastPageAddress),
                                number);
+        if (number == last) break;
       }
     }
   }
