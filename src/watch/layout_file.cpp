@@ -9,10 +9,12 @@
 #include <map>
 #include <vector>
 
+#include "engine/regexp_pattern.h"
 #include "regex/regex_object.h"
 #include "text/ascii_text.h"
 #include "text/utf8.h"
 #include "app/runtime/whole_file.h"
+#include "winapi/com/ansi_string.h"
 #include "winapi/profile/to_code_page_936.h"
 
 namespace velthorn::watch {
@@ -129,6 +131,14 @@ bool ReadPattern(const Entries& entries, const std::string& section, const std::
   return true;
 }
 
+// The number of capture groups of a pattern that runs.
+int GroupCount(const Text& pattern) {
+  engine::PatternError error;
+  const std::optional<engine::TranslatedPattern> translated =
+      engine::TranslatePattern(com::StringFromAnsi(pattern), /*multiline=*/false, /*ignoreCase=*/true, error);
+  return translated ? translated->GroupCount : 0;
+}
+
 // "3", "3 4" or "3, 4": group numbers (or column numbers, up to `highest`).
 bool ReadNumbers(const Entry& entry, int highest, std::vector<int>& numbers) {
   numbers.clear();
@@ -192,6 +202,11 @@ bool ReadPages(const Entries& entries, Layout& layout, std::string& problem) {
     return false;
   }
   if (!pager.Numbers.empty()) {
+    // The pager's number is the text of its first group with text.
+    if (GroupCount(pager.Numbers) == 0) {
+      problem = Where("pages", "pager") + "needs a group (...) around the number";
+      return false;
+    }
     layout.Pager = pager;
   } else if (!pager.Area.empty()) {
     problem = Where("pages", "pager_area") + "needs pager, the pattern of the page numbers in it";
