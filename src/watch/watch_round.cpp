@@ -179,9 +179,18 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     }
   }
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
-  if (written) {
+  // The feed is output too: posts it could not take come again next round, as those that
+  // could not be written do.
+  bool recorded = written;
+  if (written && session.Options.FeedFile && result.NewPosts > 0 &&
+      !UpdateFeed(session.Options, *fetches, reports, problem)) {
+    Tell(problem + "; the round's posts are reported again next round");
+    recorded = false;
+    result.ExitStatus = 1;
+  }
+  if (recorded) {
     for (auto& [address, entry] : learnt) session.State[address] = std::move(entry);
-  } else {
+  } else if (!written) {
     // Nothing of the round is kept: its posts come again next round.
     Tell(std::string("cannot write the posts: ") + std::strerror(writeError) + "; they are reported again next round");
     std::clearerr(stdout);
@@ -192,11 +201,6 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
       !session.Cookies->Save(*session.Options.CookieJarFile, problem)) {
     Tell("the cookie jar " + *session.Options.CookieJarFile + ": " + problem);
   }
-  if (written && session.Options.FeedFile && result.NewPosts > 0 &&
-      !UpdateFeed(session.Options, *fetches, reports, problem)) {
-    Tell(problem);
-    result.ExitStatus = 1;
-  }
   if (session.Store) {
     if (!session.Store->Save(session.State, problem)) {
       Tell(problem);
@@ -204,14 +208,14 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     }
     session.Store->Close();
   }
-  if (written && session.Options.NotifyCommand && result.NewPosts > 0) {
+  if (recorded && session.Options.NotifyCommand && result.NewPosts > 0) {
     const std::string document =
         RoundDocument(reports).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     problem = RunNotifyCommand(*session.Options.NotifyCommand, document, result.NewPosts,
                                std::chrono::seconds(session.Options.NotifyTimeoutSeconds));
     if (!problem.empty()) Tell("the --notify command " + problem);
   }
-  if (written && !alerts.empty()) {
+  if (recorded && !alerts.empty()) {
     const std::size_t count = alerts.size();
     const nlohmann::ordered_json document = {{"alerts", std::move(alerts)}};
     problem = RunNotifyCommand(*session.Options.NotifyFailureCommand,

@@ -202,6 +202,27 @@ TEST_F(WatchLayout, TheFeedHoldsOneValidAtomEntryPerNewPostAcrossRounds) {
   EXPECT_EQ(entries[10]["link"], DiscuzUrl("thread-909-12-1.html"));
 }
 
+// A feed that cannot be brought up to date leaves the round's posts for the next round, as
+// output that cannot be written does: none of them is missing from the feed once it works.
+TEST_F(WatchLayout, PostsTheFeedCouldNotTakeComeAgainNextRound) {
+  SetDiscuzThread(911, "pages=12&posts=2");
+  const std::string url = DiscuzUrl("thread-911-1-1.html");
+  const std::string state = FreshPath("discuz-911.json");
+  const std::string feed = WriteTemporaryFile("feed-911.xml", "<rss version=\"2.0\"></rss>\n");
+  const CliResult refused = Watch(url, state, {"--layout", "discuz", "--feed", feed});
+  EXPECT_EQ(refused.ExitStatus, 1);
+  EXPECT_EQ(Floors(refused.Out), FloorRange(111, 112));
+  EXPECT_THAT(refused.Err, HasSubstr("is left as it is"));
+  EXPECT_THAT(refused.Err, HasSubstr("reported again next round"));
+  EXPECT_EQ(FileContent(feed), "<rss version=\"2.0\"></rss>\n");
+
+  std::filesystem::remove(feed);
+  const CliResult again = Watch(url, state, {"--layout", "discuz", "--feed", feed});
+  EXPECT_EQ(again.ExitStatus, 0) << again.Err;
+  EXPECT_EQ(Floors(again.Out), FloorRange(111, 112));
+  EXPECT_THAT(FileContent(feed), HasSubstr("#post-" + std::to_string(911 * 1000 + 112 * 7)));
+}
+
 }  // namespace
 
 namespace {
