@@ -348,7 +348,7 @@ bool AddToFeedFile(const std::string& file, const std::vector<FeedEntry>& added,
   if (entries.size() > keep) entries.resize(keep);
   feed.Entries = std::move(entries);
   feed.Updated = updated;
-  if (!ReplaceWholeFile(PathFromUtf8(file), BoundedFeedDocument(feed), reason)) {
+  if (!ReplaceWholeFile(PathFromUtf8(file), BoundedFeedDocument(feed), reason, NewFileReaders::AsTheUmaskSays)) {
     problem = "cannot save the feed " + file + ": " + reason;
     return false;
   }

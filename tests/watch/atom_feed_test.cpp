@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +154,22 @@ TEST_F(AtomFeedTest, AHugeTitleOrTextIsCutAndTheFeedStaysReadable) {
   EXPECT_EQ(longPost.Title, std::string(1024 - 3, 'T') + "…");
   EXPECT_EQ(longPost.Author, longPost.Title);
   EXPECT_EQ(longPost.Content, std::string((1 << 20) - 3, 'x') + "…");
+}
+
+// A feed is made to be read by a feed reader or served by a web server, which runs as a user
+// of its own: a new one gets the mode the user's umask gives new files; one that is there
+// keeps its mode.
+TEST_F(AtomFeedTest, ANewFeedHasTheUsualModeAndAFeedKeepsItsOwn) {
+  const mode_t before = ::umask(022);
+  std::string problem;
+  ASSERT_TRUE(AddToFeedFile(file_, {Entry("1", "一")}, kDefaultFeedEntries, "2024-05-01T12:00:00Z", problem)) << problem;
+  ::umask(before);
+  using std::filesystem::perms;
+  EXPECT_EQ(std::filesystem::status(file_).permissions() & perms::all,
+            perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+  std::filesystem::permissions(file_, perms::owner_read | perms::owner_write, std::filesystem::perm_options::replace);
+  ASSERT_TRUE(AddToFeedFile(file_, {Entry("2", "二")}, kDefaultFeedEntries, "2024-05-01T12:10:00Z", problem)) << problem;
+  EXPECT_EQ(std::filesystem::status(file_).permissions() & perms::all, perms::owner_read | perms::owner_write);
 }
 
 TEST(FeedTime, IsUtcInRfc3339) {
