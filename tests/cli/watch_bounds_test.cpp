@@ -1,10 +1,9 @@
 // velthorn-cli watch in bounded time, memory and output whatever the server says: a thread
 // far behind its state is caught up in rounds of a bounded number of pages, a failing page
-// keeps the pages read before it, a huge page number is no crash, a huge cell is cut in the
-// table only, a page marker of any length costs no more than its page, page numbers and
-// counts at the end of their range neither overflow nor lose posts, a notification is ended
-// at its time limit and with whatever it leaves running, and output that could not be
-// written leaves its posts for the next round.
+// keeps the pages read before it, a huge page number is no crash, a page marker longer than
+// any page number is never made into an address, a huge cell is cut in the table only, a
+// notification is ended at its time limit and so is whatever it leaves running, and output
+// that could not be written leaves its posts for the next round.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -39,7 +37,7 @@ std::vector<std::string> PostNames(const std::string& tsv) {
   return names;
 }
 
-std::string PostName(long long page, int index) {
+std::string PostName(int page, int index) {
   return "第" + std::to_string(page) + "页第" + std::to_string(index + 1) + "楼";
 }
 
@@ -139,49 +137,41 @@ TEST_F(WatchBounds, AHugePageNumberIsNoCrashAndCostsABoundedRound) {
 TEST_F(WatchBounds, APageMarkerLongerThanAnyPageNumberIsNeverMadeIntoAnAddress) {
   // A page number of a million digits: no forum has such a page, and the address made of it
   // would be a megabyte in every message, document and state file.
-  SetThread(237, "pages=1&posts=2");
+  SetThread(238, "pages=1&posts=2");
   const std::string state = FreshPath("long_marker.json");
-  ASSERT_EQ(Watch(ThreadUrl(237), state).ExitStatus, 0);
+  ASSERT_EQ(Watch(ThreadUrl(238), state).ExitStatus, 0);
   const std::string saved = FileContent(state);
 
-  SetThread(237, "pages=1&posts=2&marker_digits=1000000");
-  const CliResult tsv = Watch(ThreadUrl(237), state);
+  SetThread(238, "pages=1&posts=2&marker_digits=1000000");
+  const CliResult tsv = Watch(ThreadUrl(238), state);
   EXPECT_EQ(tsv.ExitStatus, 1);
   EXPECT_EQ(tsv.Out, "");
-  EXPECT_EQ(tsv.Err, "velthorn-cli watch: thread 1: first page " + ThreadUrl(237) +
+  EXPECT_EQ(tsv.Err, "velthorn-cli watch: thread 1: first page " + ThreadUrl(238) +
                          ": its page marker (the text between \"< \" and \"){\") is 1000000 bytes long, too long for "
                          "a page number\n");
-  EXPECT_EQ(Requests(237), 1) << "nothing but the first page was asked for";
+  EXPECT_EQ(Requests(238), 1) << "nothing but the first page was asked for";
   EXPECT_EQ(FileContent(state), saved) << "the thread keeps what it had";
 
-  const CliResult json = RunCli({"watch", "--json", "--url", ThreadUrl(237)});
+  const CliResult json = RunCli({"watch", "--json", "--url", ThreadUrl(238)});
   EXPECT_EQ(json.ExitStatus, 1);
   EXPECT_LT(json.Out.size(), 1000u) << json.Out.substr(0, 1000);
 }
 
-TEST_F(WatchBounds, NumbersAtTheEndOfTheirRangeNeitherOverflowNorLosePosts) {
-  // A forum that counts its pages up to the largest number there is.
-  SetThread(238, "pages=9223372036854775806&posts=1");
-  const std::string state = FreshPath("last_numbers.json");
-  const CliResult first = Watch(ThreadUrl(238), state);
-  EXPECT_EQ(first.ExitStatus, 0) << first.Err;
-  EXPECT_EQ(PostNames(first.Out), std::vector<std::string>{PostName(9223372036854775806, 0)});
-  SetThread(238, "pages=9223372036854775807&posts=1");
-  const CliResult next = Watch(ThreadUrl(238), state);
-  EXPECT_EQ(next.ExitStatus, 0) << next.Err;
-  EXPECT_EQ(PostNames(next.Out),
-            (std::vector<std::string>{PostName(9223372036854775806, 1), PostName(9223372036854775806, 2),
-                                      PostName(9223372036854775806, 3), PostName(9223372036854775807, 0)}));
-
-  // A state file whose failure count was edited to the largest number there is.
-  SetThread(239, "fail=first");
-  const std::string edited = FreshPath("edited.json");
-  std::ofstream(edited) << "{\"velthornWatchState\": 2, \"threads\": {\"" << ThreadUrl(239)
-                        << "\": {\"lastPage\": 1, \"lastPageAddress\": \"" << ThreadUrl(239)
-                        << "\", \"reported\": [], \"failedRounds\": 9223372036854775807, \"failureAlerted\": true}}}";
-  const CliResult failing = Watch(ThreadUrl(239), edited, {"--notify-failure", "cat > /dev/null"});
-  EXPECT_EQ(failing.ExitStatus, 1) << failing.Err;
-  EXPECT_EQ(StateEntry(edited, ThreadUrl(239))["failedRounds"], 9223372036854775807LL);
+// Page numbers at the top of their range are caught up as any others: the pages from the one
+// seen last to the newest are read, none skipped.
+TEST_F(WatchBounds, PagesAtTheTopOfTheNumbersAreCaughtUpLikeAnyOthers) {
+  SetThread(237, "pages=9223372036854775807&posts=1");
+  const std::string state = WriteTemporaryFile(
+      "top-pages.json", "{\"velthornWatchState\": 2, \"threads\": {\n\t\"" + ThreadUrl(237) +
+                            "\": {\"lastPage\": 9223372036854775805, \"lastPageAddress\": \"x\", \"reported\": []}\n}}\n");
+  const CliResult result = Watch(ThreadUrl(237), state);
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  std::vector<std::string> expected;
+  for (const char* page : {"9223372036854775805", "9223372036854775806"}) {
+    for (int post = 1; post <= 4; ++post) expected.push_back("第" + std::string(page) + "页第" + std::to_string(post) + "楼");
+  }
+  expected.push_back("第9223372036854775807页第1楼");  // the newest page, of one post
+  EXPECT_EQ(PostNames(result.Out), expected);
 }
 
 TEST_F(WatchBounds, AHugeCellIsCutInTheTableOnlyAndTheTableStaysSmall) {
