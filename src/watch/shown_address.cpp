@@ -2,9 +2,8 @@
 // that watch shows, keeps and groups an address as every request reads it.
 #include "watch/shown_address.h"
 
-#include <algorithm>
-
 #include "http/request_address.h"
+#include "text/ascii_text.h"
 #include "text/utf8.h"
 
 namespace velthorn::watch {
@@ -15,9 +14,7 @@ std::string HostOf(std::string_view address) {
   const AddressAuthority parts = AuthorityOf(address);
   std::string host(address.substr(0, parts.Start));
   host += address.substr(parts.HostStart, parts.End - parts.HostStart);
-  std::transform(host.begin(), host.end(), host.begin(),
-                 [](char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; });
-  return host;
+  return AsciiLower(host);
 }
 
 }  // namespace velthorn::watch
