@@ -100,9 +100,10 @@ TEST(CookieJar, AGreatManyCookiesOfManyDomainsLoadAtOnce) {
   for (int domain = 0; domain < 2000; ++domain) {
     for (int name = 0; name < 100; ++name) {
       StoredCookie cookie;
-      cookie.Domain = "d" + std::to_string(domain) + ".example";
-      cookie.Name = "n" + std::to_string(name);
-      cookie.Value = "v";
+      // Appended, not made from a literal: GCC 12 warns falsely of that here (-Wrestrict).
+      cookie.Domain.append("d").append(std::to_string(domain)).append(".example");
+      cookie.Name.append("n").append(std::to_string(name));
+      cookie.Value.append("v");
       jar.Add(std::move(cookie), kNow);
     }
   }
