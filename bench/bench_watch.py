@@ -3,8 +3,8 @@
 server (one forum, asked --per-host 4 requests at a time as by default, and every thread side
 by side with --per-host N; a first round with --state that reports every post and a second that
 finds nothing new), then the state file of 1k to 100k threads saved and loaded by the watcher's
-own code (watch_state_bench); and the pages that once exhausted it, a 10 MB cell and a page
-marker of 99,999,999 pages. Prints wall time (best of several runs) and peak resident memory,
+own code (watch_state_bench); and the pages that once exhausted it, a 10 MB cell, a page
+marker of 99,999,999 pages and one of 100 MB. Prints wall time (best of several runs) and peak resident memory,
 then each target and whether it is met. Measured, not asserted."""
 
 import json
@@ -107,6 +107,10 @@ def hostile_pages(cli, port, scratch):
     subprocess.run([cli, "watch", "--state", state, "--url", url], check=True, stdout=subprocess.DEVNULL)
     watched(800_002, "pages=1&posts=2&marker=99999999")
     results["marker of 99,999,999 pages after a state"] = best_of([cli, "watch", "--state", state, "--url", url], 1)
+    # A first page of 100 MB that is all page marker (it was made into an address: 16 times
+    # the page).
+    url = watched(800_003, "pages=1&posts=2&marker_digits=%d" % (100 * MB))
+    results["a 100 MB page marker"] = best_of([cli, "watch", "--url", url], 1)
     for name, (seconds, peak) in results.items():
         print("%-44s %10.3f %10.1f" % (name, seconds, peak / MB))
     return results
@@ -168,6 +172,8 @@ def main():
         ("a marker of 99,999,999 pages", "< 50 MB", "%.1f MB" % (
             hostile["marker of 99,999,999 pages after a state"][1] / MB),
          hostile["marker of 99,999,999 pages after a state"][1] < 50 * MB),
+        ("a 100 MB page marker", "< 5x the page", "%.1fx" % (hostile["a 100 MB page marker"][1] / (100 * MB)),
+         hostile["a 100 MB page marker"][1] < 5 * 100 * MB),
     ]
     print()
     print("%-44s %-22s %-10s %s" % ("target", "wanted", "measured", "met"))
