@@ -6,27 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "engine/search_threads.h"
+#include "support/scratch_file.h"
 #include "text/utf8.h"
 
 namespace velthorn::cli {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-std::string Written(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string bytes;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
-  return bytes;
-}
 
 TEST(StreamedRows, EveryRowComesOutWholeAndInOrderWhateverThePiecesAndThreads) {
   std::string expected;
@@ -37,39 +25,43 @@ TEST(StreamedRows, EveryRowComesOutWholeAndInOrderWhateverThePiecesAndThreads) {
       rows.SetUnits(1, std::u16string(static_cast<std::size_t>(row % 7), u'x') + u"\t\\");
       if (row % 5 == 0) rows.SetText(2, "\x80" "a\xFF");  // the euro sign, U+F8F5
       if (row % 11 == 0) rows.SetUnits(5, u"wide");
-      rows.SetUnits(3, u"\uFFFD" + std::u16string(1, char16_t(0x30 + row % 10)));  // its text has '?'
+      std::u16string replaced = u"\uFFFD";  // its text has '?'
+      replaced += char16_t(0x30 + row % 10);
+      rows.SetUnits(3, replaced);
     }
   };
   for (int row = 0; row < 3000; ++row) {
     expected += "少阳经\t" + std::string(static_cast<std::size_t>(row % 7), 'x') + "\\t\\\\\t";
     expected += row % 5 == 0 ? "€a\uF8F5" : "";
-    expected += "\t?" + std::to_string(row % 10);
+    expected += "\t?";
+    expected += std::to_string(row % 10);
     expected += row % 11 == 0 ? "\t\twide\n" : "\n";
   }
   for (unsigned threads : {1u, 4u}) {
     engine::SetSearchThreads(threads);
     for (std::size_t pieceUnits : {std::size_t{1}, std::size_t{7}, std::size_t{5000}, StreamedRows::kPieceUnits}) {
-      std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
-      ASSERT_NE(file, nullptr);
+      const velthorn::testing::ScratchFile file;
+      ASSERT_NE(file.Get(), nullptr);
       {
-        StreamedRows rows(file.get(), pieceUnits);
+        StreamedRows rows(file.Get(), pieceUnits);
         fill(rows);
       }
-      EXPECT_EQ(Written(file.get()), expected) << threads << " threads, pieces of " << pieceUnits;
+      EXPECT_EQ(file.Content(), expected) << threads << " threads, pieces of " << pieceUnits;
     }
   }
   engine::SetSearchThreads(0);
 }
 
 TEST(StreamedRows, CellsBeforeTheFirstRowAreIgnoredAndNothingIsWrittenForNoRow) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
+  const velthorn::testing::ScratchFile file;
+  ASSERT_NE(file.Get(), nullptr);
   {
-    StreamedRows rows(file.get());
+    StreamedRows rows(file.Get());
     rows.SetUnits(0, u"lost");
     rows.SetText(1, "lost");
     rows.Flush();
   }
-  EXPECT_EQ(Written(file.get()), "");
+  EXPECT_EQ(file.Content(), "");
 }
 
 }  // namespace

@@ -29,13 +29,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own, so the tests neither need nor disturb a desktop.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of our own, so the tests neither need nor disturb a desktop. Xvfb takes the first
+# free display number itself and writes it once it listens: a number looked for here first
+# could be taken by another checkout's test run in between, both runs then sharing one
+# display that the first to finish takes away.
+display_file="$build/xvfb-display"
+rm -f "$display_file"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$display"
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+if [ ! -s "$display_file" ]; then
+  echo "test: the virtual display did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$display_file")"
 
 rm -rf "$WINEPREFIX"
 echo "test: preparing a Wine prefix in $WINEPREFIX"
