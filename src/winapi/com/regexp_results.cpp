@@ -7,14 +7,16 @@
 // side by side). Nothing they share changes after the run, and what one reader reuses or
 // counts references to is its own: each thread keeps its own spare objects (a thread reuses
 // only spares it keeps), and each object refers to the subject through a reference of its
-// own, so that the readers of one page never count on the same counter.
+// own, so that the readers of one page never count on the same counter. No thread-local
+// object with a destructor is used: MinGW's thread-local storage may be gone when such a
+// destructor runs at a thread's end.
 #include "winapi/com/regexp_results.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <limits>
-#include <mutex>
-#include <vector>
 
 #include "winapi/com/member_name.h"
 
@@ -37,51 +39,13 @@ bool TakeIndex(std::span<const Variant> arguments, std::size_t count, std::size_
   return true;
 }
 
-// Threads that keep spares of their own, at most; a thread beyond them makes new objects.
-constexpr std::size_t kSpareSlots = 64;
-constexpr std::size_t kNoSlot = kSpareSlots;
-
-// The slot of the calling thread, 0 to kSpareSlots - 1 (kNoSlot when all are taken): given
-// on the thread's first read and handed back when it ends, for a thread started later.
-class ThreadSlots {
- public:
-  static std::size_t OfThisThread() {
-    thread_local const Holder holder;
-    return holder.Slot;
-  }
-
- private:
-  struct Holder {
-    Holder() : Slot(Take()) {}
-    ~Holder() { Give(Slot); }
-    const std::size_t Slot;
-  };
-  // Never destroyed: a thread may end after the program's statics are gone.
-  static std::mutex& Mutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
-  }
-  static std::vector<std::size_t>& Free() {
-    static auto* free = [] {
-      auto* all = new std::vector<std::size_t>;
-      for (std::size_t slot = kSpareSlots; slot > 0; --slot) all->push_back(slot - 1);
-      return all;
-    }();
-    return *free;
-  }
-  static std::size_t Take() {
-    const std::lock_guard<std::mutex> lock(Mutex());
-    if (Free().empty()) return kNoSlot;
-    const std::size_t slot = Free().back();
-    Free().pop_back();
-    return slot;
-  }
-  static void Give(std::size_t slot) {
-    if (slot == kNoSlot) return;
-    const std::lock_guard<std::mutex> lock(Mutex());
-    Free().push_back(slot);
-  }
-};
+// Who is asking: the address of a thread-local object, distinct for every thread alive (a
+// thread started later may be given the address of one that has ended, and then takes over
+// what that one kept).
+const void* ThisThread() {
+  thread_local const char marker = 0;
+  return &marker;
+}
 
 // A reference of its own to the subject: the same units, kept alive through the shared one,
 // counted apart from every other reader's.
@@ -111,22 +75,30 @@ std::shared_ptr<Object> ObjectFor(std::shared_ptr<Object>& spare, const std::sha
 
 constexpr std::size_t kCacheLine = 64;
 
-// One spare object for each thread slot, each on a cache line of its own.
+// Spare objects kept for the threads that read a collection, one a thread, each on a cache
+// line of its own: a thread takes a free place on its first read (the place its address
+// points to) and keeps it; a thread whose place another thread holds makes new objects.
 template <typename Object>
 class PerThreadSpares {
  public:
   // The object for `match`: the calling thread's spare again where it can be, else a new one.
   std::shared_ptr<Object> For(const std::shared_ptr<const engine::MatchResults>& results, std::size_t match) {
-    const std::size_t slot = ThreadSlots::OfThisThread();
-    if (slot == kNoSlot) return std::make_shared<Object>(results, match);
-    return ObjectFor(spares_[slot].Kept, results, match);
+    const void* me = ThisThread();
+    Spare& spare = spares_[(reinterpret_cast<std::uintptr_t>(me) / kCacheLine) % kPlaces];
+    const void* holder = spare.Holder.load(std::memory_order_acquire);
+    if (holder != me && (holder != nullptr || !spare.Holder.compare_exchange_strong(holder, me))) {
+      return std::make_shared<Object>(results, match);
+    }
+    return ObjectFor(spare.Kept, results, match);
   }
 
  private:
+  static constexpr std::size_t kPlaces = 64;
   struct alignas(kCacheLine) Spare {
+    std::atomic<const void*> Holder{nullptr};
     std::shared_ptr<Object> Kept;
   };
-  std::array<Spare, kSpareSlots> spares_;
+  std::array<Spare, kPlaces> spares_;
 };
 
 // The numbers of the result objects' members (see MemberId).
@@ -214,7 +186,7 @@ class MatchObject final : public ReadOnlyObject {
       : results_(std::move(results)),
         subject_(OwnReference(results_->SharedSubject())),
         match_(match),
-        slot_(ThreadSlots::OfThisThread()) {}
+        maker_(ThisThread()) {}
   void SetMatch(std::size_t match) { match_ = match; }
 
   bool GetPropertyById(MemberId id, std::span<const Variant> arguments, Variant& result) override {
@@ -226,8 +198,8 @@ class MatchObject final : public ReadOnlyObject {
       case kSubMatches:
         // The spare is the making thread's; a match read on another thread gives new ones.
         result = Variant(std::shared_ptr<DispatchObject>(
-            slot_ == ThreadSlots::OfThisThread() && slot_ != kNoSlot ? ObjectFor(groups_, results_, match_)
-                                                                     : std::make_shared<SubMatchesObject>(results_, match_)));
+            maker_ == ThisThread() ? ObjectFor(groups_, results_, match_)
+                                   : std::make_shared<SubMatchesObject>(results_, match_)));
         return true;
       default: return false;
     }
@@ -244,7 +216,7 @@ class MatchObject final : public ReadOnlyObject {
   std::shared_ptr<const engine::MatchResults> results_;
   std::shared_ptr<const engine::UnitString> subject_;
   std::size_t match_;
-  std::size_t slot_;  // of the thread that made it, the one that keeps its spare
+  const void* maker_;  // the thread that made it, the one that keeps its spare
   std::shared_ptr<SubMatchesObject> groups_;
 };
 
