@@ -4,10 +4,10 @@ matches, each run's JSON checked for its count; the target: under three times th
 plus 64 MB, however many matches there are."""
 import json
 import os
-import subprocess
 import sys
 import tempfile
-import time
+
+from measured_run import run
 
 SUBJECT_BYTES = 16 << 20
 MATCHES = 5_000_000
@@ -21,20 +21,6 @@ def subject_file(folder):
     with open(path, "wb") as file:
         file.write(body + b" " * (SUBJECT_BYTES - len(body)))
     return path
-
-
-def run(command, output_path):
-    """Seconds and peak resident memory (bytes) of one run, its output written to a file (so
-    that this process stays small: a child's peak counts what it shared with its parent
-    before it started the program)."""
-    start = time.perf_counter()
-    with open(output_path, "wb") as output:
-        process = subprocess.Popen(command, stdout=output, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(process.pid, 0)
-    seconds = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"bench_match_memory: {command} failed")
-    return seconds, usage.ru_maxrss * 1024
 
 
 def counted_matches(output_path):
@@ -56,7 +42,7 @@ def main():
         print(f"{'pattern':<12} {'seconds':>8} {'peak MB':>8} {'output MB':>10}  verdict")
         for pattern in ["\\w+", "(a)(b)"]:
             report = os.path.join(folder, "report.json")
-            seconds, peak = run([cli, "match", pattern, subject], report)
+            seconds, peak = run([cli, "match", pattern, subject], report, "bench_match_memory")
             count = counted_matches(report)
             if count != MATCHES:
                 sys.exit(f"bench_match_memory: {count} matches, not {MATCHES}")

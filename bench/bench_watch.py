@@ -3,7 +3,8 @@
 server (one forum, asked --per-host 4 requests at a time as by default, and every thread side
 by side with --per-host N; a first round with --state that reports every post and a second that
 finds nothing new), then the state file of 1k to 100k threads saved and loaded by the watcher's
-own code (watch_state_bench). Prints wall time (best of several runs) and peak resident memory,
+own code (watch_state_bench); and the pages that once exhausted it, a 10 MB cell and a page
+marker of 99,999,999 pages. Prints wall time (best of several runs) and peak resident memory,
 then each target and whether it is met. Measured, not asserted."""
 
 import json
@@ -12,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 RUNS = 3
 THREADS = [1, 64, 1000]
@@ -81,6 +83,35 @@ def rounds(cli, port, scratch):
     return results
 
 
+def hostile_pages(cli, port, scratch):
+    """What a page that once exhausted watch costs now: a 10 MB cell (the table padded every row
+    to it) and a page marker of 99,999,999 pages after a saved state (all of them were held)."""
+    def watched(thread, settings):
+        urllib.request.urlopen("http://127.0.0.1:%d/watch/set/%d?%s" % (port, thread, settings)).read()
+        return "http://127.0.0.1:%d/watch/thread-%d-1.html" % (port, thread)
+
+    print()
+    print("%-44s %10s %10s" % ("page", "seconds", "peak MB"))
+    results = {}
+    url = watched(800_001, "pages=1&posts=2&cell=10000000")
+    for output in ("table", "tsv", "json"):
+        seconds, peak = best_of([cli, "watch", "--format", output, "--url", url], 0)
+        results["10 MB cell, " + output] = (seconds, peak)
+    # The same page saved, through posts: what the extraction alone costs.
+    saved = os.path.join(scratch, "cell.html")
+    with open(saved, "wb") as page:
+        page.write(urllib.request.urlopen(url).read())
+    results["the same page through posts"] = best_of([cli, "posts", saved], 0)
+    state = os.path.join(scratch, "huge-marker.json")
+    url = watched(800_002, "pages=1&posts=2")
+    subprocess.run([cli, "watch", "--state", state, "--url", url], check=True, stdout=subprocess.DEVNULL)
+    watched(800_002, "pages=1&posts=2&marker=99999999")
+    results["marker of 99,999,999 pages after a state"] = best_of([cli, "watch", "--state", state, "--url", url], 1)
+    for name, (seconds, peak) in results.items():
+        print("%-44s %10.3f %10.1f" % (name, seconds, peak / MB))
+    return results
+
+
 def states(program, scratch):
     print()
     print("%-9s %10s %10s %12s %10s %12s %14s" % ("entries", "file MB", "save s", "save peak MB", "load s",
@@ -116,6 +147,7 @@ def main():
         port = json.loads(server.stdout.readline())["http"]
         with tempfile.TemporaryDirectory(prefix="velthorn-bench-watch-") as scratch:
             round_results = rounds(cli, port, scratch)
+            hostile = hostile_pages(cli, port, scratch)
             state_results = states(os.path.join(build, "bench", "watch_state_bench"), scratch)
     finally:
         server.stdin.close()
@@ -130,6 +162,12 @@ def main():
         ("memory of a load of 10k+ threads", "<= 2x the file", "%.2fx" % worst_ratio, worst_ratio <= 2),
         ("a round of 1,000 threads side by side", "< 120 s (--max-time)", "%.2f s" % side_by_side,
          side_by_side < 120),
+        ("a 10 MB cell in the table, against posts", "< 2x posts' peak", "%.2fx" % (
+            hostile["10 MB cell, table"][1] / hostile["the same page through posts"][1]),
+         hostile["10 MB cell, table"][1] < 2 * hostile["the same page through posts"][1]),
+        ("a marker of 99,999,999 pages", "< 50 MB", "%.1f MB" % (
+            hostile["marker of 99,999,999 pages after a state"][1] / MB),
+         hostile["marker of 99,999,999 pages after a state"][1] < 50 * MB),
     ]
     print()
     print("%-44s %-22s %-10s %s" % ("target", "wanted", "measured", "met"))

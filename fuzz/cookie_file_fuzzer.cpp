@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string again;
   const std::optional<velthorn::watch::CookieFile> reread = velthorn::watch::ParseCookieFile(written, again);
   FUZZ_CHECK(reread.has_value());
-  FUZZ_CHECK(reread->Cookies.size() == jar.Cookies().size());
-  for (std::size_t i = 0; i < jar.Cookies().size(); ++i) FUZZ_CHECK(SameCookie(reread->Cookies[i], jar.Cookies()[i]));
+  const std::vector<velthorn::watch::StoredCookie> kept = jar.Cookies();
+  FUZZ_CHECK(reread->Cookies.size() == kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) FUZZ_CHECK(SameCookie(reread->Cookies[i], kept[i]));
   return 0;
 }

@@ -76,26 +76,13 @@ void SayWhichLayoutToTry(std::string_view layoutName, std::string_view page) {
   if (!hint.empty()) std::fprintf(stderr, "velthorn-cli posts: %s\n", watch::SafeText(hint).c_str());
 }
 
-// The posts a layout finds, one tab-separated line each, or the window's message when there
-// is none.
+// The posts a layout finds, one tab-separated line each, written out while they are made,
+// or the window's message when there is none.
 int PrintLayoutPosts(const watch::Layout& layout, std::string_view page) {
-  const LayoutPosts found = FindLayoutPosts(layout.Posts, page);
-  ConsoleWindow console;
-  if (!found.Ran) {
-    console.ShowMessageBox(FetchFailedMessage(), kMessageBoxErrorStyle);
-    if (!found.Failure.empty()) {
-      std::fprintf(stderr, "velthorn-cli posts: %s\n", watch::SafeText(TextToUtf8(found.Failure)).c_str());
-    }
-    return 1;
-  }
-  if (found.Posts.empty()) {
-    console.ShowMessageBox(NoPostsMessage(), kMessageBoxErrorStyle);
-    const std::string hint = watch::NoPostsHint(layout, Text(page));
-    if (!hint.empty()) std::fprintf(stderr, "velthorn-cli posts: %s\n", watch::SafeText(hint).c_str());
-    return 1;
-  }
   std::string out;
-  for (const LayoutPost& post : found.Posts) {
+  bool listed = false;
+  const LayoutPosts found = ForEachLayoutPost(layout.Posts, page, [&](LayoutPost&& post, std::size_t) {
+    listed = true;
     for (std::size_t cell = 0; cell < post.Cells.size(); ++cell) {
       if (cell > 0) out += '\t';
       watch::AppendTabSeparatedCell(out, post.Cells[cell]);
@@ -105,8 +92,22 @@ int PrintLayoutPosts(const watch::Layout& layout, std::string_view page) {
       std::fwrite(out.data(), 1, out.size(), stdout);
       out.clear();
     }
-  }
+  });
   std::fwrite(out.data(), 1, out.size(), stdout);
+  ConsoleWindow console;
+  if (!found.Ran) {
+    console.ShowMessageBox(FetchFailedMessage(), kMessageBoxErrorStyle);
+    if (!found.Failure.empty()) {
+      std::fprintf(stderr, "velthorn-cli posts: %s\n", watch::SafeText(TextToUtf8(found.Failure)).c_str());
+    }
+    return 1;
+  }
+  if (!listed) {
+    console.ShowMessageBox(NoPostsMessage(), kMessageBoxErrorStyle);
+    const std::string hint = watch::NoPostsHint(layout, Text(page));
+    if (!hint.empty()) std::fprintf(stderr, "velthorn-cli posts: %s\n", watch::SafeText(hint).c_str());
+    return 1;
+  }
   return 0;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "text/ascii_text.h"
+
 namespace velthorn {
 
 namespace {
@@ -20,27 +22,14 @@ struct Reference {
   std::optional<std::string> Fragment;
 };
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
-
-bool SameName(std::string_view a, std::string_view b) { return a.size() == b.size() && Lower(a) == Lower(b); }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
+bool SameName(std::string_view a, std::string_view b) { return a.size() == b.size() && AsciiLower(a) == AsciiLower(b); }
 
 Reference Split(std::string_view text) {
   Reference parts;
   const std::size_t schemeEnd = text.find_first_of(":/?#");
   if (schemeEnd != std::string_view::npos && schemeEnd > 0 && text[schemeEnd] == ':' &&
       std::isalpha(static_cast<unsigned char>(text[0]))) {
-    parts.Scheme = Lower(text.substr(0, schemeEnd));
+    parts.Scheme = AsciiLower(text.substr(0, schemeEnd));
     text.remove_prefix(schemeEnd + 1);
   }
   if (text.substr(0, 2) == "//") {
@@ -111,8 +100,8 @@ std::string LocationOf(const Text& headerText) {
     const std::size_t end = std::min(headerText.find("\r\n", start), headerText.size());
     const std::string_view line = std::string_view(headerText).substr(start, end - start);
     const std::size_t colon = line.find(':');
-    if (colon != std::string_view::npos && SameName(Trimmed(line.substr(0, colon)), "Location")) {
-      return std::string(Trimmed(line.substr(colon + 1)));
+    if (colon != std::string_view::npos && SameName(TrimSpacesAndTabs(line.substr(0, colon)), "Location")) {
+      return std::string(TrimSpacesAndTabs(line.substr(colon + 1)));
     }
     start = end;
   }
@@ -177,13 +166,13 @@ Text OriginOf(const Text& url) {
   const auto [host, givenPort] = HostAndPort(parts.Authority ? std::string_view(*parts.Authority) : std::string_view());
   std::string port(givenPort);
   if (port.empty()) port = scheme == "https" ? "443" : "80";
-  return scheme + "://" + Lower(host) + ":" + port;
+  return scheme + "://" + AsciiLower(host) + ":" + port;
 }
 
 AddressParts PartsOfAddress(const Text& url) {
   const Reference parts = Split(url);
   const auto host = HostAndPort(parts.Authority ? std::string_view(*parts.Authority) : std::string_view()).first;
-  return {parts.Scheme.value_or(""), Lower(host), parts.Path.empty() ? "/" : parts.Path};
+  return {parts.Scheme.value_or(""), AsciiLower(host), parts.Path.empty() ? "/" : parts.Path};
 }
 
 std::optional<RedirectHop> NextRedirectHop(const Text& headerText, const Text& from, std::string_view verb) {
@@ -209,7 +198,7 @@ Text WithoutHostBoundLines(const Text& headerBlock) {
   while (start < headerBlock.size()) {
     const std::size_t end = std::min(headerBlock.find("\r\n", start), headerBlock.size());
     const std::string_view line = std::string_view(headerBlock).substr(start, end - start);
-    const std::string_view name = Trimmed(line.substr(0, line.find(':')));
+    const std::string_view name = TrimSpacesAndTabs(line.substr(0, line.find(':')));
     if (!SameName(name, "Cookie") && !SameName(name, "Authorization")) {
       kept.append(line);
       if (end < headerBlock.size()) kept.append("\r\n");

@@ -3,7 +3,8 @@
 #include "http/request_address.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "text/ascii_text.h"
 
 namespace velthorn {
 
@@ -11,12 +12,6 @@ namespace {
 
 constexpr std::string_view kSchemeEnd = "://";
 constexpr const char* kAuthorityEnd = "/?#\\";
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
 
 // Where the user information ends (just after its "@") in an address that starts at `from`;
 // `from` when there is none.
@@ -67,7 +62,7 @@ std::optional<std::string> AddressProblem(std::string_view address) {
   const std::string quoted = "'" + Shown(address) + "'";
   const std::size_t schemeEnd = address.find(kSchemeEnd);
   if (schemeEnd == std::string_view::npos) return "the address " + quoted + " has no scheme: begin it with http:// or https://";
-  const std::string scheme = Lower(address.substr(0, schemeEnd));
+  const std::string scheme = AsciiLower(address.substr(0, schemeEnd));
   if (scheme != "http" && scheme != "https") {
     return "the address " + quoted + " has the scheme '" + std::string(address.substr(0, schemeEnd)) +
            "': only http:// and https:// are requested";

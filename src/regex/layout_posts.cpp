@@ -32,7 +32,8 @@ const PostLayout& WindowPostLayout() {
   return layout;
 }
 
-LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText) {
+LayoutPosts ForEachLayoutPost(const PostLayout& layout, std::string_view pageText,
+                              const std::function<void(LayoutPost&& post, std::size_t posts)>& take) {
   LayoutPosts found;
   RegexObject posts;
   found.Ran = posts.Create(layout.Pattern, pageText, layout.CaseSensitive, /*MultilineMode=*/false,
@@ -41,9 +42,8 @@ LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText)
     found.Failure = posts.FailureReason();
     return found;
   }
-  const std::int32_t count = posts.MatchCount();
-  found.Posts.reserve(static_cast<std::size_t>(count));
-  for (std::int32_t match = 1; match <= count; ++match) {
+  const std::int32_t matches = posts.MatchCount();
+  for (std::int32_t match = 1; match <= matches; ++match) {
     LayoutPost post;
     posts.MatchText(match, &post.Position);
     for (std::size_t cell = 0; cell < kPostCells; ++cell) {
@@ -51,8 +51,18 @@ LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText)
       post.Cells[cell] = layout.Cleanups[cell] == CellCleanup::PlainText ? MarkupAsPlainText(text) : text;
     }
     post.Id = MarkupAsPlainText(TextToUtf8(FirstGroupWithText(posts, match, layout.IdGroups)));
-    found.Posts.push_back(std::move(post));
+    take(std::move(post), static_cast<std::size_t>(matches));
   }
+  return found;
+}
+
+LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText) {
+  std::vector<LayoutPost> kept;
+  LayoutPosts found = ForEachLayoutPost(layout, pageText, [&](LayoutPost&& post, std::size_t posts) {
+    if (kept.empty()) kept.reserve(posts);
+    kept.push_back(std::move(post));
+  });
+  found.Posts = std::move(kept);
   return found;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,11 @@ struct LayoutPosts {
 
 // Runs the layout's pattern over the page text (code page 936, only read).
 LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText);
+
+// The same, handing each post to `take` in page order as it is made instead of keeping them
+// (a page of a great many posts), with the number of posts the page holds; `Posts` of the
+// result stays empty.
+LayoutPosts ForEachLayoutPost(const PostLayout& layout, std::string_view pageText,
+                              const std::function<void(LayoutPost&& post, std::size_t posts)>& take);
 
 }  // namespace velthorn

@@ -17,8 +17,15 @@ constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\
 constexpr const char* kFeedOpen = "<feed xmlns=\"http://www.w3.org/2005/Atom\">";
 constexpr const char* kFeedAuthor = "<author><name>velthorn-cli watch</name></author>";
 constexpr const char* kGenerator = "<generator>velthorn-cli watch</generator>";
+constexpr std::string_view kFeedClose = "</feed>\n";
 constexpr const char* kDefaultTitle = "velthorn-cli watch: new posts";
+// The largest feed file read back; a feed is written no larger, so that it always is.
 constexpr std::size_t kMaxFeedBytes = std::size_t{64} << 20;
+// A page's title stands in every entry of its posts, and a page is not ours: a title, an
+// author and a text longer than these are cut, so that one page cannot swell the feed.
+constexpr std::size_t kMaxTitleBytes = 1024;
+constexpr std::size_t kMaxContentBytes = std::size_t{1} << 20;
+constexpr std::string_view kEllipsis = "…";
 
 // The code point of the UTF-8 sequence at `at` and its length; length 0 for a broken one.
 char32_t NextCodePoint(std::string_view text, std::size_t at, std::size_t& length) {
@@ -101,6 +108,15 @@ bool Unescaped(std::string_view text, std::string& out) {
     at = end + 1;
   }
   return true;
+}
+
+// The text cut to at most `most` bytes and "…", never inside a UTF-8 sequence; as it is when
+// it fits.
+std::string Shortened(std::string_view text, std::size_t most) {
+  if (text.size() <= most) return std::string(text);
+  std::size_t end = most - kEllipsis.size();
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + std::string(kEllipsis);
 }
 
 std::string Element(std::string_view indent, std::string_view name, std::string_view text) {
@@ -208,25 +224,47 @@ void AppendPercentEncoded(std::string& out, std::string_view text, bool keepRese
   }
 }
 
-}  // namespace
-
-std::string FeedDocument(const Feed& feed) {
+std::string FeedHead(const Feed& feed) {
   std::string out = std::string(kXmlDeclaration) + "\n" + kFeedOpen + "\n";
   out += Element("  ", "title", feed.Title);
   out += Element("  ", "id", feed.Id);
   out += Element("  ", "updated", feed.Updated);
   out += std::string("  ") + kFeedAuthor + "\n  " + kGenerator + "\n";
-  for (const FeedEntry& entry : feed.Entries) {
-    out += "  <entry>\n";
-    out += Element("    ", "id", entry.Id);
-    out += Element("    ", "title", entry.Title);
-    out += "    <link rel=\"alternate\" href=\"" + Escaped(entry.Link) + "\"/>\n";
-    out += Element("    ", "updated", entry.Updated);
-    if (!entry.Author.empty()) out += "    <author><name>" + Escaped(entry.Author) + "</name></author>\n";
-    out += "    <content type=\"text\">" + Escaped(entry.Content) + "</content>\n";
-    out += "  </entry>\n";
+  return out;
+}
+
+std::string EntryText(const FeedEntry& entry) {
+  std::string out = "  <entry>\n";
+  out += Element("    ", "id", entry.Id);
+  out += Element("    ", "title", entry.Title);
+  out += "    <link rel=\"alternate\" href=\"" + Escaped(entry.Link) + "\"/>\n";
+  out += Element("    ", "updated", entry.Updated);
+  if (!entry.Author.empty()) out += "    <author><name>" + Escaped(entry.Author) + "</name></author>\n";
+  out += "    <content type=\"text\">" + Escaped(entry.Content) + "</content>\n";
+  out += "  </entry>\n";
+  return out;
+}
+
+// The document of the newest entries that stay within what is read back; the others go.
+std::string BoundedFeedDocument(Feed& feed) {
+  std::string out = FeedHead(feed);
+  std::size_t kept = 0;
+  for (; kept < feed.Entries.size(); ++kept) {
+    const std::string entry = EntryText(feed.Entries[kept]);
+    if (out.size() + entry.size() + kFeedClose.size() > kMaxFeedBytes) break;
+    out += entry;
   }
-  out += "</feed>\n";
+  feed.Entries.resize(kept);
+  out += kFeedClose;
+  return out;
+}
+
+}  // namespace
+
+std::string FeedDocument(const Feed& feed) {
+  std::string out = FeedHead(feed);
+  for (const FeedEntry& entry : feed.Entries) out += EntryText(entry);
+  out += kFeedClose;
   return out;
 }
 
@@ -255,6 +293,12 @@ std::string FeedEntryId(std::string_view threadAddress, std::string_view postIde
   id += "#post-";
   AppendPercentEncoded(id, postIdentity, /*keepReserved=*/false);
   return id;
+}
+
+std::string FeedEntryTitle(std::string_view pageTitle, std::string_view author) {
+  std::string title = Shortened(pageTitle, kMaxTitleBytes);
+  if (!author.empty()) title += ": " + Shortened(author, kMaxTitleBytes);
+  return title;
 }
 
 std::string FeedTime(std::chrono::system_clock::time_point moment) {
@@ -292,14 +336,19 @@ bool AddToFeedFile(const std::string& file, const std::vector<FeedEntry>& added,
   for (const FeedEntry& entry : feed.Entries) known.insert(entry.Id);
   std::vector<FeedEntry> entries;
   for (auto entry = added.rbegin(); entry != added.rend(); ++entry) {
-    if (known.insert(entry->Id).second) entries.push_back(*entry);
+    if (!known.insert(entry->Id).second) continue;
+    FeedEntry shortened = *entry;
+    shortened.Title = Shortened(entry->Title, kMaxTitleBytes);
+    shortened.Author = Shortened(entry->Author, kMaxTitleBytes);
+    shortened.Content = Shortened(entry->Content, kMaxContentBytes);
+    entries.push_back(std::move(shortened));
   }
   entries.insert(entries.end(), std::make_move_iterator(feed.Entries.begin()),
                  std::make_move_iterator(feed.Entries.end()));
   if (entries.size() > keep) entries.resize(keep);
   feed.Entries = std::move(entries);
   feed.Updated = updated;
-  if (!ReplaceWholeFile(PathFromUtf8(file), FeedDocument(feed), reason)) {
+  if (!ReplaceWholeFile(PathFromUtf8(file), BoundedFeedDocument(feed), reason, NewFileReaders::AsTheUmaskSays)) {
     problem = "cannot save the feed " + file + ": " + reason;
     return false;
   }

@@ -40,13 +40,18 @@ bool ParseFeed(std::string_view document, Feed& feed, std::string& problem);
 // The entry id of a post: the thread's address, its fragment replaced by the post's identity.
 std::string FeedEntryId(std::string_view threadAddress, std::string_view postIdentity);
 
+// The title of a post's entry: the page's title and the post's author, each cut to 1 KiB.
+std::string FeedEntryTitle(std::string_view pageTitle, std::string_view author);
+
 // A moment as Atom writes it, in UTC ("2024-05-01T12:00:10Z").
 std::string FeedTime(std::chrono::system_clock::time_point moment);
 
 // Reads the feed file (a new feed when there is none), puts `added` in front (given oldest
 // first, as the posts stand on their pages; an entry whose id the feed has already is left
-// out), keeps the newest `keep` and replaces the file. False with the reason; a file that is
-// not such a feed is left as it is.
+// out), keeps the newest `keep` and replaces the file. A title or author of more than 1 KiB
+// and a text of more than 1 MiB are cut and end in "…", and the oldest entries go where the
+// file would pass the 64 MiB that are read back. False with the reason; a file that is not
+// such a feed is left as it is.
 bool AddToFeedFile(const std::string& file, const std::vector<FeedEntry>& added, std::size_t keep,
                    const std::string& updated, std::string& problem);
 

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cctype>
+
+#include "text/ascii_text.h"
 
 namespace velthorn::watch {
 
@@ -13,18 +14,6 @@ namespace {
 
 constexpr std::string_view kHttpOnlyPrefix = "#HttpOnly_";
 constexpr std::string_view kCookieHeader = "cookie:";
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-}
 
 // The lines of the file without their line ends (LF or CR LF).
 std::vector<std::string_view> Lines(std::string_view bytes) {
@@ -53,7 +42,7 @@ std::vector<std::string_view> Fields(std::string_view line) {
 }
 
 std::optional<bool> Switch(std::string_view field) {
-  const std::string lower = Lower(field);
+  const std::string lower = AsciiLower(field);
   if (lower == "true") return true;
   if (lower == "false") return false;
   return std::nullopt;
@@ -73,7 +62,7 @@ std::optional<StoredCookie> CookieOfLine(std::string_view line, std::string& pro
   }
   std::string_view domain = fields[0];
   if (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
-  cookie.Domain = Lower(domain);
+  cookie.Domain = AsciiLower(domain);
   const std::optional<bool> subdomains = Switch(fields[1]);
   const std::optional<bool> secure = Switch(fields[3]);
   const char* expiresEnd = fields[4].data() + fields[4].size();
@@ -107,14 +96,14 @@ std::optional<CookieFile> ParseCookieFile(std::string_view bytes, std::string& p
       problem = "line " + std::to_string(number) + " holds a control character, which no cookie may hold";
       return std::nullopt;
     }
-    const std::string_view trimmed = Trimmed(line);
+    const std::string_view trimmed = TrimSpacesAndTabs(line);
     if (trimmed.empty()) continue;
-    if (Lower(trimmed.substr(0, kCookieHeader.size())) == kCookieHeader) {
+    if (AsciiLower(trimmed.substr(0, kCookieHeader.size())) == kCookieHeader) {
       if (file.CookieLine || !file.Cookies.empty()) {
         problem = "line " + std::to_string(number) + ": a file of a Cookie line holds nothing else";
         return std::nullopt;
       }
-      file.CookieLine = std::string(Trimmed(trimmed.substr(kCookieHeader.size())));
+      file.CookieLine = std::string(TrimSpacesAndTabs(trimmed.substr(kCookieHeader.size())));
       continue;
     }
     if (trimmed.front() == '#' && line.substr(0, kHttpOnlyPrefix.size()) != kHttpOnlyPrefix) continue;

@@ -7,25 +7,13 @@
 #include <filesystem>
 
 #include "http/redirect_rules.h"
+#include "text/ascii_text.h"
 #include "app/runtime/whole_file.h"
 #include "watch/file_replacement.h"
 
 namespace velthorn::watch {
 
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-  return lower;
-}
 
 bool IsIpAddress(std::string_view host) {
   return host.find_first_not_of("0123456789.") == std::string_view::npos || host.find(':') != std::string_view::npos;
@@ -110,7 +98,7 @@ std::optional<long long> CookieDate(std::string_view text) {
       continue;
     }
     if (!month && token.size() >= 3) {
-      const std::string name = Lower(token.substr(0, 3));
+      const std::string name = AsciiLower(token.substr(0, 3));
       const auto found = std::find(std::begin(kMonths), std::end(kMonths), name);
       if (found != std::end(kMonths)) {
         month = static_cast<int>(found - std::begin(kMonths)) + 1;
@@ -128,18 +116,30 @@ std::optional<long long> CookieDate(std::string_view text) {
 }
 
 void CookieJar::Add(StoredCookie cookie, long long now) {
-  const auto same = std::find_if(cookies_.begin(), cookies_.end(), [&](const StoredCookie& kept) {
-    return kept.Domain == cookie.Domain && kept.Path == cookie.Path && kept.Name == cookie.Name;
-  });
   const bool expired = cookie.Expires != 0 && cookie.Expires <= now;
-  if (same != cookies_.end()) {
+  auto domain = byDomain_.find(cookie.Domain);
+  if (domain == byDomain_.end()) {
+    if (expired) return;
+    domain = byDomain_.emplace(cookie.Domain, std::vector<Kept>()).first;
+  }
+  std::vector<Kept>& kept = domain->second;
+  const auto same = std::find_if(kept.begin(), kept.end(), [&](const Kept& each) {
+    return each.Cookie.Path == cookie.Path && each.Cookie.Name == cookie.Name;
+  });
+  if (same != kept.end()) {
     if (expired) {
-      cookies_.erase(same);
+      kept.erase(same);
+      if (kept.empty()) byDomain_.erase(domain);
     } else {
-      *same = std::move(cookie);
+      same->Cookie = std::move(cookie);
     }
-  } else if (!expired) {
-    cookies_.push_back(std::move(cookie));
+    return;
+  }
+  if (expired) return;
+  kept.push_back({std::move(cookie), nextOrder_++});
+  if (kept.size() > kMaxCookiesPerDomain) {
+    kept.erase(std::min_element(kept.begin(), kept.end(),
+                                [](const Kept& a, const Kept& b) { return a.Order < b.Order; }));
   }
 }
 
@@ -152,20 +152,23 @@ void CookieJar::TakeSetCookies(std::string_view url, std::string_view headerText
     const std::string_view line = headerText.substr(start, end - start);
     start = end;
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos || Lower(Trim(line.substr(0, colon))) != "set-cookie") continue;
+    if (colon == std::string_view::npos || AsciiLower(TrimSpacesAndTabs(line.substr(0, colon))) != "set-cookie") continue;
     std::string_view rest = line.substr(colon + 1);
     const std::string_view pair = rest.substr(0, rest.find(';'));
     const std::size_t equals = pair.find('=');
     if (equals == std::string_view::npos) continue;
     StoredCookie cookie;
-    cookie.Name = std::string(Trim(pair.substr(0, equals)));
-    cookie.Value = std::string(Trim(pair.substr(equals + 1)));
+    cookie.Name = std::string(TrimSpacesAndTabs(pair.substr(0, equals)));
+    cookie.Value = std::string(TrimSpacesAndTabs(pair.substr(equals + 1)));
     // A control character has no place in a cookie (and a tab or line break would break the
     // cookies.txt line): such a cookie is refused, as browsers refuse it.
     const auto hasControl = [](const std::string& text) {
       return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
     };
-    if (cookie.Name.empty() || hasControl(cookie.Name) || hasControl(cookie.Value)) continue;
+    if (cookie.Name.empty() || hasControl(cookie.Name) || hasControl(cookie.Value) ||
+        cookie.Name.size() + cookie.Value.size() > kMaxSetCookieBytes) {
+      continue;
+    }
     cookie.Domain = address.Host;
     cookie.Path = DefaultPath(address.Path);
     std::optional<long long> maxAge;
@@ -175,9 +178,9 @@ void CookieJar::TakeSetCookies(std::string_view url, std::string_view headerText
       semicolon = rest.find(';');
       const std::string_view attribute = rest.substr(0, semicolon);
       const std::size_t attributeEquals = attribute.find('=');
-      const std::string name = Lower(Trim(attribute.substr(0, attributeEquals)));
+      const std::string name = AsciiLower(TrimSpacesAndTabs(attribute.substr(0, attributeEquals)));
       const std::string_view value =
-          attributeEquals == std::string_view::npos ? std::string_view() : Trim(attribute.substr(attributeEquals + 1));
+          attributeEquals == std::string_view::npos ? std::string_view() : TrimSpacesAndTabs(attribute.substr(attributeEquals + 1));
       if (name == "expires") {
         if (const std::optional<long long> date = CookieDate(value); date && !maxAge) cookie.Expires = *date;
       } else if (name == "max-age") {
@@ -188,7 +191,7 @@ void CookieJar::TakeSetCookies(std::string_view url, std::string_view headerText
           cookie.Expires = seconds <= 0 ? 1 : now + seconds;
         }
       } else if (name == "domain" && !value.empty()) {
-        std::string domain = Lower(value.front() == '.' ? value.substr(1) : value);
+        std::string domain = AsciiLower(value.front() == '.' ? value.substr(1) : value);
         if (!DomainMatches(address.Host, domain)) refused = true;
         cookie.Domain = std::move(domain);
         cookie.HostOnly = false;
@@ -206,27 +209,54 @@ void CookieJar::TakeSetCookies(std::string_view url, std::string_view headerText
 
 std::string CookieJar::CookieLineFor(std::string_view url, long long now) const {
   const AddressParts address = PartsOfAddress(std::string(url));
-  std::vector<const StoredCookie*> going;
-  for (const StoredCookie& cookie : cookies_) {
-    if (cookie.Expires != 0 && cookie.Expires <= now) continue;
-    if (cookie.Secure && address.Scheme != "https") continue;
-    if (cookie.HostOnly ? address.Host != cookie.Domain : !DomainMatches(address.Host, cookie.Domain)) continue;
-    if (!PathMatches(address.Path, cookie.Path)) continue;
-    going.push_back(&cookie);
+  // The host itself, then the domains it lies in ("bbs.example", "example"); an address by
+  // number lies in none.
+  std::vector<std::string_view> domains = {address.Host};
+  if (!IsIpAddress(address.Host)) {
+    for (std::size_t dot = address.Host.find('.'); dot != std::string::npos; dot = address.Host.find('.', dot + 1)) {
+      domains.push_back(std::string_view(address.Host).substr(dot + 1));
+    }
   }
-  std::stable_sort(going.begin(), going.end(),
-                   [](const StoredCookie* a, const StoredCookie* b) { return a->Path.size() > b->Path.size(); });
+  std::vector<const Kept*> going;
+  for (const std::string_view domain : domains) {
+    const auto found = byDomain_.find(domain);
+    if (found == byDomain_.end()) continue;
+    for (const Kept& kept : found->second) {
+      const StoredCookie& cookie = kept.Cookie;
+      if (cookie.Expires != 0 && cookie.Expires <= now) continue;
+      if (cookie.Secure && address.Scheme != "https") continue;
+      if (cookie.HostOnly && address.Host != cookie.Domain) continue;
+      if (!PathMatches(address.Path, cookie.Path)) continue;
+      going.push_back(&kept);
+    }
+  }
+  std::sort(going.begin(), going.end(), [](const Kept* a, const Kept* b) {
+    return a->Cookie.Path.size() != b->Cookie.Path.size() ? a->Cookie.Path.size() > b->Cookie.Path.size()
+                                                          : a->Order < b->Order;
+  });
   std::string line;
-  for (const StoredCookie* cookie : going) {
+  for (const Kept* kept : going) {
     if (!line.empty()) line += "; ";
-    line += cookie->Name + "=" + cookie->Value;
+    line += kept->Cookie.Name + "=" + kept->Cookie.Value;
   }
   return line;
 }
 
+std::vector<StoredCookie> CookieJar::Cookies() const {
+  std::vector<const Kept*> all;
+  for (const auto& [domain, kept] : byDomain_) {
+    for (const Kept& each : kept) all.push_back(&each);
+  }
+  std::sort(all.begin(), all.end(), [](const Kept* a, const Kept* b) { return a->Order < b->Order; });
+  std::vector<StoredCookie> cookies;
+  cookies.reserve(all.size());
+  for (const Kept* kept : all) cookies.push_back(kept->Cookie);
+  return cookies;
+}
+
 std::string CookieJar::NetscapeText(long long now) const {
   std::string text = "# Netscape HTTP Cookie File\n# Written by velthorn-cli watch: the cookies of its forums.\n";
-  for (const StoredCookie& cookie : cookies_) {
+  for (const StoredCookie& cookie : Cookies()) {
     if (cookie.Expires != 0 && cookie.Expires <= now) continue;
     text += (cookie.HttpOnly ? "#HttpOnly_" : "") + std::string(cookie.HostOnly ? "" : ".") + cookie.Domain + "\t" +
             (cookie.HostOnly ? "FALSE" : "TRUE") + "\t" + cookie.Path + "\t" + (cookie.Secure ? "TRUE" : "FALSE") +

@@ -3,6 +3,9 @@
 // same Netscape format. Cookies go only where their domain, path and flags let them.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,24 +24,38 @@ struct StoredCookie {
   std::string Value;
 };
 
+// A domain keeps at most this many cookies, as browsers keep them: a newer one pushes out the
+// domain's oldest, so that no forum can grow the jar without end.
+inline constexpr std::size_t kMaxCookiesPerDomain = 180;
+// The longest name and value together that a forum may set, as browsers take them.
+inline constexpr std::size_t kMaxSetCookieBytes = 4096;
+
 class CookieJar {
  public:
-  // Keeps the cookie, in place of one of the same domain, path and name; an expired one
-  // removes that one instead.
+  // Keeps the cookie, in place of one of the same domain, path and name (which keeps its
+  // place in the order); an expired one removes that one instead.
   void Add(StoredCookie cookie, long long now);
   // The Set-Cookie lines of a response (raw header text, status line first) to a request
   // for the absolute address `url`, as RFC 6265 takes them; a cookie for another domain
-  // than the address's is refused.
+  // than the address's is refused, and so is one longer than kMaxSetCookieBytes.
   void TakeSetCookies(std::string_view url, std::string_view headerText, long long now);
-  // "name=value; ..." of the cookies that go with a request for `url`, longest paths first;
-  // empty when none does.
+  // "name=value; ..." of the cookies that go with a request for `url`, longest paths first,
+  // then the earliest set first; empty when none does.
   std::string CookieLineFor(std::string_view url, long long now) const;
   // The jar as a Netscape cookies.txt, expired cookies left out.
   std::string NetscapeText(long long now) const;
-  const std::vector<StoredCookie>& Cookies() const { return cookies_; }
+  // Every cookie kept, in the order they were first set.
+  std::vector<StoredCookie> Cookies() const;
 
  private:
-  std::vector<StoredCookie> cookies_;
+  struct Kept {
+    StoredCookie Cookie;
+    std::uint64_t Order = 0;  // when it was first set, counted
+  };
+  // By domain, so that a cookie is found among its domain's few and a request looks only at
+  // the domains of its host.
+  std::map<std::string, std::vector<Kept>, std::less<>> byDomain_;
+  std::uint64_t nextOrder_ = 0;
 };
 
 // Seconds since 1970 of a cookie date ("Mon, 25-Mar-2030 01:15:00 GMT" and the other forms

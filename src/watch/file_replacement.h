@@ -12,10 +12,16 @@ namespace velthorn::watch {
 // file itself otherwise.
 std::filesystem::path FinalTarget(const std::filesystem::path& file);
 
+// Who may read a new file: its owner alone (a state, cookies), or whom the user's umask lets
+// read any new file (a feed for a reader or a web server that runs as a user of its own).
+enum class NewFileReaders { OwnerAlone, AsTheUmaskSays };
+
 // Writes the bytes to a new, exclusively created file in the folder of the final target (so
-// that a symbolic link stays a link), with the mode of the file it replaces or 0600 for a new
-// one, flushes it to the disk and renames it over the target. False with the reason.
-bool ReplaceWholeFile(const std::filesystem::path& file, const std::string& bytes, std::string& problem);
+// that a symbolic link stays a link), with the mode of the file it replaces or, for a new one,
+// 0600 or the umask's, flushes it to the disk and renames it over the target. On Windows the
+// folder's access list decides who reads a new file. False with the reason.
+bool ReplaceWholeFile(const std::filesystem::path& file, const std::string& bytes, std::string& problem,
+                      NewFileReaders readers = NewFileReaders::OwnerAlone);
 
 // Removes what a replacement that never finished (a killed run) left beside the final target.
 // Only for a caller that knows no replacement of the file is under way: one that holds its lock.

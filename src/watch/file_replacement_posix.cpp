@@ -36,12 +36,21 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+// The mode open(2) would give a new file of mode 0666. umask(2) can only be read by setting
+// it: it is put back at once, and watch writes its files once its fetches have ended.
+mode_t UmaskMode() {
+  const mode_t mask = ::umask(077);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 }  // namespace
 
-bool ReplaceWholeFile(const std::filesystem::path& file, const std::string& bytes, std::string& problem) {
+bool ReplaceWholeFile(const std::filesystem::path& file, const std::string& bytes, std::string& problem,
+                      NewFileReaders readers) {
   const std::filesystem::path target = FinalTarget(file);
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  mode_t mode = kNewFileMode;
+  mode_t mode = readers == NewFileReaders::OwnerAlone ? kNewFileMode : UmaskMode();
   struct stat existing {};
   if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
 

@@ -9,9 +9,12 @@
 #include <map>
 #include <vector>
 
+#include "engine/regexp_pattern.h"
 #include "regex/regex_object.h"
+#include "text/ascii_text.h"
 #include "text/utf8.h"
 #include "app/runtime/whole_file.h"
+#include "winapi/com/ansi_string.h"
 #include "winapi/profile/to_code_page_936.h"
 
 namespace velthorn::watch {
@@ -27,20 +30,6 @@ struct Entry {
 };
 // By section, then key; names in lower case.
 using Entries = std::map<std::string, std::map<std::string, Entry>>;
-
-std::string_view Trim(std::string_view text) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-  return lower;
-}
 
 std::vector<std::string> AllowedKeys(const std::string& section) {
   if (section == "posts") {
@@ -66,7 +55,7 @@ bool ReadEntries(std::string_view text, Entries& entries, std::string& problem) 
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = Trim(line);
+    line = TrimSpacesAndTabs(line);
     const std::string where = "line " + std::to_string(lineNumber) + ": ";
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
@@ -74,7 +63,7 @@ bool ReadEntries(std::string_view text, Entries& entries, std::string& problem) 
         problem = where + "a section name needs its closing ']'";
         return false;
       }
-      section = Lower(Trim(line.substr(1, line.size() - 2)));
+      section = AsciiLower(TrimSpacesAndTabs(line.substr(1, line.size() - 2)));
       if (section != "posts" && section != "pages") {
         problem = where + "[" + std::string(line.substr(1, line.size() - 2)) +
                   "] is not a section of a layout (posts, pages)";
@@ -87,7 +76,7 @@ bool ReadEntries(std::string_view text, Entries& entries, std::string& problem) 
       problem = where + "expected KEY = VALUE";
       return false;
     }
-    const std::string key = Lower(Trim(line.substr(0, equals)));
+    const std::string key = AsciiLower(TrimSpacesAndTabs(line.substr(0, equals)));
     if (section.empty()) {
       problem = where + key + " stands before any section ([posts] or [pages])";
       return false;
@@ -102,7 +91,7 @@ bool ReadEntries(std::string_view text, Entries& entries, std::string& problem) 
                 std::to_string(lineNumber) + ")";
       return false;
     }
-    entries[section][key] = {std::string(Trim(line.substr(equals + 1))), lineNumber};
+    entries[section][key] = {std::string(TrimSpacesAndTabs(line.substr(equals + 1))), lineNumber};
   }
   return true;
 }
@@ -142,6 +131,14 @@ bool ReadPattern(const Entries& entries, const std::string& section, const std::
   return true;
 }
 
+// The number of capture groups of a pattern that runs.
+int GroupCount(const Text& pattern) {
+  engine::PatternError error;
+  const std::optional<engine::TranslatedPattern> translated =
+      engine::TranslatePattern(com::StringFromAnsi(pattern), /*multiline=*/false, /*ignoreCase=*/true, error);
+  return translated ? translated->GroupCount : 0;
+}
+
 // "3", "3 4" or "3, 4": group numbers (or column numbers, up to `highest`).
 bool ReadNumbers(const Entry& entry, int highest, std::vector<int>& numbers) {
   numbers.clear();
@@ -166,7 +163,7 @@ bool ReadPosts(const Entries& entries, PostLayout& posts, std::string& problem) 
   }
   if (!ReadPattern(entries, "posts", "pattern", posts.Pattern, problem)) return false;
   if (const Entry* entry = Find(entries, "posts", "case_sensitive")) {
-    const std::string value = Lower(entry->Value);
+    const std::string value = AsciiLower(entry->Value);
     if (value != "yes" && value != "no" && value != "true" && value != "false") {
       problem = Where("posts", "case_sensitive") + "takes yes or no";
       return false;
@@ -183,7 +180,7 @@ bool ReadPosts(const Entries& entries, PostLayout& posts, std::string& problem) 
   }
   if (const Entry* entry = Find(entries, "posts", "plain_text")) {
     std::vector<int> columns;
-    if (Lower(entry->Value) == "all") {
+    if (AsciiLower(entry->Value) == "all") {
       columns = {1, 2, 3, 4};
     } else if (!ReadNumbers(*entry, static_cast<int>(kPostCells), columns)) {
       problem = Where("posts", "plain_text") + "takes column numbers (1 to 4) or all";
@@ -205,6 +202,11 @@ bool ReadPages(const Entries& entries, Layout& layout, std::string& problem) {
     return false;
   }
   if (!pager.Numbers.empty()) {
+    // The pager's number is the text of its first group with text.
+    if (GroupCount(pager.Numbers) == 0) {
+      problem = Where("pages", "pager") + "needs a group (...) around the number";
+      return false;
+    }
     layout.Pager = pager;
   } else if (!pager.Area.empty()) {
     problem = Where("pages", "pager_area") + "needs pager, the pattern of the page numbers in it";

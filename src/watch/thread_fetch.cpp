@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "http/redirect_rules.h"
 #include "http/request_limits.h"
 #include "http/web_request.h"
 #include "text/utf8.h"
@@ -22,30 +23,40 @@ namespace {
 
 bool IsSuccessStatus(const Text& status) { return status.size() >= 3 && status[0] == '2'; }
 
-// A page's text through WebRequest, as the fetch buttons get it. With `watchForLogin` a
-// redirect is looked at before it is followed: one to a login form is a failure of its own
-// (`location` receives where it went).
-// With `cookies`, the request carries those that match its address and the cookies its
+// A page's text through WebRequest, as the fetch buttons get it. With `watchForLogin` each
+// redirect is followed here, one hop at a time: a hop to a login form is a failure of its own
+// (`location` receives where it went), and the cookies each answer sets are its own host's.
+// With `cookies`, each request carries those that match its address and the cookies its
 // response sets are kept.
 std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* cookies, Text& page, Text& status,
                         Text& location) {
-  const auto request = [&](bool noRedirect) {
-    const std::string url = TextToUtf8(address);
-    Text cookieLine = cookies != nullptr ? TextFromUtf8(cookies->LineFor(url)) : Text();
-    Text headers;
-    page = WebRequest({.Url = address,
+  Text headers;
+  const auto request = [&](const Text& url, bool noRedirect) {
+    const std::string utf8 = TextToUtf8(url);
+    Text cookieLine = cookies != nullptr ? TextFromUtf8(cookies->LineFor(utf8)) : Text();
+    headers.clear();
+    page = WebRequest({.Url = url,
                        .RequestCookies = cookies != nullptr ? &cookieLine : nullptr,
-                       .ResponseHeaders = cookies != nullptr ? &headers : nullptr,
+                       .ResponseHeaders = cookies != nullptr || noRedirect ? &headers : nullptr,
                        .NoRedirect = noRedirect,
                        .RedirectLocation = noRedirect ? &location : nullptr,
                        .StatusText = &status});
-    if (cookies != nullptr) cookies->TakeResponse(url, headers);
+    if (cookies != nullptr) cookies->TakeResponse(utf8, headers);
   };
-  request(watchForLogin);
-  if (watchForLogin && !RequestFailed(status) && status.starts_with("3") && !location.empty()) {
-    if (const std::string login = LoginRequiredReason(location, Text()); !login.empty()) return login;
-    location.clear();
-    request(false);
+  if (!watchForLogin) {
+    request(address, false);
+  } else {
+    Text hop = address;
+    for (int hops = 0;; ++hops) {
+      location.clear();
+      request(hop, true);
+      if (RequestFailed(status)) break;
+      const std::optional<RedirectHop> next = NextRedirectHop(headers, hop, "GET");
+      if (!next) break;
+      if (const std::string login = LoginRequiredReason(location, Text()); !login.empty()) return login;
+      if (hops == kMaxRedirectHops) return "more than " + std::to_string(kMaxRedirectHops) + " redirects";
+      hop = next->Url;
+    }
   }
   if (RequestFailed(status)) {
     const std::string cause = LastRequestErrorCause();
@@ -136,13 +147,16 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
     // An address without a page number in it names the same page whatever the number.
     const std::optional<Text> from = PageAddress(layout, thread.Address, *previousLastPage);
     if (from && *from != lastPageAddress) {
-      const long long pages =
-          std::min<long long>(*fetch.LastPage - *previousLastPage, std::max(maxPages, 2) - 1) + 1;
-      for (long long number = *previousLastPage; number < *previousLastPage + pages; ++number) {
+      // Counted up to the last page to read, never past it: the numbers may reach the top of
+      // their range.
+      const long long last =
+          *previousLastPage + std::min<long long>(*fetch.LastPage - *previousLastPage, std::max(maxPages, 2) - 1);
+      for (long long number = *previousLastPage;; ++number) {
         addresses.emplace_back(number == *fetch.LastPage
                                    ? lastPageAddress
                                    : PageAddress(layout, thread.Address, number).value_or(lastPageAddress),
                                number);
+        if (number == last) break;
       }
     }
   }

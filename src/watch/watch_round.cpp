@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "watch/atom_feed.h"
 #include "watch/interruption.h"
@@ -27,16 +28,46 @@ nlohmann::ordered_json FailureAlert(const ThreadFetch& fetch, const char* state,
           {"error", fetch.Error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fetch.Error)}};
 }
 
-// The round's new posts into the feed, one entry each, named by their thread and identity.
-bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadReport>& reports, std::string& problem) {
+// The address of the page each reported post stands on. The posts are those of the pages in
+// page order, some left out (known before, or filtered), so one walk over the pages finds them.
+std::vector<std::string> PagesOfPosts(const ThreadFetch& fetch, const std::vector<Post>& posts) {
+  std::vector<std::string> pages;
+  auto page = fetch.Pages.begin();
+  std::size_t index = 0;  // the next post of *page to look at
+  for (const Post& post : posts) {
+    while (page != fetch.Pages.end() && (index == page->Posts.size() || page->Posts[index] != post)) {
+      if (index == page->Posts.size()) {
+        ++page;
+        index = 0;
+      } else {
+        ++index;
+      }
+    }
+    if (page == fetch.Pages.end()) {
+      pages.push_back(fetch.LastPageAddress);
+      continue;
+    }
+    pages.push_back(page->Address);
+    ++index;
+  }
+  return pages;
+}
+
+// The round's new posts into the feed, one entry each, named by their thread and identity and
+// linking to the page the post stands on.
+bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fetches,
+                const std::vector<ThreadReport>& reports, std::string& problem) {
   const std::string now = FeedTime(std::chrono::system_clock::now());
   std::vector<FeedEntry> entries;
-  for (const ThreadReport& report : reports) {
-    for (const Post& post : report.Posts) {
+  for (std::size_t thread = 0; thread < reports.size(); ++thread) {
+    const ThreadReport& report = reports[thread];
+    const std::vector<std::string> pages = PagesOfPosts(fetches[thread], report.Posts);
+    for (std::size_t index = 0; index < report.Posts.size(); ++index) {
+      const Post& post = report.Posts[index];
       const PostCells& cells = post.Cells;
-      std::string title = report.Title.empty() ? report.Address : report.Title;
-      if (!cells[1].empty()) title += ": " + cells[1];
-      entries.push_back({FeedEntryId(report.Address, post.Id), title, report.LastPageAddress, now, cells[1],
+      entries.push_back({FeedEntryId(report.Address, post.Id),
+                         FeedEntryTitle(report.Title.empty() ? report.Address : report.Title, cells[1]), pages[index],
+                         now, cells[1],
                          cells[2] + "\n\n" + cells[0] + " " + cells[3]});
     }
   }
@@ -116,7 +147,7 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     } else {
       ++result.FailedThreads;
       if (session.Options.NotifyFailureCommand) {
-        ++after.FailedRounds;
+        if (after.FailedRounds < std::numeric_limits<long long>::max()) ++after.FailedRounds;
         if (!after.FailureAlerted && after.FailedRounds >= session.Options.FailuresBeforeAlert) {
           after.FailureAlerted = true;
           alerts.push_back(FailureAlert(fetch, "failing", after.FailedRounds));
@@ -148,9 +179,18 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     }
   }
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
-  if (written) {
+  // The feed is output too: posts it could not take come again next round, as those that
+  // could not be written do.
+  bool recorded = written;
+  if (written && session.Options.FeedFile && result.NewPosts > 0 &&
+      !UpdateFeed(session.Options, *fetches, reports, problem)) {
+    Tell(problem + "; the round's posts are reported again next round");
+    recorded = false;
+    result.ExitStatus = 1;
+  }
+  if (recorded) {
     for (auto& [address, entry] : learnt) session.State[address] = std::move(entry);
-  } else {
+  } else if (!written) {
     // Nothing of the round is kept: its posts come again next round.
     Tell(std::string("cannot write the posts: ") + std::strerror(writeError) + "; they are reported again next round");
     std::clearerr(stdout);
@@ -161,10 +201,6 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
       !session.Cookies->Save(*session.Options.CookieJarFile, problem)) {
     Tell("the cookie jar " + *session.Options.CookieJarFile + ": " + problem);
   }
-  if (written && session.Options.FeedFile && result.NewPosts > 0 && !UpdateFeed(session.Options, reports, problem)) {
-    Tell(problem);
-    result.ExitStatus = 1;
-  }
   if (session.Store) {
     if (!session.Store->Save(session.State, problem)) {
       Tell(problem);
@@ -172,14 +208,14 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     }
     session.Store->Close();
   }
-  if (written && session.Options.NotifyCommand && result.NewPosts > 0) {
+  if (recorded && session.Options.NotifyCommand && result.NewPosts > 0) {
     const std::string document =
         RoundDocument(reports).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     problem = RunNotifyCommand(*session.Options.NotifyCommand, document, result.NewPosts,
                                std::chrono::seconds(session.Options.NotifyTimeoutSeconds));
     if (!problem.empty()) Tell("the --notify command " + problem);
   }
-  if (written && !alerts.empty()) {
+  if (recorded && !alerts.empty()) {
     const std::size_t count = alerts.size();
     const nlohmann::ordered_json document = {{"alerts", std::move(alerts)}};
     problem = RunNotifyCommand(*session.Options.NotifyFailureCommand,

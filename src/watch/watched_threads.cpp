@@ -116,7 +116,10 @@ std::optional<std::vector<WatchedThread>> ThreadsToWatch(const WatchOptions& opt
   std::vector<WatchedThread> threads;
   if (!options.Urls.empty()) {
     for (const std::string& url : options.Urls) {
-      threads.push_back({static_cast<int>(threads.size()) + 1, TextFromUtf8(url), {}});
+      WatchedThread thread;
+      thread.Number = static_cast<int>(threads.size()) + 1;
+      thread.Address = TextFromUtf8(url);
+      threads.push_back(std::move(thread));
     }
   } else {
     std::optional<std::vector<WatchedThread>> configured = ConfiguredThreads(options.ConfigFile, problem);

@@ -142,6 +142,16 @@ bool ADemoWindowRuns(const std::filesystem::path& program) {
   return false;
 }
 
+// Reads the rest of the output and waits for the end; the wait status.
+int Finish(const Spawned& spawned, std::string& output) {
+  char rest[4096];
+  while (std::size_t got = std::fread(rest, 1, sizeof rest, spawned.Output)) output.append(rest, got);
+  std::fclose(spawned.Output);
+  int status = 0;
+  ::waitpid(spawned.Pid, &status, 0);
+  return status;
+}
+
 std::string DemoCommand(const std::string& before) {
   return before + " bash '" + std::string(VELTHORN_SOURCE_DIR) + "/tests/fixtures/demo.sh' '" +
          std::string(VELTHORN_BUILD_DIR) + "'";
@@ -156,11 +166,7 @@ TEST(DemoScript, UnderAVirtualDisplayPrintsTheThreadsAndOpensTheWindowUntilATerm
   const int port = ForumPort(output);
   // A termination request to the demo and everything it started, as a terminal's closing sends it.
   ::kill(-demo.Pid, SIGTERM);
-  char rest[4096];
-  while (std::size_t got = std::fread(rest, 1, sizeof rest, demo.Output)) output.append(rest, got);
-  std::fclose(demo.Output);
-  int status = 0;
-  ::waitpid(demo.Pid, &status, 0);
+  Finish(demo, output);
 
   ASSERT_TRUE(opened) << output;
   EXPECT_THAT(output, HasSubstr("/forum/thread-202-3.html\n"));
@@ -182,11 +188,7 @@ TEST(DemoScript, ATerminationRequestToTheDemoAloneEndsItsWindowAndForumServerQui
   const int port = ForumPort(output);
   const bool served = port > 0 && SomethingListensOn(port);
   ::kill(demo.Pid, SIGTERM);  // the script alone, as kill PID sends it
-  char rest[4096];
-  while (std::size_t got = std::fread(rest, 1, sizeof rest, demo.Output)) output.append(rest, got);
-  std::fclose(demo.Output);
-  int status = 0;
-  ::waitpid(demo.Pid, &status, 0);
+  const int status = Finish(demo, output);
 
   ASSERT_TRUE(opened) << output;
   EXPECT_TRUE(served);

@@ -133,6 +133,23 @@ TEST_F(WatchBounds, AHugePageNumberIsNoCrashAndCostsABoundedRound) {
   EXPECT_THAT(fresh.Err, HasSubstr("thread 1: last page " + PageUrl(233, 99999999) + ": no posts (HTTP 404"));
 }
 
+// Page numbers at the top of their range are caught up as any others: the pages from the one
+// seen last to the newest are read, none skipped.
+TEST_F(WatchBounds, PagesAtTheTopOfTheNumbersAreCaughtUpLikeAnyOthers) {
+  SetThread(237, "pages=9223372036854775807&posts=1");
+  const std::string state = WriteTemporaryFile(
+      "top-pages.json", "{\"velthornWatchState\": 2, \"threads\": {\n\t\"" + ThreadUrl(237) +
+                            "\": {\"lastPage\": 9223372036854775805, \"lastPageAddress\": \"x\", \"reported\": []}\n}}\n");
+  const CliResult result = Watch(ThreadUrl(237), state);
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  std::vector<std::string> expected;
+  for (const char* page : {"9223372036854775805", "9223372036854775806"}) {
+    for (int post = 1; post <= 4; ++post) expected.push_back("第" + std::string(page) + "页第" + std::to_string(post) + "楼");
+  }
+  expected.push_back("第9223372036854775807页第1楼");  // the newest page, of one post
+  EXPECT_EQ(PostNames(result.Out), expected);
+}
+
 TEST_F(WatchBounds, AHugeCellIsCutInTheTableOnlyAndTheTableStaysSmall) {
   constexpr std::size_t kCell = 10'000'000;
   SetThread(234, "pages=1&posts=2&cell=10000000");

@@ -153,6 +153,20 @@ TEST_F(WatchLayout, AMembersThreadWorksWithTheCookiesOfALoggedInBrowserThatAreNe
   }
 }
 
+// A redirect to another host: the cookies that host's answer sets are that host's, never the
+// first host's (which the next round would then send them to).
+TEST_F(WatchLayout, TheCookiesAnotherHostSetsAfterARedirectStayThatHosts) {
+  const std::string cookies = WriteTemporaryFile("cookies-redirect.txt", "Cookie: mine=1\n");
+  const std::string jar = FreshPath("jar-redirect.txt");
+  const std::string elsewhere = "http://localhost:" + std::to_string(server_.HttpPort()) + "/cookies";
+  const CliResult result = Watch(server_.HttpUrl("/redirect/302?to=" + elsewhere), FreshPath("redirect.json"),
+                                 {"--layout", "discuz", "--cookies-file", cookies, "--cookie-jar", jar});
+  EXPECT_EQ(result.ExitStatus, 1);  // the page has no posts
+  const std::string kept = FileContent(jar);
+  EXPECT_THAT(kept, HasSubstr("\nlocalhost\tFALSE\t/\tFALSE\t0\ta\t1\n"));
+  EXPECT_EQ(kept.find("127.0.0.1"), std::string::npos) << kept;
+}
+
 TEST_F(WatchLayout, ABadLayoutIsAUsageError) {
   const CliResult result = RunCli({"watch", "--url", DiscuzUrl("thread-1-1-1.html"), "--layout", "phpbb"});
   EXPECT_EQ(result.ExitStatus, 2);
@@ -182,6 +196,31 @@ TEST_F(WatchLayout, TheFeedHoldsOneValidAtomEntryPerNewPostAcrossRounds) {
   EXPECT_EQ(entries[0]["link"], DiscuzUrl("thread-909-13-1.html"));
   EXPECT_EQ(entries[0]["id"], url + "#post-" + std::to_string(909 * 1000 + 121 * 7));  // floor 121's pid
   EXPECT_EQ(entries[10]["id"], url + "#post-" + std::to_string(909 * 1000 + 111 * 7));
+  // Each entry links to the page its post stands on: the second round read the rest of page
+  // 12 (floors 114 to 120) before page 13.
+  EXPECT_EQ(entries[1]["link"], DiscuzUrl("thread-909-12-1.html"));
+  EXPECT_EQ(entries[10]["link"], DiscuzUrl("thread-909-12-1.html"));
+}
+
+// A feed that cannot be brought up to date leaves the round's posts for the next round, as
+// output that cannot be written does: none of them is missing from the feed once it works.
+TEST_F(WatchLayout, PostsTheFeedCouldNotTakeComeAgainNextRound) {
+  SetDiscuzThread(911, "pages=12&posts=2");
+  const std::string url = DiscuzUrl("thread-911-1-1.html");
+  const std::string state = FreshPath("discuz-911.json");
+  const std::string feed = WriteTemporaryFile("feed-911.xml", "<rss version=\"2.0\"></rss>\n");
+  const CliResult refused = Watch(url, state, {"--layout", "discuz", "--feed", feed});
+  EXPECT_EQ(refused.ExitStatus, 1);
+  EXPECT_EQ(Floors(refused.Out), FloorRange(111, 112));
+  EXPECT_THAT(refused.Err, HasSubstr("is left as it is"));
+  EXPECT_THAT(refused.Err, HasSubstr("reported again next round"));
+  EXPECT_EQ(FileContent(feed), "<rss version=\"2.0\"></rss>\n");
+
+  std::filesystem::remove(feed);
+  const CliResult again = Watch(url, state, {"--layout", "discuz", "--feed", feed});
+  EXPECT_EQ(again.ExitStatus, 0) << again.Err;
+  EXPECT_EQ(Floors(again.Out), FloorRange(111, 112));
+  EXPECT_THAT(FileContent(feed), HasSubstr("#post-" + std::to_string(911 * 1000 + 112 * 7)));
 }
 
 }  // namespace
@@ -222,6 +261,23 @@ TEST_F(WatchLayout, FailureAlertsComeOnceAfterThreeFailedRoundsAndOnceOnRecovery
   EXPECT_EQ(all[1]["alerts"][0]["state"], "working");
   EXPECT_TRUE(all[1]["alerts"][0]["error"].is_null());
   EXPECT_EQ(nlohmann::json::parse(FileContent(state))["threads"][ThreadUrl(931)].count("failedRounds"), 0u);
+}
+
+// A count at the top of its range (a state file edited by hand) stays there, alerted once.
+TEST_F(WatchLayout, TheFailureCountStopsAtTheTopOfItsRange) {
+  SetThread(933, "pages=1&posts=2&fail=first");
+  const std::string state = WriteTemporaryFile(
+      "alerts-top.json", "{\"velthornWatchState\": 2, \"threads\": {\n\t\"" + ThreadUrl(933) +
+                             "\": {\"lastPage\": 1, \"lastPageAddress\": \"" + ThreadUrl(933) +
+                             "\", \"reported\": [], \"failedRounds\": 9223372036854775807, \"failureAlerted\": true}\n}}\n");
+  const std::string told = FreshPath("alerts-top.txt");
+  const CliResult failed = Watch(ThreadUrl(933), state, {"--notify-failure", "cat >> '" + told + "'"});
+  EXPECT_EQ(failed.ExitStatus, 1) << failed.Err;
+  EXPECT_EQ(FileContent(told), "");
+  const nlohmann::json entry = nlohmann::json::parse(FileContent(state))["threads"][ThreadUrl(933)];
+  ASSERT_EQ(entry.count("failedRounds"), 1u) << entry;
+  EXPECT_EQ(entry["failedRounds"], 9223372036854775807LL);
+  EXPECT_EQ(entry["failureAlerted"], true);
 }
 
 }  // namespace

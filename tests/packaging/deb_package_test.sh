@@ -103,6 +103,37 @@ env -u XDG_CONFIG_HOME HOME="$scratch/home" "$cli" watch --json >"$scratch/watch
   fail "velthorn-cli watch with ~/.config/velthorn/配置.ini failed"
 python3 "$here/package_checks.py" watch-json "$scratch/watch-home.json"
 
+# Every command of the README's quick start and command-line sections, as a user types it
+# after installing: in a home of its own, the package's programs and files in place of
+# /usr's, the demo forum in place of forum.example (the sample 配置.ini pointed at it once
+# the quick start has copied it), a saved thread page as page.html. A command may end with
+# 0 or 3 (nothing new); one that runs until stopped is stopped after a few seconds.
+readme_home="$scratch/readme-home"
+rm -rf "$readme_home"
+mkdir -p "$readme_home"
+cp "$page" "$readme_home/page.html"
+ran=0
+while IFS= read -r line; do
+  limit=60 stopped_is_fine=
+  if [[ $line == until-stopped$'\t'* ]]; then limit=5 stopped_is_fine=yes line="${line#until-stopped$'\t'}"; fi
+  command="${line//\/usr\/share\/doc\/velthorn/$root/usr/share/doc/velthorn}"
+  command="${command//http:\/\/forum.example/$forum_base}"
+  status=0
+  (cd "$readme_home" && env -u XDG_CONFIG_HOME -u XDG_STATE_HOME HOME="$readme_home" PATH="$root/usr/bin:$PATH" \
+    timeout "$limit" bash -c "$command") >"$scratch/readme-command.out" 2>&1 || status=$?
+  if ! { [ "$status" -eq 0 ] || [ "$status" -eq 3 ] || { [ -n "$stopped_is_fine" ] && [ "$status" -eq 124 ]; }; }; then
+    cat "$scratch/readme-command.out" >&2
+    fail "the README's command failed with status $status: $line"
+  fi
+  user_config="$readme_home/.config/velthorn/配置.ini"
+  if [ -f "$user_config" ] && grep -q "http://forum\.example" "$user_config"; then
+    point_sample_at_forum "$user_config" "$user_config.pointed"
+    mv "$user_config.pointed" "$user_config"
+  fi
+  ran=$((ran + 1))
+done < <(python3 "$here/readme_commands.py" "$source_dir/README.md")
+[ "$ran" -ge 10 ] || fail "only $ran commands found in the README's quick start and command-line sections"
+
 # The window: it starts from the package and its first fetch lists posts (no message box).
 picture="$scratch/window.png"
 XDG_CONFIG_HOME="$scratch/xdg" "$root/usr/bin/velthorn" --screenshot "$picture" 2>"$scratch/window.err" ||

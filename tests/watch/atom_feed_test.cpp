@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +120,56 @@ TEST_F(AtomFeedTest, AFileThatIsNotOurFeedIsLeftAsItIs) {
   // An empty file, as `touch` makes it, is a new feed.
   std::ofstream(file_, std::ios::binary | std::ios::trunc);
   EXPECT_TRUE(AddToFeedFile(file_, {Entry("1", "一")}, kDefaultFeedEntries, "2024-05-01T12:00:00Z", problem)) << problem;
+}
+
+// A page is not ours: its title stands in every entry of its posts, and its posts may be
+// long. The feed stays a file the next round reads back, with the newest posts in it.
+TEST_F(AtomFeedTest, AHugeTitleOrTextIsCutAndTheFeedStaysReadable) {
+  const std::string title(64 << 10, 'T');
+  std::vector<FeedEntry> posts;
+  for (int i = 1; i <= 70; ++i) {
+    FeedEntry post = Entry(std::to_string(i), std::string((1 << 20) + 16, 'x'));
+    post.Title = title;
+    post.Author = title;
+    posts.push_back(std::move(post));
+  }
+  std::string problem;
+  ASSERT_TRUE(AddToFeedFile(file_, posts, kDefaultFeedEntries, "2024-05-01T12:00:00Z", problem)) << problem;
+  EXPECT_LE(std::filesystem::file_size(file_), std::size_t{64} << 20);
+  // A cut never splits a character.
+  const std::string longChinese = "x" + [] {
+    std::string text;
+    for (int i = 0; i < 400'000; ++i) text += "帖";
+    return text;
+  }();
+  ASSERT_TRUE(AddToFeedFile(file_, {Entry("71", longChinese)}, kDefaultFeedEntries, "2024-05-01T12:10:00Z", problem))
+      << problem;
+  Feed feed;
+  ASSERT_TRUE(ParseFeed(FileContent(file_), feed, problem)) << problem;
+  ASSERT_GE(feed.Entries.size(), 60u);
+  ASSERT_LT(feed.Entries.size(), 71u);  // the oldest went
+  EXPECT_EQ(feed.Entries[0].Content, longChinese.substr(0, 1 + ((1 << 20) - 4) / 3 * 3) + "…");
+  const FeedEntry& longPost = feed.Entries[1];
+  EXPECT_EQ(longPost.Id, FeedEntryId("http://bbs.example/thread-9-1-1.html", "70"));
+  EXPECT_EQ(longPost.Title, std::string(1024 - 3, 'T') + "…");
+  EXPECT_EQ(longPost.Author, longPost.Title);
+  EXPECT_EQ(longPost.Content, std::string((1 << 20) - 3, 'x') + "…");
+}
+
+// A feed is made to be read by a feed reader or served by a web server, which runs as a user
+// of its own: a new one gets the mode the user's umask gives new files; one that is there
+// keeps its mode.
+TEST_F(AtomFeedTest, ANewFeedHasTheUsualModeAndAFeedKeepsItsOwn) {
+  const mode_t before = ::umask(022);
+  std::string problem;
+  ASSERT_TRUE(AddToFeedFile(file_, {Entry("1", "一")}, kDefaultFeedEntries, "2024-05-01T12:00:00Z", problem)) << problem;
+  ::umask(before);
+  using std::filesystem::perms;
+  EXPECT_EQ(std::filesystem::status(file_).permissions() & perms::all,
+            perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+  std::filesystem::permissions(file_, perms::owner_read | perms::owner_write, std::filesystem::perm_options::replace);
+  ASSERT_TRUE(AddToFeedFile(file_, {Entry("2", "二")}, kDefaultFeedEntries, "2024-05-01T12:10:00Z", problem)) << problem;
+  EXPECT_EQ(std::filesystem::status(file_).permissions() & perms::all, perms::owner_read | perms::owner_write);
 }
 
 TEST(FeedTime, IsUtcInRfc3339) {

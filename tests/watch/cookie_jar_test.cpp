@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace velthorn::watch {
@@ -66,6 +67,46 @@ TEST(CookieJar, WritesANetscapeCookiesFileOfTheOwnersAlone) {
   EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
+}
+
+// A forum that sets cookie after cookie, round after round, never grows the jar past what a
+// browser keeps: a domain's newest 180, none longer than 4096 bytes.
+TEST(CookieJar, ADomainKeepsItsNewestCookiesAndNoCookieIsHuge) {
+  CookieJar jar;
+  std::string lines;
+  for (int i = 0; i < 300; ++i) lines += "Set-Cookie: n" + std::to_string(i) + "=1; path=/\r\n";
+  lines += "Set-Cookie: big=" + std::string(kMaxSetCookieBytes, 'v') + "\r\n";
+  lines += "Set-Cookie: fits=" + std::string(kMaxSetCookieBytes - 4, 'v') + "\r\n";
+  jar.TakeSetCookies("http://bbs.example/t.html", Response(lines), kNow);
+  const std::vector<StoredCookie> kept = jar.Cookies();
+  ASSERT_EQ(kept.size(), kMaxCookiesPerDomain);
+  EXPECT_EQ(kept.front().Name, "n121");  // n0 to n120 went, the oldest first
+  EXPECT_EQ(kept.back().Name, "fits");
+  // A cookie set again keeps its place; the line sends the longest paths first, then the
+  // earliest set.
+  jar.TakeSetCookies("http://bbs.example/t.html", Response("Set-Cookie: n121=2; path=/\r\nSet-Cookie: deep=1; path=/a\r\n"),
+                     kNow);
+  EXPECT_EQ(jar.Cookies().front().Name, "n122");  // deep pushed out n121, the oldest, replaced or not
+  EXPECT_EQ(jar.CookieLineFor("http://bbs.example/a/x", kNow).substr(0, 22), "deep=1; n122=1; n123=1");
+}
+
+// A cookies file of a great many cookies (as a tool might export them) loads at once: each
+// cookie finds its like among its domain's few, not among all.
+TEST(CookieJar, AGreatManyCookiesOfManyDomainsLoadAtOnce) {
+  CookieJar jar;
+  for (int domain = 0; domain < 2000; ++domain) {
+    for (int name = 0; name < 100; ++name) {
+      StoredCookie cookie;
+      cookie.Domain = "d" + std::to_string(domain) + ".example";
+      cookie.Name = "n" + std::to_string(name);
+      cookie.Value = "v";
+      jar.Add(std::move(cookie), kNow);
+    }
+  }
+  EXPECT_EQ(jar.Cookies().size(), 200'000u);
+  const std::string line = jar.CookieLineFor("http://d1999.example/", kNow);
+  EXPECT_EQ(line.substr(0, 14), "n0=v; n1=v; n2");
+  EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 99);
 }
 
 TEST(CookieDate, ReadsTheFormsServersWrite) {

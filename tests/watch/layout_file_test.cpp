@@ -85,6 +85,8 @@ TEST(LayoutFile, AMistakeIsRefusedNamingWhereItIs) {
       {"[posts]\npattern = a\n[pages]\naddress = (x)\naddress_to = $1\n", "[pages] address_to: needs {page}"},
       {"[posts]\npattern = a\n[pages]\npager = [\n", "[pages] pager: the pattern does not run"},
       {"[posts]\npattern = \xB9\xB2\n", "the file is not UTF-8 text"},
+      // A pager without a group finds no number on any page: every thread would be one page.
+      {"[posts]\npattern = a\n[pages]\npager = 共 \\d+ 页\n", "[pages] pager: needs a group (...) around the number"},
   };
   for (const Case& c : cases) {
     std::string problem;
