@@ -1,5 +1,5 @@
-// The address is split at "://", the end of the authority ("/", "?", "#" or a backslash) and
-// the last "@" before it, as the HTTP stacks split it.
+// The address is split at "://" (or a leading "//"), the end of the authority ("/", "?", "#"
+// or a backslash) and the last "@" before it, as the HTTP stacks split it.
 #include "http/request_address.h"
 
 #include <algorithm>
@@ -13,12 +13,13 @@ namespace {
 constexpr std::string_view kSchemeEnd = "://";
 constexpr const char* kAuthorityEnd = "/?#\\";
 
-// Where the user information ends (just after its "@") in an address that starts at `from`;
-// `from` when there is none.
-std::size_t AfterUserInformation(std::string_view address, std::size_t from) {
-  const std::size_t end = std::min(address.find_first_of(kAuthorityEnd, from), address.size());
-  const std::size_t at = address.substr(from, end - from).rfind('@');
-  return at == std::string_view::npos ? from : from + at + 1;
+// A letter, then letters, digits, "+", "-" and "."; so a "://" in the query of an address
+// without a scheme ("u:p@forum/t?from=http://...") starts no authority.
+bool IsScheme(std::string_view text) {
+  const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  return !text.empty() && isLetter(text.front()) && std::all_of(text.begin(), text.end(), [&](char c) {
+    return isLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  });
 }
 
 struct Authority {
@@ -26,10 +27,9 @@ struct Authority {
   std::optional<std::string_view> Port;
 };
 
-Authority HostAndPort(std::string_view address, std::size_t from) {
-  const std::size_t start = AfterUserInformation(address, from);
-  const std::size_t end = std::min(address.find_first_of(kAuthorityEnd, start), address.size());
-  const std::string_view hostAndPort = address.substr(start, end - start);
+Authority HostAndPort(std::string_view address) {
+  const AddressAuthority parts = AuthorityOf(address);
+  const std::string_view hostAndPort = address.substr(parts.HostStart, parts.End - parts.HostStart);
   Authority authority;
   std::size_t colon = std::string_view::npos;
   if (!hostAndPort.empty() && hostAndPort.front() == '[') {
@@ -46,20 +46,37 @@ Authority HostAndPort(std::string_view address, std::size_t from) {
   return authority;
 }
 
-// The address with the password of its user information shown as "***".
-std::string Shown(std::string_view address) {
-  const std::size_t schemeEnd = address.find(kSchemeEnd);
-  const std::size_t from = schemeEnd == std::string_view::npos ? 0 : schemeEnd + kSchemeEnd.size();
-  const std::size_t at = AfterUserInformation(address, from);
-  const std::size_t colon = address.substr(from, at - from).find(':');
-  if (at == from || colon == std::string_view::npos) return std::string(address);
-  return std::string(address.substr(0, from + colon + 1)) + "***" + std::string(address.substr(at - 1));
-}
-
 }  // namespace
 
+AddressAuthority AuthorityOf(std::string_view address) {
+  AddressAuthority parts;
+  const std::size_t schemeEnd = address.find(kSchemeEnd);
+  if (schemeEnd != std::string_view::npos && IsScheme(address.substr(0, schemeEnd))) {
+    parts.Start = schemeEnd + kSchemeEnd.size();
+  } else if (address.starts_with("//")) {
+    parts.Start = 2;
+  }
+  parts.End = std::min(address.find_first_of(kAuthorityEnd, parts.Start), address.size());
+  const std::size_t at = address.substr(parts.Start, parts.End - parts.Start).rfind('@');
+  parts.HostStart = at == std::string_view::npos ? parts.Start : parts.Start + at + 1;
+  return parts;
+}
+
+std::string ShownAddress(std::string_view address) {
+  const AddressAuthority parts = AuthorityOf(address);
+  const std::string_view user = address.substr(parts.Start, parts.HostStart - parts.Start);
+  const std::size_t colon = user.find(':');
+  if (colon == std::string_view::npos) return std::string(address);  // a user name alone is no secret
+  std::string shown(address.substr(0, parts.Start + colon + 1));
+  shown += "***";
+  shown += address.substr(parts.HostStart - 1);
+  return shown;
+}
+
 std::optional<std::string> AddressProblem(std::string_view address) {
-  const std::string quoted = "'" + Shown(address) + "'";
+  std::string quoted = "'";
+  quoted += ShownAddress(address);
+  quoted += "'";
   const std::size_t schemeEnd = address.find(kSchemeEnd);
   if (schemeEnd == std::string_view::npos) return "the address " + quoted + " has no scheme: begin it with http:// or https://";
   const std::string scheme = AsciiLower(address.substr(0, schemeEnd));
@@ -67,7 +84,7 @@ std::optional<std::string> AddressProblem(std::string_view address) {
     return "the address " + quoted + " has the scheme '" + std::string(address.substr(0, schemeEnd)) +
            "': only http:// and https:// are requested";
   }
-  const Authority authority = HostAndPort(address, schemeEnd + kSchemeEnd.size());
+  const Authority authority = HostAndPort(address);
   if (authority.Host.empty()) return "the address " + quoted + " has no host";
   if (authority.Port) {
     const std::string_view port = *authority.Port;

@@ -1,13 +1,30 @@
 // What a request's address must be before anything is sent: an absolute http or https
 // address with a host. Checked up front by the command line (request, watch --url), so that
-// a mistyped address is a usage error in plain words rather than a failed request.
+// a mistyped address is a usage error in plain words rather than a failed request. And how
+// an address is shown: never with its password.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace velthorn {
+
+// Where the authority of an address lies, as the HTTP stacks split it: after "://", after a
+// leading "//", or from the start of an address without a scheme (one that a stack guesses
+// http for), up to the first "/", "?", "#" or backslash. Its user information is what stands
+// before its last "@".
+struct AddressAuthority {
+  std::size_t Start = 0;      // the authority's first byte
+  std::size_t HostStart = 0;  // just after the user information's "@"; Start when there is none
+  std::size_t End = 0;        // just after the authority
+};
+AddressAuthority AuthorityOf(std::string_view address);
+
+// The address with the password of its user information shown as "***"
+// ("http://u:***@host/t-1.html"), with or without a scheme; an address without one as it is.
+std::string ShownAddress(std::string_view address);
 
 // Why no request can be made to `address`, in English, quoting it with the password of its
 // user information shown as "***"; none when it is an http or https address with a host

@@ -144,8 +144,10 @@ class Lines {
 // "<name>TEXT</name>" into `text`.
 bool ReadElement(Lines& lines, std::string_view name, std::string& text) {
   std::string_view line;
-  const std::string open = "<" + std::string(name) + ">";
-  const std::string close = "</" + std::string(name) + ">";
+  std::string open = "<";
+  open.append(name).append(">");
+  std::string close = "</";
+  close.append(name).append(">");
   if (!lines.Next(line) || !line.starts_with(open) || !line.ends_with(close) || line.size() < open.size() + close.size()) {
     return false;
   }

@@ -2,7 +2,8 @@
 // with a pipe on its standard input that is written without blocking. The command gets the
 // default signal handling whatever watch has set for itself. Its end is waited for in short
 // steps, each cut short by an interruption; at the time limit the whole group is asked to
-// end (SIGTERM) and, a moment later, made to (SIGKILL).
+// end (SIGTERM) and, a moment later, made to (SIGKILL). Whatever the command leaves running
+// in its group when it ends is ended with it, as a job object ends it on Windows.
 #include "watch/notify_command.h"
 
 #include <fcntl.h>
@@ -98,11 +99,14 @@ void WriteInput(int fd, const std::string& bytes, Clock::time_point end) {
   }
 }
 
-// True once the child has ended (its status in `status`), false when `end` came first.
-bool WaitForEnd(pid_t child, int& status, Clock::time_point end, bool heedInterruptions) {
+// True once the child has ended, false when `end` came first. The child is not reaped: while
+// it stays a zombie, its process group's id cannot be taken by another group.
+bool WaitForEnd(pid_t child, Clock::time_point end, bool heedInterruptions) {
   while (true) {
-    const pid_t ended = ::waitpid(child, &status, WNOHANG);
-    if (ended == child || (ended < 0 && errno == ECHILD)) return true;
+    siginfo_t ended{};
+    const int waited = ::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT);
+    if ((waited == 0 && ended.si_pid == child) || (waited < 0 && errno == ECHILD)) return true;
+    if (waited < 0 && errno == EINTR) continue;
     if (Clock::now() >= end || (heedInterruptions && Interrupted())) return false;
     if (heedInterruptions) {
       WaitUnlessInterrupted(kStep);
@@ -112,15 +116,17 @@ bool WaitForEnd(pid_t child, int& status, Clock::time_point end, bool heedInterr
   }
 }
 
-void EndGroup(pid_t group, int& status) {
-  ::kill(-group, SIGTERM);
-  if (WaitForEnd(group, status, Clock::now() + kGraceToEnd, false)) {
-    ::kill(-group, SIGKILL);  // what it started may still run
-    return;
+// Ends the group of `leader` and everything still in it, then reaps the leader.
+int EndGroup(pid_t leader, bool askFirst) {
+  if (askFirst) {
+    ::kill(-leader, SIGTERM);
+    WaitForEnd(leader, Clock::now() + kGraceToEnd, false);
   }
-  ::kill(-group, SIGKILL);
-  while (::waitpid(group, &status, 0) < 0 && errno == EINTR) {
+  ::kill(-leader, SIGKILL);
+  int status = 0;
+  while (::waitpid(leader, &status, 0) < 0 && errno == EINTR) {
   }
+  return status;
 }
 
 }  // namespace
@@ -166,13 +172,13 @@ std::string RunNotifyCommand(const std::string& command, const std::string& inpu
   WriteInput(writeEnd.Get(), input, end);
   writeEnd.Close();
 
-  int status = 0;
-  if (!WaitForEnd(child, status, end, true)) {
+  if (!WaitForEnd(child, end, true)) {
     const bool interrupted = Interrupted();
-    EndGroup(child, status);
+    EndGroup(child, true);
     if (interrupted) return "was ended by the interruption";
     return "ran longer than " + std::to_string(timeLimit.count()) + " seconds and was ended";
   }
+  const int status = EndGroup(child, false);
   if (WIFEXITED(status)) {
     return WEXITSTATUS(status) == 0 ? "" : "exited with status " + std::to_string(WEXITSTATUS(status));
   }

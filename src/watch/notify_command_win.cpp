@@ -2,7 +2,7 @@
 // standard input and our standard error as its output; the count is set in our environment,
 // which it inherits. The input is written by a thread of its own, so that a command that never
 // reads it holds up nothing; at the time limit, or on an interruption, the job is ended with
-// everything the command started.
+// everything the command started, and so is whatever it leaves running when it ends.
 #include "watch/notify_command.h"
 
 #include <windows.h>
@@ -102,10 +102,12 @@ std::string RunNotifyCommand(const std::string& command, const std::string& inpu
   if (waited != WAIT_OBJECT_0) {
     problem = Interrupted() ? "was ended by the interruption"
                             : "ran longer than " + std::to_string(timeLimit.count()) + " seconds and was ended";
-    TerminateJobObject(job.Get(), 1);
-    WaitForSingleObject(processHandle.Get(), INFINITE);
   }
-  // The command's end closes its side of the pipe, which ends a write still waiting.
+  // What the command left running ends with it, as the job's closing would end it, and
+  // before the writer is waited for: a program left holding the input would keep a write
+  // waiting for ever. The end of the last holder ends a write still waiting.
+  TerminateJobObject(job.Get(), 1);
+  WaitForSingleObject(processHandle.Get(), INFINITE);
   if (writer.joinable()) writer.join();
   if (!problem.empty()) return problem;
   DWORD exitCode = 0;

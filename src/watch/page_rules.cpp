@@ -101,6 +101,11 @@ LastPageFound FindLastPage(const Layout& layout, const Text& firstAddress, const
   LastPageFound found;
   if (!layout.Pager) {
     const Text marker = PageMarker(firstPage);
+    // The marker without the "-" that PageMarker puts before it.
+    if (marker.size() - 1 > kLongestPageMarker) {
+      found.OverlongMarker = marker.size() - 1;
+      return found;
+    }
     found.Number = MarkerNumber(marker);
     found.Address = LastPageAddress(firstAddress, marker);
     return found;

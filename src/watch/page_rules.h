@@ -2,6 +2,7 @@
 // tells it, and the address of page N.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -10,12 +11,19 @@
 
 namespace velthorn::watch {
 
+// The longest page marker (the text between "< " and "){") put into an address: a page
+// number has a few digits, and no forum serves an address with kilobytes in their place.
+inline constexpr std::size_t kLongestPageMarker = 4096;
+
 // What the first page says of the last one.
 struct LastPageFound {
   // None: the first page has no "< N){" marker (a pager rule takes a page without a pager
   // for the only page, 1).
   std::optional<long long> Number;
   Text Address;                     // the last page's address; the first page's when it names none
+  // The length of a page marker longer than kLongestPageMarker, which names no page: the
+  // address is then empty. 0 otherwise.
+  std::size_t OverlongMarker = 0;
 };
 
 LastPageFound FindLastPage(const Layout& layout, const Text& firstAddress, const Text& firstPage);

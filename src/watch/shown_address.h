@@ -6,15 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "http/request_address.h"
 #include "seams/text_types.h"
 
 namespace velthorn::watch {
 
-// The address with the password of its user information replaced by "***"
-// ("http://u:***@host/t-1.html"); an address without one as it is.
-std::string ShownAddress(std::string_view utf8Address);
-
-// The same for an address in code page 936, given in UTF-8.
+// ShownAddress (http/request_address.h) of an address in code page 936, given in UTF-8: the
+// password of its user information replaced by "***" ("http://u:***@host/t-1.html").
 std::string ShownAddressOf(const Text& address);
 
 // The scheme, host and port the address names, in lower case, without user information

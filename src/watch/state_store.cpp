@@ -29,6 +29,13 @@ std::filesystem::path StateStore::LockFile() const {
 
 StateStore::Opening StateStore::Open(WatchState& state, std::chrono::milliseconds wait, std::string& problem) {
   Close();
+  std::string reason;
+  // A name that cannot be read (a folder, a FIFO, a device) is refused before a folder or a
+  // lock is made beside it; the file itself is read only under the lock, as it is then.
+  if (FileInPieces look; !look.Open(path_, kMaxStateBytes, reason) && !look.Missing()) {
+    problem = "cannot read the state file " + name_ + ": " + reason;
+    return Opening::Refused;
+  }
   const std::filesystem::path target = FinalTarget(path_);
   if (target.has_parent_path()) {
     std::error_code error;
@@ -39,7 +46,6 @@ StateStore::Opening StateStore::Open(WatchState& state, std::chrono::millisecond
       return Opening::Refused;
     }
   }
-  std::string reason;
   lock_ = FileLock::Take(LockFile(), wait, reason);
   if (!lock_) {
     if (reason == kLockHeldElsewhere) {

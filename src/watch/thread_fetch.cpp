@@ -129,6 +129,11 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
     }
   }
   const LastPageFound last = FindLastPage(layout, thread.Address, firstPage);
+  if (last.OverlongMarker > 0) {
+    fetch.Error = "first page " + fetch.Address + ": its page marker (the text between \"< \" and \"){\") is " +
+                  std::to_string(last.OverlongMarker) + " bytes long, too long for a page number";
+    return fetch;
+  }
   const Text& lastPageAddress = last.Address;
   fetch.LastPageAddress = ShownAddressOf(lastPageAddress);
   fetch.LastPage = last.Number;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_path.h"
 #include "text/utf8.h"
 
 namespace velthorn {
@@ -31,7 +32,7 @@ TEST(NativePathFromText, ConvertsTheNameBeforeTheSeparators) {
 }
 
 TEST(RuntimeReadIniValue, ReadsTheConfigurationBesideTheProgramByItsWindowsName) {
-  const std::filesystem::path directory = std::filesystem::path(testing::TempDir()) / "runtime_ini_目录";
+  const std::filesystem::path directory = velthorn::testing::ScratchPath(u8"runtime_ini_目录");
   std::filesystem::create_directories(directory);
   {
     std::ofstream file(directory / "配置.ini", std::ios::binary);

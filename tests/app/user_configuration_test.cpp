@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/runtime/runtime_operations.h"
+#include "support/scratch_path.h"
 #include "text/utf8.h"
 
 namespace velthorn {
@@ -44,11 +45,11 @@ TEST(UserConfigurationFile, FollowsTheBaseDirectoryVariables) {
 
 // A program directory and a user configuration directory of this test's own, the latter
 // named by XDG_CONFIG_HOME for the length of the test.
-class ConfigurationFallback : public testing::Test {
+class ConfigurationFallback : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
-    root_ = fs::path(testing::TempDir()) / ("user_configuration_" + test);
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    root_ = velthorn::testing::ScratchPath(u8"user_configuration_" + std::u8string(test.begin(), test.end()));
     fs::remove_all(root_);
     fs::create_directories(programDirectory_ = root_ / "bin");
     fs::create_directories(root_ / "xdg" / "velthorn");

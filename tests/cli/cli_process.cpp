@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -19,11 +20,26 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// The files written for a test program, removed when it ends.
+class TemporaryFiles {
+ public:
+  ~TemporaryFiles() {
+    for (const std::string& file : files_) std::remove(file.c_str());
+  }
+  void Add(const std::string& file) { files_.push_back(file); }
+
+ private:
+  std::vector<std::string> files_;
+};
+
+TemporaryFiles temporaryFiles;
+
 }  // namespace
 
 std::string WriteTemporaryFile(const std::string& name, const std::string& bytes) {
   const std::string path = ::testing::TempDir() + "velthorn_cli_" + std::to_string(::getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary) << bytes;
+  temporaryFiles.Add(path);
   return path;
 }
 

@@ -1,8 +1,9 @@
 // velthorn-cli watch in bounded time, memory and output whatever the server says: a thread
 // far behind its state is caught up in rounds of a bounded number of pages, a failing page
-// keeps the pages read before it, a huge page number is no crash, a huge cell is cut in the
-// table only, a notification is ended at its time limit, and output that could not be
-// written leaves its posts for the next round.
+// keeps the pages read before it, a huge page number is no crash, a page marker longer than
+// any page number is never made into an address, a huge cell is cut in the table only, a
+// notification is ended at its time limit and so is whatever it leaves running, and output
+// that could not be written leaves its posts for the next round.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -133,6 +134,29 @@ TEST_F(WatchBounds, AHugePageNumberIsNoCrashAndCostsABoundedRound) {
   EXPECT_THAT(fresh.Err, HasSubstr("thread 1: last page " + PageUrl(233, 99999999) + ": no posts (HTTP 404"));
 }
 
+TEST_F(WatchBounds, APageMarkerLongerThanAnyPageNumberIsNeverMadeIntoAnAddress) {
+  // A page number of a million digits: no forum has such a page, and the address made of it
+  // would be a megabyte in every message, document and state file.
+  SetThread(238, "pages=1&posts=2");
+  const std::string state = FreshPath("long_marker.json");
+  ASSERT_EQ(Watch(ThreadUrl(238), state).ExitStatus, 0);
+  const std::string saved = FileContent(state);
+
+  SetThread(238, "pages=1&posts=2&marker_digits=1000000");
+  const CliResult tsv = Watch(ThreadUrl(238), state);
+  EXPECT_EQ(tsv.ExitStatus, 1);
+  EXPECT_EQ(tsv.Out, "");
+  EXPECT_EQ(tsv.Err, "velthorn-cli watch: thread 1: first page " + ThreadUrl(238) +
+                         ": its page marker (the text between \"< \" and \"){\") is 1000000 bytes long, too long for "
+                         "a page number\n");
+  EXPECT_EQ(Requests(238), 1) << "nothing but the first page was asked for";
+  EXPECT_EQ(FileContent(state), saved) << "the thread keeps what it had";
+
+  const CliResult json = RunCli({"watch", "--json", "--url", ThreadUrl(238)});
+  EXPECT_EQ(json.ExitStatus, 1);
+  EXPECT_LT(json.Out.size(), 1000u) << json.Out.substr(0, 1000);
+}
+
 // Page numbers at the top of their range are caught up as any others: the pages from the one
 // seen last to the newest are read, none skipped.
 TEST_F(WatchBounds, PagesAtTheTopOfTheNumbersAreCaughtUpLikeAnyOthers) {
@@ -208,6 +232,23 @@ TEST_F(WatchBounds, AHangingNotifyIsEndedAtItsTimeLimitWithEverythingItStarted) 
   const std::string pid = FileContent(pidFile);
   ASSERT_FALSE(pid.empty());
   EXPECT_TRUE(ProcessGone(static_cast<pid_t>(std::stol(pid)), 10s)) << "its own children end with it";
+}
+
+TEST_F(WatchBounds, WhatANotifyCommandLeavesRunningIsEndedWithIt) {
+  // With --every, a command that leaves a process behind each round would leave them by the
+  // hundred; it ends with the command, as in a job object on Windows.
+  SetThread(240, "pages=1&posts=1");
+  const std::string pidFile = FreshPath("left_pid");
+  const CliResult run = RunCli({"watch", "--format", "tsv", "--url", ThreadUrl(240), "--notify",
+                                "sleep 600 > /dev/null 2>&1 & echo $! > '" + pidFile + "'"});
+  EXPECT_EQ(run.ExitStatus, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  const std::string pid = FileContent(pidFile);
+  ASSERT_FALSE(pid.empty());
+  const pid_t left = static_cast<pid_t>(std::stol(pid));
+  const bool gone = ProcessGone(left, 10s);
+  if (!gone) ::kill(left, SIGKILL);
+  EXPECT_TRUE(gone) << "what the command left running ended with it";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "cli/cli_process.h"
 #include "cli/watch_fixture.h"
 #include "support/configuration_encodings.h"
+#include "support/scratch_path.h"
 #include "http/web_request.h"
 #include "text/utf8.h"
 
@@ -151,7 +152,7 @@ TEST_F(WatchCommand, APathThatIsNotARegularFileIsRefusedWithoutWaiting) {
 TEST_F(WatchCommand, TheDefaultConfigurationThatCannotBeReadIsNamedWhereItIsLookedFor) {
   const std::filesystem::path cli(VELTHORN_CLI_PATH);
   if (std::filesystem::exists(cli.parent_path() / u8"配置.ini")) GTEST_SKIP() << "a 配置.ini lies beside velthorn-cli";
-  const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / "velthorn_watch_xdg";
+  const std::filesystem::path home = velthorn::testing::ScratchPath(u8"watch_xdg");
   const std::filesystem::path unreadable = home / "velthorn" / u8"配置.ini";
   std::filesystem::create_directories(unreadable);  // a directory where the file should be
   ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
@@ -160,6 +161,7 @@ TEST_F(WatchCommand, TheDefaultConfigurationThatCannotBeReadIsNamedWhereItIsLook
   const std::u8string name = unreadable.u8string();
   EXPECT_EQ(result.ExitStatus, 2) << result.Err;
   EXPECT_THAT(result.Err, HasSubstr("cannot read " + std::string(name.begin(), name.end()) + ": it is a directory"));
+  std::filesystem::remove_all(home);
 }
 
 TEST_F(WatchCommand, TsvIsOneEscapedLinePerPostAfterItsThreadNumber) {
@@ -269,7 +271,7 @@ TEST_F(WatchCommand, BadArgumentsAreUsageErrors) {
     const CliResult result = RunCli(arguments);
     EXPECT_EQ(result.ExitStatus, 2) << arguments.back();
     // One line that says what is wrong, then where the help is.
-    EXPECT_THAT(result.Err, MatchesRegex("velthorn-cli watch: [^\n]+\nTry 'velthorn-cli watch --help'\.\n")) << arguments.back();
+    EXPECT_THAT(result.Err, MatchesRegex("velthorn-cli watch: [^\n]+\nTry 'velthorn-cli watch --help'\\.\n")) << arguments.back();
     EXPECT_EQ(result.Out, "");
   }
   const CliResult help = RunCli({"watch", "--help"});

@@ -37,7 +37,16 @@ std::string WatchFixture::FreshPath(const std::string& name) const {
       (std::filesystem::temp_directory_path() / ("velthorn_watch_" + std::to_string(getpid()) + "_" + name)).string();
   std::error_code ignored;
   std::filesystem::remove_all(path, ignored);
+  freshPaths_.push_back(path);
   return path;
+}
+
+void WatchFixture::TearDown() {
+  for (const std::string& path : freshPaths_) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+    std::filesystem::remove(path + ".lock", ignored);
+  }
 }
 
 std::string FileContent(const std::string& path) {

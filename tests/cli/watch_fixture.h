@@ -12,6 +12,8 @@
 class WatchFixture : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(server_.Ready()); }
+  // Removes what FreshPath named, and the locks beside.
+  void TearDown() override;
 
   // Shapes watched thread `id` (no id starts with 1): "pages=2&posts=3" and the other
   // settings of the server's /watch/set.
@@ -21,10 +23,13 @@ class WatchFixture : public ::testing::Test {
   // The first page's address of watched thread `id`, with "-1" where the page number stands.
   std::string ThreadUrl(int id) const;
   std::string PageUrl(int id, int page) const;
-  // A fresh path in the test's temporary folder (nothing there yet).
+  // A fresh path in the test's temporary folder (nothing there yet), removed after the test.
   std::string FreshPath(const std::string& name) const;
 
   velthorn::testing::TestServer& server_ = velthorn::testing::TestServer::Shared();
+
+ private:
+  mutable std::vector<std::string> freshPaths_;
 };
 
 // The whole content of a file; empty when there is none.

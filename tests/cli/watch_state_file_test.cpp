@@ -168,4 +168,24 @@ TEST_F(WatchStateFile, APasswordInAnAddressIsNeverStoredShownOrHandedOn) {
   EXPECT_TRUE(nlohmann::json::parse(FileContent(state))["threads"].contains(shown));
 }
 
+TEST_F(WatchStateFile, APasswordInAConfiguredAddressWithoutASchemeIsNeverStoredOrShownEither) {
+  // http:// forgotten in 配置.ini: the start-up download guesses it, the thread fails later.
+  const std::string secret = "s3cret-pa55";
+  const std::string hostAndPath = ThreadUrl(520).substr(ThreadUrl(520).find("://") + 3);
+  const std::string configuration = WriteTemporaryFile(
+      "secret_scheme.ini", "[帖子1]\n网址1=watcher:" + secret + "@" + hostAndPath + "\n[帖子2]\n网址2=//watcher:" +
+                               secret + "@" + hostAndPath + "\n");
+  const std::string state = FreshPath("secret_scheme.json");
+  const std::string alerts = FreshPath("secret_scheme_alerts.json");
+  const CliResult run = RunCli({"watch", "--json", "--config", configuration, "--state", state, "--failures", "1",
+                                "--notify-failure", "cat > '" + alerts + "'"});
+  EXPECT_EQ(run.ExitStatus, 1) << run.Err;
+  EXPECT_EQ(nlohmann::json::parse(run.Out)["threads"][0]["address"], "watcher:***@" + hostAndPath);
+  EXPECT_EQ(nlohmann::json::parse(run.Out)["threads"][1]["address"], "//watcher:***@" + hostAndPath);
+  EXPECT_FALSE(FileContent(alerts).empty());
+  for (const std::string& text : {run.Out, run.Err, FileContent(state), FileContent(alerts)}) {
+    EXPECT_THAT(text, Not(HasSubstr(secret)));
+  }
+}
+
 }  // namespace

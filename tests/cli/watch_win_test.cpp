@@ -139,6 +139,27 @@ TEST_F(WatchOnWindows, EndsANotificationThatRunsLongerThanItsTimeLimit) {
   }
 }
 
+TEST_F(WatchOnWindows, WhatANotificationLeavesRunningEndsWithItAndHoldsNothingUp) {
+  // The program left running holds the command's input and never reads it; the round's
+  // document (a cell of 200 KB) is more than the pipe holds.
+  SetThread(605, "pages=1&posts=1&cell=200000");
+  const std::string pidFile = FreshPath("left_pid.txt");
+  std::string notify = "\"";
+  notify += SystemPath(VELTHORN_NOTIFY_PROBE).string() + "\" --leave " + pidFile;
+  const CliRun run = RunCli({"watch", "--url", ThreadUrl(605), "--format", "tsv", "--notify", notify});
+  EXPECT_EQ(run.ExitCode, 0u) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  const std::string pid = FileContent(pidFile);
+  ASSERT_FALSE(pid.empty());
+  const HANDLE left = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(std::stoul(pid)));
+  if (left != nullptr) {
+    const DWORD ended = WaitForSingleObject(left, 10000);
+    if (ended != WAIT_OBJECT_0) TerminateProcess(left, 1);
+    EXPECT_EQ(ended, WAIT_OBJECT_0) << "the program it left ended with its job";
+    CloseHandle(left);
+  }
+}
+
 TEST_F(WatchOnWindows, FetchesThreadsSideBySide) {
   for (int id : {602, 603}) SetThread(id, "pages=1&posts=1&meet=2");
   const CliRun run = RunCli({"watch", "--json", "--url", ThreadUrl(602), "--url", ThreadUrl(603)});

@@ -1,4 +1,5 @@
-// Addresses checked before a request: what is refused and why.
+// Addresses checked before a request: what is refused and why; and how an address is shown,
+// its password never.
 #include "http/request_address.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,28 @@ TEST(RequestAddress, AnAddressWithoutAnHttpSchemeOrAHostIsRefusedInPlainWords) {
     SCOPED_TRACE(c.Address);
     EXPECT_EQ(AddressProblem(c.Address).value_or(""), c.Problem);
   }
+}
+
+TEST(RequestAddress, APasswordIsShownAsStarsWhereverAStackWouldTakeItForOne) {
+  struct Case {
+    std::string Address;
+    std::string Shown;
+  };
+  const Case cases[] = {
+      {"http://u:pw@forum/t-1.html", "http://u:***@forum/t-1.html"},
+      {"HTTPS://u:pw@Forum:8443", "HTTPS://u:***@Forum:8443"},
+      {"http://u:p@ss@forum/", "http://u:***@forum/"},
+      {"http://u:pw@forum\\t-1.html", "http://u:***@forum\\t-1.html"},
+      {"http://u@forum/t-1.html", "http://u@forum/t-1.html"},
+      {"http://forum/t?next=http://a:b@c/", "http://forum/t?next=http://a:b@c/"},
+      // Without a scheme (a stack guesses http), or with only the "//" of one.
+      {"u:pw@forum/t-1.html", "u:***@forum/t-1.html"},
+      {"//u:pw@forum/t-1.html", "//u:***@forum/t-1.html"},
+      {"u:pw@forum/t?from=http://x/", "u:***@forum/t?from=http://x/"},
+      {"forum/t-1.html", "forum/t-1.html"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownAddress(c.Address), c.Shown) << c.Address;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "support/scratch_path.h"
 #include "support/test_server.h"
 
 namespace velthorn {
@@ -99,7 +100,7 @@ TEST_F(RequestCommand, ReportsEveryOutputAsJson) {
 }
 
 TEST_F(RequestCommand, BodyOutWritesTheRawBodyAndLeavesTheTextOut) {
-  const std::string file = ::testing::TempDir() + "velthorn_body.bin";
+  const std::string file = velthorn::testing::ScratchPath(u8"body.bin").string();
   const CliRun run = RunCli({Server().HttpUrl("/charset/zero"), "--body-out", file});
   ASSERT_EQ(run.ExitStatus, 0) << run.Output;
   const nlohmann::json report = nlohmann::json::parse(run.Output);
@@ -146,7 +147,7 @@ TEST_F(RequestCommand, FailuresAndUsageErrors) {
   for (const auto& arguments : usage) {
     const CliRun run = RunCli(arguments);
     EXPECT_EQ(run.ExitStatus, 2) << run.Output;
-    EXPECT_THAT(run.Output, MatchesRegex("velthorn-cli request: [^\n]+\nTry 'velthorn-cli request --help'\.\n"));
+    EXPECT_THAT(run.Output, MatchesRegex("velthorn-cli request: [^\n]+\nTry 'velthorn-cli request --help'\\.\n"));
   }
   EXPECT_EQ(RunCli({"--help"}).ExitStatus, 0);
 }

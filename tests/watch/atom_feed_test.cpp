@@ -13,6 +13,8 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "support/scratch_path.h"
+
 namespace velthorn::watch {
 namespace {
 
@@ -34,6 +36,8 @@ nlohmann::json CheckedEntries(const std::filesystem::path& feed, std::string* re
   return nlohmann::json::parse(printed);
 }
 
+std::u8string Utf8(const std::string& name) { return std::u8string(name.begin(), name.end()); }
+
 FeedEntry Entry(const std::string& id, const std::string& content) {
   return {FeedEntryId("http://bbs.example/thread-9-1-1.html", id), "标题 - 论坛", "http://bbs.example/thread-9-2-1.html",
           "2024-05-01T12:00:00Z", "作者", content};
@@ -41,13 +45,15 @@ FeedEntry Entry(const std::string& id, const std::string& content) {
 
 class AtomFeedTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir_ = std::filesystem::path(::testing::TempDir()) /
-                               ("atom-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  // Of this process alone: the suites of other builds and checkouts run the same cases at once.
+  std::filesystem::path dir_ = velthorn::testing::ScratchPath(
+      u8"atom-" + Utf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   std::string file_ = (dir_ / "feed.xml").string();
   void SetUp() override {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
 };
 
 TEST_F(AtomFeedTest, RoundsAddTheirNewPostsInFrontOnceEachAsValidAtom) {

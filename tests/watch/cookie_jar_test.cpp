@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/scratch_path.h"
+
 namespace velthorn::watch {
 namespace {
 
@@ -59,7 +61,7 @@ TEST(CookieJar, WritesANetscapeCookiesFileOfTheOwnersAlone) {
             "# Netscape HTTP Cookie File\n# Written by velthorn-cli watch: the cookies of its forums.\n"
             "#HttpOnly_bbs.example\tFALSE\t/\tFALSE\t1900631700\tauth\ts3cret\n"
             ".example\tTRUE\t/forum\tTRUE\t0\twide\t1\n");
-  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "cookie-jar-test.txt";
+  const std::filesystem::path file = velthorn::testing::ScratchPath(u8"cookie-jar-test.txt");
   std::filesystem::remove(file);
   std::string problem;
   ASSERT_TRUE(SaveCookieJar(file.string(), jar, kNow, problem)) << problem;
@@ -67,6 +69,7 @@ TEST(CookieJar, WritesANetscapeCookiesFileOfTheOwnersAlone) {
   EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
+  std::filesystem::remove(file);
 }
 
 // A forum that sets cookie after cookie, round after round, never grows the jar past what a
@@ -97,9 +100,10 @@ TEST(CookieJar, AGreatManyCookiesOfManyDomainsLoadAtOnce) {
   for (int domain = 0; domain < 2000; ++domain) {
     for (int name = 0; name < 100; ++name) {
       StoredCookie cookie;
-      cookie.Domain = "d" + std::to_string(domain) + ".example";
-      cookie.Name = "n" + std::to_string(name);
-      cookie.Value = "v";
+      // Appended, not made from a literal: GCC 12 warns falsely of that here (-Wrestrict).
+      cookie.Domain.append("d").append(std::to_string(domain)).append(".example");
+      cookie.Name.append("n").append(std::to_string(name));
+      cookie.Value.append("v");
       jar.Add(std::move(cookie), kNow);
     }
   }

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "support/scratch_path.h"
 #include "watch/file_replacement.h"
 
 namespace velthorn::watch {
@@ -22,11 +23,12 @@ namespace {
 using ::testing::HasSubstr;
 using namespace std::chrono_literals;
 
-class StateFile : public testing::Test {
+class StateFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("velthorn_state_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // Of this process alone: the suites of other builds and checkouts run the same cases at once.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    directory_ = velthorn::testing::ScratchPath(u8"state_" + std::u8string(test.begin(), test.end()));
     std::filesystem::remove_all(directory_);
     std::filesystem::create_directories(directory_);
   }
@@ -142,6 +144,24 @@ TEST_F(StateFile, ThatIsNotOursOrCannotBeReadIsRefusedAndLeftAlone) {
   EXPECT_THAT(problem, HasSubstr("cannot read the state file " + Name("folder.json")));
   // Neither holds the lock now.
   EXPECT_EQ(StateStore(Name("foreign.json")).Open(state, 0ms, problem), StateStore::Opening::Refused);
+}
+
+TEST_F(StateFile, ANameThatIsNoFileIsRefusedWithNothingMadeBesideIt) {
+  std::filesystem::create_directories(Path("folder.json"));
+  std::vector<std::string> names{"folder.json"};
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(Path("fifo.json").c_str(), 0600), 0);
+  names.push_back("fifo.json");
+#endif
+  for (const std::string& name : names) {
+    StateStore store(Name(name));
+    WatchState state;
+    std::string problem;
+    EXPECT_EQ(store.Open(state, 0ms, problem), StateStore::Opening::Refused) << name;
+    EXPECT_THAT(problem, HasSubstr("cannot read the state file " + Name(name) + ": it is a ")) << name;
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(Listing(), names) << "no lock beside them";
 }
 
 #ifndef _WIN32
