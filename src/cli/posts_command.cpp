@@ -51,6 +51,12 @@ class StreamedList final : public PlatformRuntimeOperations {
   void ListSetCellUnits(ControlId, int row, int column, std::u16string_view units) override {
     if (IsLastRow(row, column)) rows_.SetUnits(static_cast<std::size_t>(column), units);
   }
+  // A block of rows is converted and written at once, on several threads.
+  std::size_t ListAppendRows(ControlId, const ListRows& rows) override {
+    rows_.WriteRows(rows);
+    rowCount_ += static_cast<int>(rows.Count());
+    return rows.Count();
+  }
   void ShowMessageBox(const Text& text, int style) override { console_.ShowMessageBox(text, style); }
   void ProcessPendingMessages() override {}
 
@@ -161,9 +167,8 @@ int RunPostsCommand(const Arguments& arguments) {
   const SavedPageDecoding decoding =
       DecodeSavedPage(text, charset ? std::optional<Text>(TextFromUtf8(*charset)) : std::nullopt, recoded);
   if (decoding == SavedPageDecoding::Refused) {
-    std::fprintf(stderr, "velthorn-cli posts: --charset: %s is not a charset the page can be read in\n",
-                 charset->c_str());
-    return 2;
+    return commandLine.UsageError("--charset takes the name of a charset the page can be read in, not '" + *charset +
+                                  "'");
   }
   if (decoding == SavedPageDecoding::Recoded) text = recoded;
   text = text.substr(0, text.find('\0'));

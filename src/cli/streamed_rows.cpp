@@ -21,6 +21,16 @@ constexpr std::size_t kUnitsPerCell = 8;
 constexpr std::size_t kListColumnsGuess = 4;
 constexpr std::size_t kRoomForLastCell = 4096;
 
+// A cell from the engine's units: the units themselves where their text would give them back,
+// else what the cell's text shows (a euro sign, a replaced byte, ...).
+void AppendUnitsCell(std::string& out, std::u16string_view units) {
+  if (com::AnsiKeepsString(units)) {
+    watch::AppendTabSeparatedUnits(out, units);
+  } else {
+    watch::AppendTabSeparatedCell(out, TextToUtf8(com::AnsiFromString(units)));
+  }
+}
+
 }  // namespace
 
 StreamedRows::StreamedRows(std::FILE* out, std::size_t pieceUnits) : out_(out), pieceUnits_(pieceUnits) {
@@ -69,34 +79,51 @@ void StreamedRows::AppendRows(std::size_t firstRow, std::size_t endRow, std::str
         out.append(texts_, cell.Offset, cell.Length);
         continue;
       }
-      const std::u16string_view cellUnits = units.substr(cell.Offset, cell.Length);
-      if (com::AnsiKeepsString(cellUnits)) {
-        watch::AppendTabSeparatedUnits(out, cellUnits);
-      } else {
-        // What the cell's text shows: a euro sign, a replaced byte, ...
-        watch::AppendTabSeparatedCell(out, TextToUtf8(com::AnsiFromString(cellUnits)));
-      }
+      AppendUnitsCell(out, units.substr(cell.Offset, cell.Length));
     }
     out += '\n';
   }
 }
 
-void StreamedRows::Flush() {
-  const std::size_t rows = rowStarts_.size();
+template <typename Append>
+void StreamedRows::Write(std::size_t rows, std::size_t bytesGuess, const Append& append) {
   if (rows == 0) return;
   const std::size_t pieces = std::clamp<std::size_t>(rows / kRowsPerThread, 1, engine::SearchThreads());
   if (written_.size() < pieces) written_.resize(pieces);
   engine::RunOnThreads(pieces, engine::SearchThreads(), [&](std::size_t piece) {
     std::string& out = written_[piece];
     out.clear();
-    out.reserve(3 * (units_.size() / pieces) + texts_.size() + 8 * (rows / pieces) + 64);
-    AppendRows(rows * piece / pieces, rows * (piece + 1) / pieces, out);
+    out.reserve(bytesGuess / pieces + 64);
+    append(rows * piece / pieces, rows * (piece + 1) / pieces, out);
   });
   for (std::size_t piece = 0; piece < pieces; ++piece) std::fwrite(written_[piece].data(), 1, written_[piece].size(), out_);
+}
+
+void StreamedRows::Flush() {
+  const std::size_t rows = rowStarts_.size();
+  if (rows == 0) return;
+  Write(rows, 3 * units_.size() + texts_.size() + 8 * rows,
+        [&](std::size_t first, std::size_t end, std::string& out) { AppendRows(first, end, out); });
   units_.clear();
   texts_.clear();
   cells_.clear();
   rowStarts_.clear();
+}
+
+void StreamedRows::WriteRows(const ListRows& rows) {
+  Flush();
+  const std::size_t count = rows.Count();
+  std::size_t units = 0;
+  for (std::u16string_view cell : rows.Cells) units += cell.size();
+  Write(count, 3 * units + rows.Columns * count, [&](std::size_t first, std::size_t end, std::string& out) {
+    for (std::size_t row = first; row < end; ++row) {
+      for (std::size_t column = 0; column < rows.Columns; ++column) {
+        if (column > 0) out += '\t';
+        AppendUnitsCell(out, rows.Cells[row * rows.Columns + column]);
+      }
+      out += '\n';
+    }
+  });
 }
 
 }  // namespace velthorn::cli

@@ -1,6 +1,7 @@
 // The rows velthorn-cli posts writes: cells gathered as they arrive (the engine's UTF-16 units,
 // copied once, or a cell's text) and written out in large pieces as tab-separated UTF-8 lines,
-// each piece converted and escaped on several threads and written in row order.
+// each piece converted and escaped on several threads and written in row order; or a block
+// of rows taken whole, converted and written the same way without being gathered first.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "seams/text_types.h"
+#include "seams/window_operations.h"
 
 namespace velthorn::cli {
 
@@ -34,6 +36,8 @@ class StreamedRows {
   void SetText(std::size_t column, const Text& text);
   // Writes every row gathered so far.
   void Flush();
+  // Writes every row gathered so far, then `rows`.
+  void WriteRows(const ListRows& rows);
 
  private:
   // A cell is a stretch of units_ or, for a cell given as a text, of texts_ (UTF-8, escaped).
@@ -44,6 +48,10 @@ class StreamedRows {
   };
   Cell& CellOf(std::size_t column);
   void AppendRows(std::size_t firstRow, std::size_t endRow, std::string& out) const;
+  // Converts `rows` rows in stretches, one a thread, through append(first, end, out), and
+  // writes them in order; `bytesGuess` is about what they come to.
+  template <typename Append>
+  void Write(std::size_t rows, std::size_t bytesGuess, const Append& append);
 
   std::FILE* out_;
   std::size_t pieceUnits_;

@@ -63,6 +63,11 @@ class RegexObject {
   // want of a match or group), for a reader that takes the units as they are.
   com::Variant SubMatchString(std::int32_t MatchIndex, std::int32_t GroupIndex);
 
+  // Not an operation of the class: whether copies of this object (Copy, made on the thread
+  // that reads them) may read the matches on several threads at once. The engine's objects
+  // say so; the system's are bound to the apartment of the thread that made them.
+  bool MatchesReadableSideBySide() const { return Matches.ReadableSideBySide(); }
+
   // Not an operation of the class: why the last Create's run or ReplaceMatches failed, as
   // the engine said it; empty when it did not fail (or the engine gave no reason).
   const Text& FailureReason() const { return failureReason_; }

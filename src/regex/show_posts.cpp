@@ -1,6 +1,15 @@
 // The cells go in exactly as the engine returns the groups: nothing trimmed or decoded.
+// The rows go to the list in waves: the cells of a wave are read first, in stretches of rows
+// side by side on several threads where the engine's objects allow it (each thread through a
+// copy of the object, with its own COM initialisation), then handed to the list in one call,
+// in page order.
 #include "regex/show_posts.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/search_threads.h"
+#include "engine/worker_pool.h"
 #include "seams/window_operations.h"
 #include "regex/regex_object.h"
 
@@ -15,7 +24,48 @@ const Text kFetchFailedMessage =
 // "数量：0"
 const Text kNoPostsSuffix = "\xCA\xFD\xC1\xBF\xA3\xBA" "0";
 
-constexpr std::int32_t kPostFields = 4;
+constexpr std::size_t kPostFields = 4;
+// The rows one thread reads at a time; a wave of rows has one such stretch for each thread.
+constexpr std::size_t kRowsPerStretch = 2048;
+
+// The cells of `rows` matches from match `first` (numbered from 1), row after row: `values`
+// keeps each group's text as the engine gave it, `cells` views it.
+void ReadCells(RegexObject& reader, std::size_t first, std::size_t rows, com::Variant* values,
+               std::u16string_view* cells) {
+  for (std::size_t row = 0; row < rows; ++row) {
+    for (std::size_t field = 0; field < kPostFields; ++field) {
+      com::Variant& value = values[row * kPostFields + field];
+      value = reader.SubMatchString(static_cast<std::int32_t>(first + row), static_cast<std::int32_t>(field + 1));
+      cells[row * kPostFields + field] = value.AsStringView();
+    }
+  }
+}
+
+// Appends the rows of every match to the list, wave after wave; the rows the list took.
+std::int32_t AppendRows(const RegexObject& posts, std::size_t count) {
+  const unsigned threads = posts.MatchesReadableSideBySide() ? std::max(1u, engine::SearchThreads()) : 1u;
+  const std::size_t waveRows = threads * kRowsPerStretch;
+  std::vector<com::Variant> values(std::min(count, waveRows) * kPostFields);
+  std::vector<std::u16string_view> cells(values.size());
+  std::size_t shown = 0;
+  while (shown < count) {
+    const std::size_t rows = std::min(waveRows, count - shown);
+    const std::size_t stretches = (rows + kRowsPerStretch - 1) / kRowsPerStretch;
+    engine::RunOnThreads(stretches, threads, [&](std::size_t stretch) {
+      // Made on the thread that reads through it, so that it initialises COM there.
+      RegexObject reader = posts.Copy();
+      const std::size_t from = stretch * kRowsPerStretch;
+      const std::size_t to = std::min(rows, from + kRowsPerStretch);
+      ReadCells(reader, shown + 1 + from, to - from, values.data() + from * kPostFields,
+                cells.data() + from * kPostFields);
+    });
+    const std::size_t taken =
+        Window().ListAppendRows(ControlId::超级列表框1, ListRows{{cells.data(), rows * kPostFields}, kPostFields});
+    shown += std::min(taken, rows);
+    if (taken < rows) break;  // the list is full: the rows it took stay
+  }
+  return static_cast<std::int32_t>(shown);
+}
 
 }  // namespace
 
@@ -48,17 +98,7 @@ std::int32_t ShowPosts(std::string_view PageText) {
     Window().ShowMessageBox(kFetchFailedMessage + kNoPostsSuffix, kMessageBoxErrorStyle);
     return 0;
   }
-  for (std::int32_t match = 1; match <= count; ++match) {
-    const int row = Window().ListInsertRow(ControlId::超级列表框1);
-    if (row < 0) return match - 1;  // the list is full: the rows it took stay
-    for (std::int32_t group = 1; group <= kPostFields; ++group) {
-      // Each cell is taken once, as the engine has it: the list makes of the units what it
-      // keeps (see WindowOperations::ListSetCellUnits).
-      const com::Variant cell = posts.SubMatchString(match, group);
-      Window().ListSetCellUnits(ControlId::超级列表框1, row, group - 1, cell.AsStringView());
-    }
-  }
-  return count;
+  return AppendRows(posts, static_cast<std::size_t>(count));
 }
 
 }  // namespace velthorn

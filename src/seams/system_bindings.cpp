@@ -57,9 +57,13 @@ std::mutex bindingMutex;
   } else {
     std::fprintf(stderr, "致命错误：无法绑定函数 %s，程序结束。\n", entry.FunctionName);
   }
-  std::fflush(stderr);
 #ifdef _WIN32
+  std::fflush(stderr);
   ShowBindingFailureBox(entry.LibraryFile, entry.FunctionName);
+#else
+  // What the stand-in loader knows beyond the names: a library the module needs is missing.
+  if (!standin::LastLoadFailure().empty()) std::fprintf(stderr, "%s\n", standin::LastLoadFailure().c_str());
+  std::fflush(stderr);
 #endif
   std::_Exit(EXIT_FAILURE);
 }

@@ -35,6 +35,18 @@ void WindowOperations::ListSetCellUnits(ControlId list, int row, int column, std
   ListSetCellText(list, row, column, com::AnsiFromString(units));
 }
 
+std::size_t WindowOperations::ListAppendRows(ControlId list, const ListRows& rows) {
+  const std::size_t count = rows.Count();
+  for (std::size_t taken = 0; taken < count; ++taken) {
+    const int row = ListInsertRow(list);
+    if (row < 0) return taken;
+    for (std::size_t column = 0; column < rows.Columns; ++column) {
+      ListSetCellUnits(list, row, static_cast<int>(column), rows.Cells[taken * rows.Columns + column]);
+    }
+  }
+  return count;
+}
+
 WindowOperations& Window() { return *currentOperations; }
 
 ScopedWindowOperations::ScopedWindowOperations(WindowOperations& operations) : previous_(currentOperations) {

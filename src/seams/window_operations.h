@@ -3,7 +3,9 @@
 // the recording test double each implement them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "seams/text_types.h"
@@ -43,6 +45,14 @@ struct DateTime {
 // Message-box style: the error icon with a single OK button.
 inline constexpr int kMessageBoxErrorStyle = 16;
 
+// Rows for ListAppendRows: `Columns` cells a row, row after row, each cell the engine's
+// UTF-16 units as ListSetCellUnits takes them.
+struct ListRows {
+  std::span<const std::u16string_view> Cells;
+  std::size_t Columns = 0;
+  std::size_t Count() const { return Columns == 0 ? 0 : Cells.size() / Columns; }
+};
+
 class WindowOperations {
  public:
   virtual ~WindowOperations() = default;
@@ -59,6 +69,10 @@ class WindowOperations {
   // shows what ListSetCellText shows for the units made a text (com::AnsiFromString), which
   // is the units themselves wherever com::AnsiKeepsString says so. By default it is that text.
   virtual void ListSetCellUnits(ControlId list, int row, int column, std::u16string_view units);
+  // Appends the rows at the end in order, each as ListInsertRow and then ListSetCellUnits for
+  // its cells in column order would (which is what it does by default), and gives how many
+  // the list took: fewer than given when it can take no more, the refused row adding nothing.
+  virtual std::size_t ListAppendRows(ControlId list, const ListRows& rows);
 
   // A modal box with caption "信息：", no owner, task-modal; returns when closed.
   virtual void ShowMessageBox(const Text& text, int style) = 0;

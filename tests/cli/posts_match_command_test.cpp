@@ -343,4 +343,20 @@ TEST(MatchCommand, BadArgumentsAreUsageErrors) {
   EXPECT_NE(help.Out.find("--quote-marker"), std::string::npos);
 }
 
+// The network stack (libcurl and the libraries it brings) is opened by the first request, as
+// WinHTTP is bound then: posts and match never load it, request does (the dynamic loader's
+// own account of the libraries a run opens, LD_DEBUG=libs, tells).
+TEST(NetworkLibrary, PostsAndMatchNeverOpenItARequestDoes) {
+  const auto opened = [](const std::vector<std::string>& arguments) {
+    ::setenv("LD_DEBUG", "libs", 1);
+    CliResult run = RunCli(arguments);
+    ::unsetenv("LD_DEBUG");
+    return run.Err.find("libcurl.so") != std::string::npos;
+  };
+  EXPECT_FALSE(opened({"posts", kThreadPage}));
+  EXPECT_FALSE(opened({"match", "a(.)", kThreadPage}));
+  // Port 1 refuses the connection: the request fails, after opening the library.
+  EXPECT_TRUE(opened({"request", "http://127.0.0.1:1/"}));
+}
+
 }  // namespace

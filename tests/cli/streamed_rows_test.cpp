@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/search_threads.h"
 #include "support/scratch_file.h"
@@ -48,6 +49,36 @@ TEST(StreamedRows, EveryRowComesOutWholeAndInOrderWhateverThePiecesAndThreads) {
       }
       EXPECT_EQ(file.Content(), expected) << threads << " threads, pieces of " << pieceUnits;
     }
+  }
+  engine::SetSearchThreads(0);
+}
+
+// A block of rows goes out whole after the rows gathered before it, each cell as its text
+// shows it, on any number of threads.
+TEST(StreamedRows, ABlockOfRowsFollowsTheRowsGatheredBeforeIt) {
+  std::vector<std::u16string> kept;
+  for (int row = 0; row < 5000; ++row) {
+    kept.push_back(u"\u5C11" + std::u16string(static_cast<std::size_t>(row % 3), u'\t'));
+    kept.push_back(row % 4 == 0 ? u"\u20AC" : u"b");  // the euro sign's text is the byte 0x80
+  }
+  const std::vector<std::u16string_view> cells(kept.begin(), kept.end());
+  std::string expected = "first\n";
+  for (int row = 0; row < 5000; ++row) {
+    std::string tabs;
+    for (int tab = 0; tab < row % 3; ++tab) tabs += "\\t";
+    expected += "少" + tabs + "\t" + (row % 4 == 0 ? "€" : "b") + "\n";
+  }
+  for (unsigned threads : {1u, 4u}) {
+    engine::SetSearchThreads(threads);
+    std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
+    ASSERT_NE(file, nullptr);
+    {
+      StreamedRows rows(file.get());
+      rows.StartRow(1);
+      rows.SetUnits(0, u"first");
+      rows.WriteRows(ListRows{cells, 2});
+    }
+    EXPECT_EQ(Written(file.get()), expected) << threads << " threads";
   }
   engine::SetSearchThreads(0);
 }

@@ -10,8 +10,13 @@
 
 #include "app/recording/recording_window.h"
 #include "engine/regexp_matcher.h"
+#include "engine/search_threads.h"
+#include "engine/worker_pool.h"
 #include "text/utf8.h"
 #include "winapi/com/class_registry.h"
+#ifndef _WIN32
+#include "winapi/com/com_apartment.h"
+#endif
 
 namespace velthorn {
 namespace {
@@ -152,6 +157,36 @@ TEST_F(ShowPostsTest, LongLinesOfMarkupAroundThePostsLoseNoPost) {
     EXPECT_EQ(window.Rows[19][0], Gbk("经20"));
     EXPECT_TRUE(window.MessageBoxes.empty());
   }
+}
+
+// A page of many posts is read in stretches of rows side by side on several threads: every
+// row comes out in page order whatever the number of threads, a list that fills up in the
+// middle of a stretch stops at the refused row, and every thread that read leaves its COM
+// initialisation as it found it.
+TEST_F(ShowPostsTest, ManyPostsReadOnSeveralThreadsComeOutInPageOrder) {
+  constexpr int kPosts = 9000;
+  const Text page = PageWithLongLines(kPosts, "<b>%d</b>", 1);
+  for (unsigned threads : {1u, 4u}) {
+    engine::SetSearchThreads(threads);
+    for (std::size_t limit : {std::size_t{SIZE_MAX}, std::size_t{5000}}) {
+      window.Rows.clear();
+      window.Calls.clear();
+      window.RowLimit = limit;
+      const std::size_t expected = std::min<std::size_t>(limit, kPosts);
+      EXPECT_EQ(ShowPosts(page), static_cast<std::int32_t>(expected)) << threads << " threads";
+      ASSERT_EQ(window.Rows.size(), expected);
+      for (std::size_t row = 0; row < expected; ++row) {
+        ASSERT_EQ(window.Rows[row], Row("经" + std::to_string(row + 1), "名", "门", "末")) << row;
+      }
+      if (limit < kPosts) EXPECT_EQ(window.Calls.back(), "ListInsertRow");
+    }
+  }
+#ifndef _WIN32
+  std::vector<int> depths(8, -1);
+  engine::RunOnThreads(depths.size(), 4, [&](std::size_t part) { depths[part] = standin::ComInitializationDepth(); });
+  EXPECT_EQ(depths, std::vector<int>(8, 0));
+#endif
+  engine::SetSearchThreads(0);
 }
 
 }  // namespace

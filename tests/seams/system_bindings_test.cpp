@@ -8,6 +8,7 @@
 
 #include "winapi/com/com_apartment.h"
 #include "winapi/loader/loader.h"
+#include "winapi/winhttp/curl_library.h"
 
 namespace velthorn {
 namespace {
@@ -91,6 +92,32 @@ TEST(WinHttpBindingsDeathTest, EntriesEighteenAndNineteenAreBoundSeparately) {
 TEST(WinHttpBindingsDeathTest, MissingLibraryEndsTheProgramNamingFunctionAndLibrary) {
   EXPECT_EXIT(BindEntry({"nosuch.dll", "WinHttpOpen"}), ::testing::ExitedWithCode(EXIT_FAILURE),
               "nosuch.dll.*WinHttpOpen");
+}
+
+// The WinHTTP stand-in opens libcurl when its first function is bound: a library that cannot
+// be had ends the program as a missing winhttp.dll does, saying which library is missing;
+// the COM and code page entries never need it.
+TEST(WinHttpBindingsDeathTest, AMissingNetworkLibraryEndsTheFirstRequestAsAMissingDllDoes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        standin::winhttp::SetCurlLibraryFileForTesting("libvelthorn-no-such-curl.so");
+        bound::CoInitialize(nullptr);
+        bound::CoUninitialize();
+        if (standin::winhttp::CurlLoaded()) std::exit(2);
+        bound::WinHttpCheckPlatform();
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(EXIT_FAILURE),
+      "Winhttp.dll.*WinHttpCheckPlatform.*\n.*Winhttp.dll needs libvelthorn-no-such-curl.so");
+  // The start-up download reaches libcurl without the bindings: the same end.
+  EXPECT_EXIT(
+      {
+        standin::winhttp::SetCurlLibraryFileForTesting("libvelthorn-no-such-curl.so");
+        standin::winhttp::Curl();
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(EXIT_FAILURE), "libvelthorn-no-such-curl.so");
 }
 
 TEST(WinHttpBindingsDeathTest, MissingExportEndsTheProgramNamingTheFunction) {

@@ -54,6 +54,23 @@ TEST(BytesToText, StopsAtTheFirstZeroByte) {
   EXPECT_EQ(BytesToText(""), "");
 }
 
+// A window that takes rows only one at a time gets a block of rows as one insert and then its
+// cells in column order for each row, and the block ends at the row the list refuses.
+TEST(ListAppendRows, ByDefaultInsertsEachRowThenSetsItsCellsAndStopsAtARefusedRow) {
+  RecordingWindow window;
+  window.RowLimit = 2;
+  const std::u16string_view cells[] = {u"a", u"b", u"\u4E2D", u"", u"e", u"f"};
+  EXPECT_EQ(window.ListAppendRows(ControlId::超级列表框1, ListRows{cells, 2}), 2u);
+  const std::vector<std::string> expected = {
+      "ListInsertRow", "ListSetCellText 0 0 a", "ListSetCellText 0 1 b", "ListInsertRow",
+      "ListSetCellText 1 0 \xD6\xD0", "ListSetCellText 1 1 ", "ListInsertRow"};
+  EXPECT_EQ(window.Calls, expected);
+  EXPECT_EQ(window.Rows[1][0], "\xD6\xD0");
+  window.RowLimit = SIZE_MAX;
+  EXPECT_EQ(window.ListAppendRows(ControlId::超级列表框1, ListRows{cells, 3}), 2u);
+  EXPECT_EQ(window.Rows.size(), 4u);
+}
+
 TEST(CurrentWindowOperations, ScopedOperationsAreInstalledAndRestored) {
   // Without a platform the quiet stand-in answers: nothing shown, nothing fetched.
   EXPECT_EQ(Window().ListInsertRow(ControlId::超级列表框1), -1);

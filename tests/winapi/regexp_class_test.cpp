@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "com_test_support.h"
 #include "engine/regexp_matcher.h"
@@ -291,6 +293,54 @@ TEST(RegExpReplaceFailure, ABadPatternGivesTheEmptyValue) {
   ComInitializedScope com;
   ComObject engine = MakeEngine(u"(", kGlobal);
   EXPECT_TRUE(engine.CallMethod("Replace", {u"abc", u"x"}).IsEmpty());
+}
+
+// The result objects of one run read on several threads at once: every thread gets every
+// match and group as they are, whatever the others read meanwhile (a spare object that one
+// thread reuses is never one that another still reads).
+TEST(RegExpResults, ReadSideBySideOnSeveralThreadsEachGetsItsOwnMatches) {
+  ComInitializedScope com;
+  std::u16string subject;
+  constexpr int kMatches = 3000;
+  for (int match = 0; match < kMatches; ++match) {
+    for (char c : "<" + std::to_string(match) + ">") subject += static_cast<char16_t>(c);
+  }
+  ComObject matches = MakeEngine(u"<(\\d+)>", kGlobal).CallMethod("Execute", {subject}).AsObject();
+  ASSERT_EQ(matches.GetProperty("Count").AsInt(), kMatches);
+#ifdef _WIN32
+  if (com::SystemRegExpChosenForTesting()) {
+    EXPECT_FALSE(matches.ReadableSideBySide());  // the system's objects live in one apartment
+    return;
+  }
+#endif
+  ASSERT_TRUE(matches.ReadableSideBySide());
+  constexpr int kThreads = 8;
+  std::vector<int> wrong(kThreads, 0);
+  std::vector<std::thread> readers;
+  for (int reader = 0; reader < kThreads; ++reader) {
+    readers.emplace_back([&, reader] {
+      ComInitializedScope threadCom;
+      com::NamedMember item("Item");
+      com::NamedMember groups("SubMatches");
+      com::NamedMember groupItem("Item");
+      for (int round = 0; round < 3; ++round) {
+        for (int index = 0; index < kMatches; ++index) {
+          // Each thread walks the matches from a place of its own, so that they read different
+          // matches at the same moment; the match is held while its groups are read.
+          const int match = (index + reader * 397) % kMatches;
+          std::u16string number;
+          for (char c : std::to_string(match)) number += static_cast<char16_t>(c);
+          ComObject found = matches.GetProperty(item, {match}).AsObject();
+          ComObject group = found.GetProperty(groups).AsObject();
+          const std::u16string text = group.GetProperty(groupItem, {0}).AsString();
+          const std::u16string whole = found.GetProperty("Value").AsString();
+          if (text != number || whole != u"<" + number + u">") ++wrong[reader];
+        }
+      }
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // that a hop from https back to http can be refused wherever it occurs in the chain.
 #include "app/runtime/http_get.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -21,16 +19,18 @@ namespace velthorn {
 
 namespace {
 
+using standin::winhttp::Curl;
+
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 
 struct CurlEasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void operator()(CURL* handle) const { Curl().easy_cleanup(handle); }
 };
 struct CurlListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
 };
 struct CurlUrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(CURLU* url) const { Curl().url_cleanup(url); }
 };
 
 // Taking less than was given ends the transfer: a body beyond the limit keeps what came.
@@ -42,7 +42,7 @@ size_t AppendBody(char* data, size_t size, size_t count, void* body) {
   return given <= room ? given : 0;
 }
 
-bool IsHttps(const std::string& url) { return url.size() >= 8 && curl_strnequal(url.c_str(), "https://", 8); }
+bool IsHttps(const std::string& url) { return url.size() >= 8 && Curl().strnequal(url.c_str(), "https://", 8); }
 
 struct Hop {
   bool Failed = false;  // nothing usable: no connection, no response
@@ -55,17 +55,17 @@ struct Hop {
 std::string CauseOf(CURL* handle, CURLcode result, const char* errorBuffer, long status, const std::string& url,
                     RequestClock::time_point deadline) {
   curl_off_t connectTime = 0;
-  curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectTime);
+  Curl().easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectTime);
   const RequestPhase phase = status >= 200      ? RequestPhase::ReadingBody
                              : connectTime == 0 ? RequestPhase::Connecting
                                                 : RequestPhase::WaitingForHeaders;
   char* host = nullptr;
-  const std::unique_ptr<CURLU, CurlUrlDeleter> parsed(curl_url());
+  const std::unique_ptr<CURLU, CurlUrlDeleter> parsed(Curl().url());
   std::string hostName;
-  if (parsed && curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-      curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+  if (parsed && Curl().url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      Curl().url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) {
     hostName = host;
-    curl_free(host);
+    Curl().free(host);
   }
   standin::winhttp::FailureContext context;
   context.Host = hostName;
@@ -77,44 +77,44 @@ std::string CauseOf(CURL* handle, CURLcode result, const char* errorBuffer, long
 Hop FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& limits,
               RequestClock::time_point deadline) {
   Hop hop;
-  std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
+  std::unique_ptr<CURL, CurlEasyDeleter> curl(Curl().easy_init());
   if (!curl) {
     hop.Failed = true;
     return hop;
   }
   CURL* handle = curl.get();
-  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+  Curl().easy_setopt(handle, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+  Curl().easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+  Curl().easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+  Curl().easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
   // An empty proxy name switches proxies off, the *_proxy environment variables included.
-  curl_easy_setopt(handle, CURLOPT_PROXY, "");
-  curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  Curl().easy_setopt(handle, CURLOPT_PROXY, "");
+  Curl().easy_setopt(handle, CURLOPT_NOPROXY, "*");
+  Curl().easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  Curl().easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   // The same extra trust anchors as the WinHTTP layer (the README's VELTHORN_CA_BUNDLE).
   if (const char* bundle = std::getenv(standin::kCaBundleVariable); bundle != nullptr && *bundle != '\0') {
-    curl_easy_setopt(handle, CURLOPT_CAINFO, bundle);
+    Curl().easy_setopt(handle, CURLOPT_CAINFO, bundle);
   }
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.Connect.count()));
+  Curl().easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  Curl().easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.Connect.count()));
   // The receive limit: give up when no byte at all has come for that long (whole seconds).
   const auto receiveSeconds = std::chrono::ceil<std::chrono::seconds>(limits.Receive).count();
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(receiveSeconds));
+  Curl().easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Curl().easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(receiveSeconds));
   // The total limit: however the server drips its bytes, the transfer ends at the deadline.
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(MillisecondsLeft(deadline))));
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &hop.Body);
+  Curl().easy_setopt(handle, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(MillisecondsLeft(deadline))));
+  Curl().easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
+  Curl().easy_setopt(handle, CURLOPT_WRITEDATA, &hop.Body);
   char errorBuffer[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+  Curl().easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
 
-  const CURLcode result = curl_easy_perform(handle);
+  const CURLcode result = Curl().easy_perform(handle);
   long status = 0;
-  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  Curl().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && hop.Body.size() >= kHttpGetMaxBodyBytes)) {
     hop.Cause = CauseOf(handle, result, errorBuffer, status, url, deadline);
   } else if (result != CURLE_OK) {
@@ -126,7 +126,7 @@ Hop FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& 
     return hop;
   }
   char* location = nullptr;
-  if (result == CURLE_OK && curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+  if (result == CURLE_OK && Curl().easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
       location != nullptr) {
     hop.RedirectTo = location;
   }
@@ -142,11 +142,9 @@ ByteBuffer HttpGet(const Text& address, const HttpGetLimits& limits) {
     SetLastRequestErrorCause("no address");
     return {};
   }
-  standin::winhttp::StartCurl();
-
   curl_slist* list = nullptr;
   for (const char* header : {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache"}) {
-    list = curl_slist_append(list, header);
+    list = Curl().slist_append(list, header);
   }
   std::unique_ptr<curl_slist, CurlListDeleter> headers(list);
 

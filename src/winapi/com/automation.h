@@ -93,6 +93,10 @@ class DispatchObject {
   virtual MemberId IdOfName(std::string_view member);
   // Reads the property of a number IdOfName gave; false when that fails.
   virtual bool GetPropertyById(MemberId id, std::span<const Variant> arguments, Variant& result);
+  // Whether the object, and every object it gives out, may be read from several threads at
+  // once (COM's free threading); false for an object bound to the apartment that made it,
+  // the system's among them.
+  virtual bool ReadableSideBySide() const { return false; }
 };
 
 // A member name whose number is looked up on its first use and kept for every later use,
@@ -136,6 +140,8 @@ class ComObject {
   Variant GetProperty(NamedMember& member, std::initializer_list<Variant> arguments = {}) const;
   bool PutProperty(std::string_view member, const Variant& value) const;
   Variant CallMethod(std::string_view member, std::initializer_list<Variant> arguments = {}) const;
+  // See DispatchObject::ReadableSideBySide; false for the empty object.
+  bool ReadableSideBySide() const { return object_ != nullptr && object_->ReadableSideBySide(); }
 
  private:
   std::shared_ptr<DispatchObject> object_;

@@ -2,9 +2,20 @@
 // is a stretch of the shared subject, never a copy. A match (or SubMatches) object that its
 // caller has let go of is used again for the next one asked for: nobody can tell it from a
 // new one, and a run over many matches then makes two objects in all.
+//
+// The objects may be read from several threads at once (the rows of a large page are read
+// side by side). Nothing they share changes after the run, and what one reader reuses or
+// counts references to is its own: each thread keeps its own spare objects (a thread reuses
+// only spares it keeps), and each object refers to the subject through a reference of its
+// own, so that the readers of one page never count on the same counter. No thread-local
+// object with a destructor is used: MinGW's thread-local storage may be gone when such a
+// destructor runs at a thread's end.
 #include "winapi/com/regexp_results.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <limits>
 
 #include "winapi/com/member_name.h"
@@ -28,24 +39,67 @@ bool TakeIndex(std::span<const Variant> arguments, std::size_t count, std::size_
   return true;
 }
 
-// The text of one group (0: the whole match) as a stretch of the subject.
-Variant GroupText(const std::shared_ptr<const engine::MatchResults>& results, std::size_t match, int group) {
-  const std::size_t start = results->Start(match, group);
-  return Variant::Slice(results->SharedSubject(), start, results->End(match, group) - start);
+// Who is asking: the address of a thread-local object, distinct for every thread alive (a
+// thread started later may be given the address of one that has ended, and then takes over
+// what that one kept).
+const void* ThisThread() {
+  thread_local const char marker = 0;
+  return &marker;
 }
 
-// The object in `slot` again when only the slot holds it, else a new one; either way set to
-// `match`.
-template <typename Object>
-const std::shared_ptr<Object>& ObjectFor(std::shared_ptr<Object>& slot, const std::shared_ptr<const engine::MatchResults>& results,
-                                         std::size_t match) {
-  if (slot && slot.use_count() == 1) {
-    slot->SetMatch(match);
-  } else {
-    slot = std::make_shared<Object>(results, match);
-  }
-  return slot;
+// A reference of its own to the subject: the same units, kept alive through the shared one,
+// counted apart from every other reader's.
+std::shared_ptr<const engine::UnitString> OwnReference(const std::shared_ptr<const engine::UnitString>& subject) {
+  return std::shared_ptr<const engine::UnitString>(subject.get(), [keep = subject](const engine::UnitString*) {});
 }
+
+// The text of one group (0: the whole match) as a stretch of the subject.
+Variant GroupText(const engine::MatchResults& results, const std::shared_ptr<const engine::UnitString>& subject,
+                  std::size_t match, int group) {
+  const std::size_t start = results.Start(match, group);
+  return Variant::Slice(subject, start, results.End(match, group) - start);
+}
+
+// The object in `spare` again when only the spare holds it, else a new one kept as the spare;
+// either way set to `match`. Only the thread that keeps the spare calls it.
+template <typename Object>
+std::shared_ptr<Object> ObjectFor(std::shared_ptr<Object>& spare, const std::shared_ptr<const engine::MatchResults>& results,
+                                  std::size_t match) {
+  if (spare && spare.use_count() == 1) {
+    spare->SetMatch(match);
+  } else {
+    spare = std::make_shared<Object>(results, match);
+  }
+  return spare;
+}
+
+constexpr std::size_t kCacheLine = 64;
+
+// Spare objects kept for the threads that read a collection, one a thread, each on a cache
+// line of its own: a thread takes a free place on its first read (the place its address
+// points to) and keeps it; a thread whose place another thread holds makes new objects.
+template <typename Object>
+class PerThreadSpares {
+ public:
+  // The object for `match`: the calling thread's spare again where it can be, else a new one.
+  std::shared_ptr<Object> For(const std::shared_ptr<const engine::MatchResults>& results, std::size_t match) {
+    const void* me = ThisThread();
+    Spare& spare = spares_[(reinterpret_cast<std::uintptr_t>(me) / kCacheLine) % kPlaces];
+    const void* holder = spare.Holder.load(std::memory_order_acquire);
+    if (holder != me && (holder != nullptr || !spare.Holder.compare_exchange_strong(holder, me))) {
+      return std::make_shared<Object>(results, match);
+    }
+    return ObjectFor(spare.Kept, results, match);
+  }
+
+ private:
+  static constexpr std::size_t kPlaces = 64;
+  struct alignas(kCacheLine) Spare {
+    std::atomic<const void*> Holder{nullptr};
+    std::shared_ptr<Object> Kept;
+  };
+  std::array<Spare, kPlaces> spares_;
+};
 
 // The numbers of the result objects' members (see MemberId).
 enum ResultMember : MemberId { kCount = 1, kItem, kValue, kFirstIndex, kLength, kSubMatches };
@@ -73,6 +127,7 @@ class ReadOnlyObject : public DispatchObject {
     }
     return kNoMemberId;
   }
+  bool ReadableSideBySide() const final { return true; }
 
  protected:
   virtual std::span<const NamedNumber> Members() const = 0;
@@ -106,7 +161,7 @@ class CollectionObject : public ReadOnlyObject {
 class SubMatchesObject final : public CollectionObject {
  public:
   SubMatchesObject(std::shared_ptr<const engine::MatchResults> results, std::size_t match)
-      : results_(std::move(results)), match_(match) {}
+      : results_(std::move(results)), subject_(OwnReference(results_->SharedSubject())), match_(match) {}
   void SetMatch(std::size_t match) { match_ = match; }
 
  protected:
@@ -116,28 +171,35 @@ class SubMatchesObject final : public CollectionObject {
   Variant ItemAt(std::size_t index) override {
     const int group = static_cast<int>(index) + 1;
     if (!results_->Participated(match_, group)) return Variant();
-    return GroupText(results_, match_, group);
+    return GroupText(*results_, subject_, match_, group);
   }
 
  private:
   std::shared_ptr<const engine::MatchResults> results_;
+  std::shared_ptr<const engine::UnitString> subject_;
   std::size_t match_;
 };
 
 class MatchObject final : public ReadOnlyObject {
  public:
   MatchObject(std::shared_ptr<const engine::MatchResults> results, std::size_t match)
-      : results_(std::move(results)), match_(match) {}
+      : results_(std::move(results)),
+        subject_(OwnReference(results_->SharedSubject())),
+        match_(match),
+        maker_(ThisThread()) {}
   void SetMatch(std::size_t match) { match_ = match; }
 
   bool GetPropertyById(MemberId id, std::span<const Variant> arguments, Variant& result) override {
     if (!arguments.empty()) return false;
     switch (id) {
-      case kValue: result = GroupText(results_, match_, 0); return true;
+      case kValue: result = GroupText(*results_, subject_, match_, 0); return true;
       case kFirstIndex: result = CountVariant(results_->Start(match_, 0)); return true;
       case kLength: result = CountVariant(results_->End(match_, 0) - results_->Start(match_, 0)); return true;
       case kSubMatches:
-        result = Variant(std::shared_ptr<DispatchObject>(ObjectFor(groups_, results_, match_)));
+        // The spare is the making thread's; a match read on another thread gives new ones.
+        result = Variant(std::shared_ptr<DispatchObject>(
+            maker_ == ThisThread() ? ObjectFor(groups_, results_, match_)
+                                   : std::make_shared<SubMatchesObject>(results_, match_)));
         return true;
       default: return false;
     }
@@ -152,7 +214,9 @@ class MatchObject final : public ReadOnlyObject {
 
  private:
   std::shared_ptr<const engine::MatchResults> results_;
+  std::shared_ptr<const engine::UnitString> subject_;
   std::size_t match_;
+  const void* maker_;  // the thread that made it, the one that keeps its spare
   std::shared_ptr<SubMatchesObject> groups_;
 };
 
@@ -163,12 +227,12 @@ class MatchCollectionObject final : public CollectionObject {
  protected:
   std::size_t ItemCount() const override { return results_->MatchCount(); }
   Variant ItemAt(std::size_t index) override {
-    return Variant(std::shared_ptr<DispatchObject>(ObjectFor(spare_, results_, index)));
+    return Variant(std::shared_ptr<DispatchObject>(spares_.For(results_, index)));
   }
 
  private:
   std::shared_ptr<const engine::MatchResults> results_;
-  std::shared_ptr<MatchObject> spare_;
+  PerThreadSpares<MatchObject> spares_;
 };
 
 }  // namespace

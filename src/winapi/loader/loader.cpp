@@ -7,12 +7,19 @@
 #include <map>
 #include <mutex>
 
+#include "winapi/winhttp/curl_library.h"
+
 namespace {
 
 struct StandInModule {
   std::string FileName;  // lower case
   StandInExports Exports;
+  // Opens what the module needs beyond the program itself, on its first load (as the system
+  // loads a DLL's imports); false with the reason when that cannot be had. None: nothing.
+  bool (*LoadsWhatItNeeds)(std::string& problem) = nullptr;
 };
+
+thread_local std::string lastLoadFailure;
 
 std::string LowerAscii(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -22,7 +29,8 @@ std::string LowerAscii(std::string text) {
 
 const std::vector<StandInModule>& Modules() {
   static const std::vector<StandInModule> modules = {
-      {"winhttp.dll", WinHttpStandInExports()},
+      // The network stack is opened only when a program first binds a WinHTTP function.
+      {"winhttp.dll", WinHttpStandInExports(), &standin::winhttp::LoadCurl},
       {"ole32.dll", Ole32StandInExports()},
       {"kernel32.dll", Kernel32StandInExports()},
       // Present so that a search through the standard libraries finds them, but they export
@@ -48,8 +56,16 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
   if (fileName == nullptr) return nullptr;
   const std::string wanted = LowerAscii(fileName);
   for (const StandInModule& module : Modules()) {
-    if (module.FileName == wanted) return const_cast<StandInModule*>(&module);
+    if (module.FileName != wanted) continue;
+    std::string problem;
+    if (module.LoadsWhatItNeeds != nullptr && !module.LoadsWhatItNeeds(problem)) {
+      lastLoadFailure = fileName + std::string(" needs ") + problem;
+      return nullptr;
+    }
+    lastLoadFailure.clear();
+    return const_cast<StandInModule*>(&module);
   }
+  lastLoadFailure = fileName + std::string(": no such library");
   return nullptr;
 }
 
@@ -67,6 +83,8 @@ FARPROC GetProcAddress(HMODULE handle, LPCSTR exportName) {
 }
 
 namespace standin {
+const std::string& LastLoadFailure() { return lastLoadFailure; }
+
 std::size_t ExportLookupCount(const std::string& exportName) {
   std::lock_guard<std::mutex> lock(lookupMutex);
   auto found = LookupCounts().find(exportName);

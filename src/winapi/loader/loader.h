@@ -20,12 +20,16 @@ StandInExports WinHttpStandInExports();   // winapi/winhttp
 StandInExports Ole32StandInExports();     // winapi/com
 StandInExports Kernel32StandInExports();  // winapi/codepage
 
-// A loaded module handle, or null when no stand-in library has that file name.
+// A loaded module handle, or null when no stand-in library has that file name or what the
+// module needs cannot be opened (winhttp.dll needs libcurl; see standin::LastLoadFailure).
 HMODULE LoadLibraryA(LPCSTR fileName);
 // The export's address, or null when the module does not export that name.
 FARPROC GetProcAddress(HMODULE module, LPCSTR exportName);
 
 namespace standin {
+// Why the calling thread's last LoadLibraryA that found nothing failed ("winhttp.dll needs
+// libcurl.so.4: ..."), where the system would leave only an error code.
+const std::string& LastLoadFailure();
 // How many times GetProcAddress has been asked for this export name (for tests).
 std::size_t ExportLookupCount(const std::string& exportName);
 }  // namespace standin

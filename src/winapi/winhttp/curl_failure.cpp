@@ -2,7 +2,6 @@
 // 990 bytes remaining to read"); the prefixes that only repeat the kind of failure are cut.
 #include "winapi/winhttp/curl_failure.h"
 
-#include <curl/curl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "winapi/winhttp/curl_library.h"
 #include "winapi/winhttp/winhttp_standin.h"
 
 namespace standin::winhttp {
@@ -36,7 +36,7 @@ std::string CaBundleProblem() {
 
 SystemError FailureOfTransfer(CURL* easy, int curlCode, const char* errorBuffer, const FailureContext& context) {
   const std::string message =
-      errorBuffer != nullptr && *errorBuffer != '\0' ? errorBuffer : curl_easy_strerror(static_cast<CURLcode>(curlCode));
+      errorBuffer != nullptr && *errorBuffer != '\0' ? errorBuffer : Curl().easy_strerror(static_cast<CURLcode>(curlCode));
   const std::string brokeOff = context.BodyStarted ? "body broke off: " : "connection broke off: ";
   switch (curlCode) {
     case CURLE_OK:
@@ -47,7 +47,7 @@ SystemError FailureOfTransfer(CURL* easy, int curlCode, const char* errorBuffer,
       return {ERROR_WINHTTP_NAME_NOT_RESOLVED, "proxy not found: " + message};
     case CURLE_COULDNT_CONNECT: {
       long osError = 0;
-      if (easy != nullptr) curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError);
+      if (easy != nullptr) Curl().easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError);
       if (osError == ECONNREFUSED) return {ERROR_WINHTTP_CANNOT_CONNECT, "connection refused"};
       return {ERROR_WINHTTP_CANNOT_CONNECT,
               "cannot connect: " + (osError != 0 ? std::string(std::strerror(static_cast<int>(osError))) : message)};

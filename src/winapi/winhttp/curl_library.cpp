@@ -1,19 +1,107 @@
-// One curl_global_init for the process, undone at exit.
+// libcurl opened with dlopen and its functions bound with dlsym, once for the process (a
+// function-local static, so threads that start transfers at once wait for the one load); one
+// curl_global_init, undone at exit. The library stays loaded for the program's life.
 #include "winapi/winhttp/curl_library.h"
 
-#include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 namespace standin::winhttp {
 
 namespace {
 
-struct CurlLibrary {
-  CurlLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-  ~CurlLibrary() { curl_global_cleanup(); }
+std::atomic<const char*> fileForTesting{nullptr};
+std::atomic<bool> loaded{false};
+
+class CurlLibrary {
+ public:
+  CurlLibrary() {
+    const char* forTesting = fileForTesting.load();
+    file_ = forTesting != nullptr ? forTesting : kCurlLibraryFile;
+    handle_ = dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) {
+      const char* reason = dlerror();
+      problem_ = reason != nullptr ? reason : file_ + ": cannot be opened";
+      return;
+    }
+    loaded.store(true);
+    if (!(Bind(functions_.global_init, "curl_global_init") && Bind(functions_.global_cleanup, "curl_global_cleanup") &&
+          Bind(functions_.easy_init, "curl_easy_init") && Bind(functions_.easy_duphandle, "curl_easy_duphandle") &&
+          Bind(functions_.easy_cleanup, "curl_easy_cleanup") && Bind(functions_.easy_setopt, "curl_easy_setopt") &&
+          Bind(functions_.easy_getinfo, "curl_easy_getinfo") && Bind(functions_.easy_perform, "curl_easy_perform") &&
+          Bind(functions_.easy_pause, "curl_easy_pause") && Bind(functions_.easy_strerror, "curl_easy_strerror") &&
+          Bind(functions_.multi_init, "curl_multi_init") && Bind(functions_.multi_cleanup, "curl_multi_cleanup") &&
+          Bind(functions_.multi_add_handle, "curl_multi_add_handle") &&
+          Bind(functions_.multi_remove_handle, "curl_multi_remove_handle") &&
+          Bind(functions_.multi_perform, "curl_multi_perform") && Bind(functions_.multi_poll, "curl_multi_poll") &&
+          Bind(functions_.multi_info_read, "curl_multi_info_read") && Bind(functions_.share_init, "curl_share_init") &&
+          Bind(functions_.share_setopt, "curl_share_setopt") && Bind(functions_.share_cleanup, "curl_share_cleanup") &&
+          Bind(functions_.slist_append, "curl_slist_append") && Bind(functions_.slist_free_all, "curl_slist_free_all") &&
+          Bind(functions_.url, "curl_url") && Bind(functions_.url_cleanup, "curl_url_cleanup") &&
+          Bind(functions_.url_get, "curl_url_get") && Bind(functions_.url_set, "curl_url_set") &&
+          Bind(functions_.free, "curl_free") && Bind(functions_.strnequal, "curl_strnequal"))) {
+      return;
+    }
+    if (functions_.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      problem_ = file_ + ": curl_global_init failed";
+      return;
+    }
+    ready_ = true;
+  }
+  ~CurlLibrary() {
+    if (ready_) functions_.global_cleanup();
+  }
+  CurlLibrary(const CurlLibrary&) = delete;
+  CurlLibrary& operator=(const CurlLibrary&) = delete;
+
+  bool Ready() const { return ready_; }
+  const std::string& Problem() const { return problem_; }
+  const CurlFunctions& Functions() const { return functions_; }
+  const std::string& File() const { return file_; }
+
+ private:
+  template <typename Function>
+  bool Bind(Function& slot, const char* name) {
+    slot = reinterpret_cast<Function>(dlsym(handle_, name));
+    if (slot == nullptr) problem_ = std::string(name) + " is not in " + file_;
+    return slot != nullptr;
+  }
+
+  std::string file_;
+  void* handle_ = nullptr;
+  CurlFunctions functions_{};
+  std::string problem_;
+  bool ready_ = false;
 };
+
+CurlLibrary& Library() {
+  static CurlLibrary library;
+  return library;
+}
 
 }  // namespace
 
-void StartCurl() { static CurlLibrary library; }
+bool LoadCurl(std::string& problem) {
+  const CurlLibrary& library = Library();
+  if (!library.Ready()) problem = library.Problem();
+  return library.Ready();
+}
+
+const CurlFunctions& Curl() {
+  const CurlLibrary& library = Library();
+  if (!library.Ready()) {
+    std::fprintf(stderr, "致命错误：无法载入 %s，程序结束。\n%s\n", library.File().c_str(), library.Problem().c_str());
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
+  }
+  return library.Functions();
+}
+
+bool CurlLoaded() { return loaded.load(); }
+
+void SetCurlLibraryFileForTesting(const char* file) { fileForTesting.store(file); }
 
 }  // namespace standin::winhttp

@@ -2,7 +2,6 @@
 // of the system stack so that failures surface where its callers look for them.
 #include "winapi/winhttp/http_transfer.h"
 
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,23 +33,23 @@ struct UrlParts {
 };
 
 struct UrlHandle {
-  CURLU* handle = curl_url();
+  CURLU* handle = Curl().url();
   UrlHandle() = default;
   UrlHandle(const UrlHandle&) = delete;
   UrlHandle& operator=(const UrlHandle&) = delete;
-  ~UrlHandle() { curl_url_cleanup(handle); }
+  ~UrlHandle() { Curl().url_cleanup(handle); }
   std::string Get(CURLUPart part, unsigned flags = 0) const {
     char* value = nullptr;
-    if (curl_url_get(handle, part, &value, flags) != CURLUE_OK || value == nullptr) return {};
+    if (Curl().url_get(handle, part, &value, flags) != CURLUE_OK || value == nullptr) return {};
     std::string text = value;
-    curl_free(value);
+    Curl().free(value);
     return text;
   }
 };
 
 UrlParts PartsOf(const std::string& url) {
   UrlHandle parsed;
-  if (curl_url_set(parsed.handle, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+  if (Curl().url_set(parsed.handle, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
   std::string host = parsed.Get(CURLUPART_HOST);
   for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return {parsed.Get(CURLUPART_SCHEME), host, host + ":" + parsed.Get(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
@@ -64,43 +63,41 @@ int MillisecondsUntil(Clock::time_point moment) {
 }  // namespace
 
 CookieJar::CookieJar() {
-  StartCurl();
-  share_ = curl_share_init();
-  if (share_ != nullptr) curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  share_ = Curl().share_init();
+  if (share_ != nullptr) Curl().share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
 }
 
 CookieJar::~CookieJar() {
-  if (share_ != nullptr) curl_share_cleanup(share_);
+  if (share_ != nullptr) Curl().share_cleanup(share_);
 }
 
 HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(settings)) {
-  StartCurl();
-  easy_ = curl_easy_init();
-  multi_ = curl_multi_init();
+  easy_ = Curl().easy_init();
+  multi_ = Curl().multi_init();
   originHost_ = PartsOf(settings_.Url).HostAndPort;
   currentVerb_ = settings_.Verb;
   if (easy_ == nullptr) return;
 
-  curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);  // redirects follow the stack's policy below
-  curl_easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  curl_easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(easy_, CURLOPT_NOPROXY, "");  // only the session's proxy list counts, never the environment
-  curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, 128L * 1024L);
-  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
-  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
-  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpTransfer::OnConnected);
-  curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this);
-  curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::OnProgress);
-  curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
-  curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+  Curl().easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  Curl().easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);  // redirects follow the stack's policy below
+  Curl().easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  Curl().easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
+  Curl().easy_setopt(easy_, CURLOPT_NOPROXY, "");  // only the session's proxy list counts, never the environment
+  Curl().easy_setopt(easy_, CURLOPT_BUFFERSIZE, 128L * 1024L);
+  Curl().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
+  Curl().easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+  Curl().easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
+  Curl().easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  Curl().easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpTransfer::OnConnected);
+  Curl().easy_setopt(easy_, CURLOPT_PREREQDATA, this);
+  Curl().easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &HttpTransfer::OnProgress);
+  Curl().easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
+  Curl().easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+  Curl().easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
   if (const char* bundle = std::getenv(kCaBundleVariable); bundle != nullptr && *bundle != '\0') {
-    curl_easy_setopt(easy_, CURLOPT_CAINFO, bundle);
+    Curl().easy_setopt(easy_, CURLOPT_CAINFO, bundle);
   }
   UseTestServerSocketIfSet(easy_);
 
@@ -108,30 +105,30 @@ HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(sett
   long connectMs = 0;
   if (limits.ResolveMs > 0 && limits.ConnectMs > 0) connectMs = static_cast<long>(limits.ResolveMs) + limits.ConnectMs;
   else if (limits.ConnectMs > 0) connectMs = limits.ConnectMs;
-  if (connectMs > 0) curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+  if (connectMs > 0) Curl().easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
 
   UseCookieJar();
   if (settings_.Proxy.Given) {
-    curl_easy_setopt(easy_, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
-    curl_easy_setopt(easy_, CURLOPT_PROXYUSERNAME, settings_.Proxy.User.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PROXYPASSWORD, settings_.Proxy.Password.c_str());
+    Curl().easy_setopt(easy_, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
+    Curl().easy_setopt(easy_, CURLOPT_PROXYUSERNAME, settings_.Proxy.User.c_str());
+    Curl().easy_setopt(easy_, CURLOPT_PROXYPASSWORD, settings_.Proxy.Password.c_str());
   }
 }
 
 // The engine is switched on by an empty cookie file; its cookies live in the session's jar.
 void HttpTransfer::UseCookieJar() {
   if (!settings_.CookiesEnabled) return;
-  curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
+  Curl().easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
   if (settings_.Cookies && settings_.Cookies->Handle() != nullptr) {
-    curl_easy_setopt(easy_, CURLOPT_SHARE, settings_.Cookies->Handle());
+    Curl().easy_setopt(easy_, CURLOPT_SHARE, settings_.Cookies->Handle());
   }
 }
 
 HttpTransfer::~HttpTransfer() {
-  if (inMulti_) curl_multi_remove_handle(multi_, easy_);
-  if (easy_ != nullptr) curl_easy_cleanup(easy_);
-  if (multi_ != nullptr) curl_multi_cleanup(multi_);
-  curl_slist_free_all(headerList_);
+  if (inMulti_) Curl().multi_remove_handle(multi_, easy_);
+  if (easy_ != nullptr) Curl().easy_cleanup(easy_);
+  if (multi_ != nullptr) Curl().multi_cleanup(multi_);
+  Curl().slist_free_all(headerList_);
 }
 
 std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
@@ -204,14 +201,14 @@ void HttpTransfer::ConfigureHop(const std::string& url) {
   currentUrl_ = url;
   const UrlParts parts = PartsOf(url);
   const bool sameHost = parts.HostAndPort == originHost_;
-  curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(easy_, CURLOPT_URL, url.c_str());
   const std::string proxy = ProxyForScheme(settings_.ProxyList, parts.Scheme);
-  curl_easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());  // "" also keeps the environment's proxy out
+  Curl().easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());  // "" also keeps the environment's proxy out
 
   // The caller's lines as they stand; the cookie line and credentials stay with their host.
   // The caller's cookies travel in libcurl's own Cookie line, so that the cookie engine's
   // items join them in one line instead of a second one.
-  curl_slist_free_all(headerList_);
+  Curl().slist_free_all(headerList_);
   headerList_ = nullptr;
   std::vector<std::string> lines;
   cookieLine_.clear();
@@ -232,32 +229,32 @@ void HttpTransfer::ConfigureHop(const std::string& url) {
   for (const char* own : {"Accept", "Expect", "Content-Type"}) {
     if (!HasHeader(settings_.HeaderLines, own)) lines.push_back(std::string(own) + ":");
   }
-  for (const std::string& line : lines) headerList_ = curl_slist_append(headerList_, line.c_str());
-  curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
-  curl_easy_setopt(easy_, CURLOPT_COOKIE, cookieLine_.empty() ? nullptr : cookieLine_.c_str());
+  for (const std::string& line : lines) headerList_ = Curl().slist_append(headerList_, line.c_str());
+  Curl().easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+  Curl().easy_setopt(easy_, CURLOPT_COOKIE, cookieLine_.empty() ? nullptr : cookieLine_.c_str());
 
   if (settings_.Server.Given && sameHost) {
-    curl_easy_setopt(easy_, CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
-    curl_easy_setopt(easy_, CURLOPT_USERNAME, settings_.Server.User.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PASSWORD, settings_.Server.Password.c_str());
+    Curl().easy_setopt(easy_, CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
+    Curl().easy_setopt(easy_, CURLOPT_USERNAME, settings_.Server.User.c_str());
+    Curl().easy_setopt(easy_, CURLOPT_PASSWORD, settings_.Server.Password.c_str());
   } else {
-    curl_easy_setopt(easy_, CURLOPT_USERNAME, static_cast<const char*>(nullptr));
-    curl_easy_setopt(easy_, CURLOPT_PASSWORD, static_cast<const char*>(nullptr));
+    Curl().easy_setopt(easy_, CURLOPT_USERNAME, static_cast<const char*>(nullptr));
+    Curl().easy_setopt(easy_, CURLOPT_PASSWORD, static_cast<const char*>(nullptr));
   }
 
-  curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
-  curl_easy_setopt(easy_, CURLOPT_NOBODY, 0L);
+  Curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
+  Curl().easy_setopt(easy_, CURLOPT_NOBODY, 0L);
   const std::string_view body = sendBody_ ? std::string_view(settings_.Body) : std::string_view();
   if (currentVerb_ == "HEAD") {
-    curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+    Curl().easy_setopt(easy_, CURLOPT_NOBODY, 1L);
   } else if (currentVerb_ == "POST" || !body.empty()) {
-    curl_easy_setopt(easy_, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body.data());
-    if (currentVerb_ != "POST") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, currentVerb_.c_str());
+    Curl().easy_setopt(easy_, CURLOPT_POST, 1L);
+    Curl().easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    Curl().easy_setopt(easy_, CURLOPT_POSTFIELDS, body.data());
+    if (currentVerb_ != "POST") Curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, currentVerb_.c_str());
   } else {
-    curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
-    if (currentVerb_ != "GET") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, currentVerb_.c_str());
+    Curl().easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    if (currentVerb_ != "GET") Curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, currentVerb_.c_str());
   }
 }
 
@@ -265,16 +262,16 @@ void HttpTransfer::ConfigureHop(const std::string& url) {
 // a folded line opening the next response's headers would reach freed memory: each hop
 // after the first runs on a fresh handle with the same options, on the same cookie jar.
 void HttpTransfer::FreshHandleForNextHop() {
-  CURL* fresh = curl_easy_duphandle(easy_);
+  CURL* fresh = Curl().easy_duphandle(easy_);
   if (fresh == nullptr) return;
-  curl_easy_cleanup(easy_);
+  Curl().easy_cleanup(easy_);
   easy_ = fresh;
-  curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+  Curl().easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
   UseCookieJar();
 }
 
 bool HttpTransfer::StartHop(const std::string& url) {
-  if (inMulti_) curl_multi_remove_handle(multi_, easy_);
+  if (inMulti_) Curl().multi_remove_handle(multi_, easy_);
   inMulti_ = false;
   if (redirects_ > 0) FreshHandleForNextHop();
   connected_ = finished_ = headersComplete_ = discardBody_ = paused_ = headerOverflow_ = false;
@@ -289,7 +286,7 @@ bool HttpTransfer::StartHop(const std::string& url) {
   bodyRead_ = 0;
   uploaded_ = 0;
   ConfigureHop(url);
-  if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return false;
+  if (Curl().multi_add_handle(multi_, easy_) != CURLM_OK) return false;
   inMulti_ = true;
   Touch();
   // Connecting is bounded by the connect time-out that libcurl enforces.
@@ -309,9 +306,9 @@ template <typename Done>
 void HttpTransfer::Drive(Done done, int idleLimitMs) {
   while (!finished_) {
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    Curl().multi_perform(multi_, &running);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    while (CURLMsg* message = Curl().multi_info_read(multi_, &queued)) {
       if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) Finish(message->data.result);
     }
     if (done() || finished_) return;
@@ -336,7 +333,7 @@ void HttpTransfer::Drive(Done done, int idleLimitMs) {
 }
 
 void HttpTransfer::Finish(int result) {
-  if (inMulti_) curl_multi_remove_handle(multi_, easy_);
+  if (inMulti_) Curl().multi_remove_handle(multi_, easy_);
   inMulti_ = false;
   finished_ = true;
   result_ = result;
@@ -346,7 +343,7 @@ void HttpTransfer::Resume() {
   if (!paused_ || finished_) return;
   paused_ = false;
   Touch();
-  curl_easy_pause(easy_, CURLPAUSE_CONT);  // may hand over the held-back data at once
+  Curl().easy_pause(easy_, CURLPAUSE_CONT);  // may hand over the held-back data at once
 }
 
 void HttpTransfer::DropHeaderLine(std::string_view name) {
@@ -386,8 +383,8 @@ bool HttpTransfer::NextRedirect(std::string& next) {
   }
   if (location.empty()) return false;
   UrlHandle resolved;
-  if (curl_url_set(resolved.handle, CURLUPART_URL, currentUrl_.c_str(), 0) != CURLUE_OK ||
-      curl_url_set(resolved.handle, CURLUPART_URL, location.c_str(), CURLU_URLENCODE) != CURLUE_OK) {
+  if (Curl().url_set(resolved.handle, CURLUPART_URL, currentUrl_.c_str(), 0) != CURLUE_OK ||
+      Curl().url_set(resolved.handle, CURLUPART_URL, location.c_str(), CURLU_URLENCODE) != CURLUE_OK) {
     return false;
   }
   const std::string scheme = resolved.Get(CURLUPART_SCHEME);

@@ -1,9 +1,9 @@
 // The calling thread's wait hook and the wait on libcurl's sockets around it.
 #include "winapi/winhttp/network_wait.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
+
+#include "winapi/winhttp/curl_library.h"
 
 namespace standin {
 
@@ -22,10 +22,10 @@ namespace winhttp {
 bool WaitOnNetwork(CURLM* multi, int waitMs) {
   const NetworkWaitHook* hook = threadHook;
   if (hook == nullptr || !*hook) {
-    curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+    Curl().multi_poll(multi, nullptr, 0, waitMs, nullptr);
     return true;
   }
-  curl_multi_poll(multi, nullptr, 0, std::min(waitMs, kHookedWaitSliceMs), nullptr);
+  Curl().multi_poll(multi, nullptr, 0, std::min(waitMs, kHookedWaitSliceMs), nullptr);
   // The hook may run a whole nested request of this thread before it answers.
   return (*hook)() == NetworkWait::kGoOn;
 }

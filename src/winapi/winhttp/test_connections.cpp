@@ -2,7 +2,7 @@
 // only goes into the request's Host line.
 #include "winapi/winhttp/test_connections.h"
 
-#include <curl/curl.h>
+#include "winapi/winhttp/curl_library.h"
 
 namespace standin {
 
@@ -21,7 +21,7 @@ namespace winhttp {
 
 void UseTestServerSocketIfSet(CURL* easy) {
   if (TestServerSocket().empty()) return;
-  curl_easy_setopt(easy, CURLOPT_ABSTRACT_UNIX_SOCKET, TestServerSocket().c_str());
+  Curl().easy_setopt(easy, CURLOPT_ABSTRACT_UNIX_SOCKET, TestServerSocket().c_str());
 }
 
 }  // namespace winhttp
