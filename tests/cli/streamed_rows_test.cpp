@@ -58,7 +58,7 @@ TEST(StreamedRows, EveryRowComesOutWholeAndInOrderWhateverThePiecesAndThreads) {
 TEST(StreamedRows, ABlockOfRowsFollowsTheRowsGatheredBeforeIt) {
   std::vector<std::u16string> kept;
   for (int row = 0; row < 5000; ++row) {
-    kept.push_back(u"\u5C11" + std::u16string(static_cast<std::size_t>(row % 3), u'\t'));
+    kept.push_back(std::u16string(u"\u5C11").append(static_cast<std::size_t>(row % 3), u'\t'));
     kept.push_back(row % 4 == 0 ? u"\u20AC" : u"b");  // the euro sign's text is the byte 0x80
   }
   const std::vector<std::u16string_view> cells(kept.begin(), kept.end());
@@ -70,15 +70,15 @@ TEST(StreamedRows, ABlockOfRowsFollowsTheRowsGatheredBeforeIt) {
   }
   for (unsigned threads : {1u, 4u}) {
     engine::SetSearchThreads(threads);
-    std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
-    ASSERT_NE(file, nullptr);
+    const velthorn::testing::ScratchFile file;
+    ASSERT_NE(file.Get(), nullptr);
     {
-      StreamedRows rows(file.get());
+      StreamedRows rows(file.Get());
       rows.StartRow(1);
       rows.SetUnits(0, u"first");
       rows.WriteRows(ListRows{cells, 2});
     }
-    EXPECT_EQ(Written(file.get()), expected) << threads << " threads";
+    EXPECT_EQ(file.Content(), expected) << threads << " threads";
   }
   engine::SetSearchThreads(0);
 }

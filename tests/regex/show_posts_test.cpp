@@ -178,7 +178,9 @@ TEST_F(ShowPostsTest, ManyPostsReadOnSeveralThreadsComeOutInPageOrder) {
       for (std::size_t row = 0; row < expected; ++row) {
         ASSERT_EQ(window.Rows[row], Row("经" + std::to_string(row + 1), "名", "门", "末")) << row;
       }
-      if (limit < kPosts) EXPECT_EQ(window.Calls.back(), "ListInsertRow");
+      if (limit < kPosts) {
+        EXPECT_EQ(window.Calls.back(), "ListInsertRow");
+      }
     }
   }
 #ifndef _WIN32

@@ -303,7 +303,10 @@ TEST(RegExpResults, ReadSideBySideOnSeveralThreadsEachGetsItsOwnMatches) {
   std::u16string subject;
   constexpr int kMatches = 3000;
   for (int match = 0; match < kMatches; ++match) {
-    for (char c : "<" + std::to_string(match) + ">") subject += static_cast<char16_t>(c);
+    std::string text = "<";
+    text += std::to_string(match);
+    text += ">";
+    for (char c : text) subject += static_cast<char16_t>(c);
   }
   ComObject matches = MakeEngine(u"<(\\d+)>", kGlobal).CallMethod("Execute", {subject}).AsObject();
   ASSERT_EQ(matches.GetProperty("Count").AsInt(), kMatches);
