@@ -57,12 +57,19 @@ const Command* CommandNamed(const std::string& name) {
   return nullptr;
 }
 
+// Before the command, a word that begins with a dash can only be one of the program's options.
 int UnknownCommand(const std::string& name) {
+  const bool isOption = name.size() > 1 && name[0] == '-';
   std::vector<std::string> names;
-  for (const Command& command : kCommands) names.emplace_back(command.Name);
+  if (isOption) {
+    names = {"--help", "--version"};
+  } else {
+    for (const Command& command : kCommands) names.emplace_back(command.Name);
+  }
   const std::string nearest = velthorn::NearestWord(name, names);
-  return velthorn::TellUsageError(
-      "velthorn-cli", "unknown command '" + name + "'" + (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)"));
+  return velthorn::TellUsageError("velthorn-cli", std::string(isOption ? "unknown option '" : "unknown command '") +
+                                                      name + "'" +
+                                                      (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)"));
 }
 
 }  // namespace

@@ -167,9 +167,8 @@ int RunPostsCommand(const Arguments& arguments) {
   const SavedPageDecoding decoding =
       DecodeSavedPage(text, charset ? std::optional<Text>(TextFromUtf8(*charset)) : std::nullopt, recoded);
   if (decoding == SavedPageDecoding::Refused) {
-    std::fprintf(stderr, "velthorn-cli posts: --charset: %s is not a charset the page can be read in\n",
-                 charset->c_str());
-    return 2;
+    return commandLine.UsageError("--charset takes the name of a charset the page can be read in, not '" + *charset +
+                                  "'");
   }
   if (decoding == SavedPageDecoding::Recoded) text = recoded;
   text = text.substr(0, FirstZeroByte(text));

@@ -139,7 +139,7 @@ std::optional<int> ParseRequestArguments(const std::vector<std::string>& argumen
   app.add_option("--data", options.Data, "the request body")->type_name("TEXT");
   CLI::Option* cookies =
       app.add_option("--cookies", options.Cookies, "cookie text to send; the report then shows it brought up to date" +
-                                                        std::string(kVisible) + ")")
+                                                        std::string(kVisible) + "; prefer --cookies-file)")
           ->type_name("TEXT");
   app.add_option("--cookies-file", files.CookiesFile,
                  "the cookies to send from a browser's cookies.txt (those of URL's host and path, not expired) or "
@@ -151,7 +151,8 @@ std::optional<int> ParseRequestArguments(const std::vector<std::string>& argumen
          [&options](const std::vector<std::string>& lines) {
            for (const std::string& text : lines) AddHeaderLines(options.Headers, text);
          },
-         "request header lines (repeat the option, or separate lines by newlines)")
+         "request header lines, the option repeated or lines separated by newlines" + std::string(kVisible) +
+             "; prefer --headers-file)")
       ->type_name("TEXT")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->allow_extra_args(false);

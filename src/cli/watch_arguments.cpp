@@ -7,7 +7,9 @@
 
 #include "app/command_line/command_line.h"
 #include "app/command_line/option_checks.h"
+#include "cli/argument_text.h"
 #include "http/request_address.h"
+#include "watch/post_filter.h"
 
 namespace velthorn::cli {
 
@@ -46,6 +48,11 @@ std::optional<std::string> ProblemOfTheWhole(const WatchOptions& options, const 
   for (const std::string& url : options.Urls) {
     if (url.empty()) return "--url needs an address";
     if (std::optional<std::string> problem = AddressProblem(url)) return problem;
+  }
+  if (options.GrepPattern) {
+    const std::optional<Text> pattern = TextFromArgument(*options.GrepPattern);
+    if (!pattern) return "--grep holds a character that code page 936 cannot represent";
+    if (const std::string problem = watch::FilterPatternProblem(*pattern); !problem.empty()) return "--grep: " + problem;
   }
   if (options.Thread && *options.Thread < 1) return "no thread 0 (threads are numbered from 1)";
   const int threadCount = options.Urls.empty() ? 2 : static_cast<int>(options.Urls.size());

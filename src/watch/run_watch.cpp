@@ -69,17 +69,8 @@ int RunWatch(const WatchOptions& options) {
   }
   session.Threads = std::move(*threads);
   session.Filter.Authors = session.Options.Authors;
-  if (session.Options.GrepPattern) {
-    const Text pattern = TextFromUtf8(*session.Options.GrepPattern);
-    std::string refused = TextToUtf8(pattern) != *session.Options.GrepPattern
-                              ? "it holds a character that code page 936 cannot hold"
-                              : FilterPatternProblem(pattern);
-    if (!refused.empty()) {
-      Tell("--grep: " + refused);
-      return 2;
-    }
-    session.Filter.Pattern = pattern;
-  }
+  // The command line has checked that the pattern runs.
+  if (session.Options.GrepPattern) session.Filter.Pattern = TextFromUtf8(*session.Options.GrepPattern);
   if (session.Options.CookiesFile || session.Options.CookieJarFile) {
     const auto cookies = std::make_shared<WatchCookies>();
     for (const std::optional<std::string>& file : {session.Options.CookieJarFile, session.Options.CookiesFile}) {

@@ -29,7 +29,7 @@ struct WatchOptions {
   // Only new posts by these authors (UTF-8), and only those in which the pattern (UTF-8, the
   // RegExp dialect) finds something, are printed and told; every post is still remembered.
   std::vector<std::string> Authors;
-  std::optional<std::string> GrepPattern;
+  std::optional<std::string> GrepPattern;  // checked by the command line: it runs
   // Cookies (file names, UTF-8): a browser's cookies.txt or a file of one Cookie: line sent with
   // the requests they match; the jar keeps what the forums set, read at the start and written
   // after every round.

@@ -83,6 +83,10 @@ TEST(CliConventions, AUsageErrorIsOneLineThenThePointerToTheCommandsHelp) {
   const CliResult unknown = RunCli({"wacth"});
   EXPECT_EQ(unknown.ExitStatus, 2);
   EXPECT_EQ(unknown.Err, "velthorn-cli: unknown command 'wacth' (did you mean 'watch'?)\nTry 'velthorn-cli --help'.\n");
+  // Before the command, an option is one of the program's own.
+  const CliResult option = RunCli({"--versoin"});
+  EXPECT_EQ(option.ExitStatus, 2);
+  EXPECT_EQ(option.Err, "velthorn-cli: unknown option '--versoin' (did you mean '--version'?)\nTry 'velthorn-cli --help'.\n");
   const CliResult none = RunCli({});
   EXPECT_EQ(none.ExitStatus, 2);
   EXPECT_THAT(none.Err, HasSubstr("\nTry 'velthorn-cli --help'.\n"));

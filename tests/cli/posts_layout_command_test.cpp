@@ -36,7 +36,9 @@ TEST(PostsCharset, CharsetOverridesWhatThePageDeclares) {
   EXPECT_EQ(RunCli({"posts", "--charset=gbk", "../regex/pages/thread_page_utf8_meta_charset.html"}).ExitStatus, 1);
   const CliResult unknown = RunCli({"posts", "--charset", "x-no-such", undeclared});
   EXPECT_EQ(unknown.ExitStatus, 2);
-  EXPECT_EQ(unknown.Err, "velthorn-cli posts: --charset: x-no-such is not a charset the page can be read in\n");
+  EXPECT_EQ(unknown.Err,
+            "velthorn-cli posts: --charset takes the name of a charset the page can be read in, not 'x-no-such'\n"
+            "Try 'velthorn-cli posts --help'.\n");
 }
 
 // Two saved pages of stock Discuz! X3.4 boards (GBK as served; UTF-8 in long lines), each

@@ -16,7 +16,9 @@
 
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 // What the board shows as floor N: 楼主, 沙发, 板凳, 地板, then "N#".
 std::string Floor(int floor) {
@@ -118,7 +120,12 @@ TEST_F(WatchLayout, FiltersTellOnlyTheMatchingNewPostsAndEveryPostIsStillRemembe
 
   const CliResult bad = Watch(url, FreshPath("discuz-906-bad.json"), {"--grep", "(unclosed"});
   EXPECT_EQ(bad.ExitStatus, 2);
-  EXPECT_THAT(bad.Err, HasSubstr("velthorn-cli watch: --grep: the pattern does not run"));
+  EXPECT_THAT(bad.Err, StartsWith("velthorn-cli watch: --grep: the pattern does not run"));
+  EXPECT_THAT(bad.Err, EndsWith("\nTry 'velthorn-cli watch --help'.\n"));
+  const CliResult wide = Watch(url, FreshPath("discuz-906-wide.json"), {"--grep", "\U0001F600"});
+  EXPECT_EQ(wide.ExitStatus, 2);
+  EXPECT_EQ(wide.Err, "velthorn-cli watch: --grep holds a character that code page 936 cannot represent\n"
+                      "Try 'velthorn-cli watch --help'.\n");
 }
 
 TEST_F(WatchLayout, AMembersThreadWorksWithTheCookiesOfALoggedInBrowserThatAreNeverShownOrStored) {

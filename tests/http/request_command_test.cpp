@@ -320,6 +320,18 @@ TEST_F(RequestCommand, APasswordFromAFileIsAbsentFromTheProcesssCommandLine) {
   EXPECT_THAT(commandLineWhileRunning({"--password", "pa55word"}), HasSubstr("pa55word"));
 }
 
+TEST_F(RequestCommand, TheHelpTellsThatTheArgumentFormsOfSecretsAreVisibleToOthers) {
+  const CliRun help = RunCli({"--help"});
+  ASSERT_EQ(help.ExitStatus, 0);
+  for (const std::string option : {"--password", "--proxy-password", "--cookies", "--headers"}) {
+    // The option's entry: from its name to the next option's.
+    const std::size_t start = help.Output.find("\n  " + option + " ");
+    ASSERT_NE(start, std::string::npos) << option;
+    const std::string entry = help.Output.substr(start, help.Output.find("\n  -", start + 1) - start);
+    EXPECT_THAT(entry, HasSubstr("visible to other users")) << entry;
+  }
+}
+
 TEST_F(RequestCommand, ACookiesFileSendsTheCookiesOfTheAddressAndAHeadersFileItsLines) {
   const std::string cookiesTxt = WriteFile(
       "cookies.txt", "# Netscape HTTP Cookie File\n"

@@ -106,17 +106,25 @@ python3 "$here/package_checks.py" watch-json "$scratch/watch-home.json"
 # Every command of the README's quick start and command-line sections, as a user types it
 # after installing: in a home of its own, the package's programs and files in place of
 # /usr's, the demo forum in place of forum.example (the sample 配置.ini pointed at it once
-# the quick start has copied it), a saved thread page as page.html. A command may end with
-# 0 or 3 (nothing new); one that runs until stopped is stopped after a few seconds.
+# the quick start has copied it), and the files a user has: a saved thread page as page.html,
+# a saved Discuz! page as saved-thread.html, a password file and a browser's cookies.txt. A
+# command may end with 0 or 3 (nothing new); one that runs until stopped is stopped after a
+# few seconds.
 readme_home="$scratch/readme-home"
 rm -rf "$readme_home"
-mkdir -p "$readme_home"
+mkdir -p "$readme_home/.config/velthorn"
 cp "$page" "$readme_home/page.html"
+cp "$source_dir/tests/regex/pages/discuz_x34_page1_gbk.html" "$readme_home/saved-thread.html"
+printf 'pa55word\n' >"$readme_home/.config/velthorn/forum-password"
+printf '# Netscape HTTP Cookie File\n127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\tdemo\n' >"$readme_home/cookies.txt"
+readme_commands="$(python3 "$here/readme_commands.py" "$source_dir/README.md")" ||
+  fail "the README's commands could not be read (above)"
 ran=0
 while IFS= read -r line; do
   limit=60 stopped_is_fine=
   if [[ $line == until-stopped$'\t'* ]]; then limit=5 stopped_is_fine=yes line="${line#until-stopped$'\t'}"; fi
   command="${line//\/usr\/share\/doc\/velthorn/$root/usr/share/doc/velthorn}"
+  command="${command//\/usr\/bin\//$root/usr/bin/}"
   command="${command//http:\/\/forum.example/$forum_base}"
   status=0
   (cd "$readme_home" && env -u XDG_CONFIG_HOME -u XDG_STATE_HOME HOME="$readme_home" PATH="$root/usr/bin:$PATH" \
@@ -131,8 +139,8 @@ while IFS= read -r line; do
     mv "$user_config.pointed" "$user_config"
   fi
   ran=$((ran + 1))
-done < <(python3 "$here/readme_commands.py" "$source_dir/README.md")
-[ "$ran" -ge 10 ] || fail "only $ran commands found in the README's quick start and command-line sections"
+done <<<"$readme_commands"
+[ "$ran" -ge 20 ] || fail "only $ran commands found in the README's quick start and command-line sections"
 
 # The window: it starts from the package and its first fetch lists posts (no message box).
 picture="$scratch/window.png"
