@@ -25,7 +25,9 @@ void ExpectMatch(const MatchResults::Match& found, std::size_t match) {
   ASSERT_EQ(found.Start(0), 10 * match);
   ASSERT_EQ(found.End(0), 10 * match + 5);
   ASSERT_EQ(found.Participated(1), match % 3 != 0);
-  if (match % 3 != 0) ASSERT_EQ(found.Start(1), 10 * match + 1);
+  if (match % 3 != 0) {
+    ASSERT_EQ(found.Start(1), 10 * match + 1);
+  }
 }
 
 TEST(MatchResults, PartsJoinedByTakingTheirStorageOverReadAsOneRun) {
