@@ -124,9 +124,14 @@ std::string Described(std::u16string_view pattern, const MatchOptions& options, 
   std::string described = std::to_string(results->MatchCount()) + " matches:";
   for (std::size_t match = 0; match < results->MatchCount(); ++match) {
     for (int group = 0; group <= results->GroupCount(); ++group) {
-      described += results->Participated(match, group) ? " " + std::to_string(results->Start(match, group)) + "-" +
-                                                             std::to_string(results->End(match, group))
-                                                       : " unset";
+      if (!results->Participated(match, group)) {
+        described += " unset";
+        continue;
+      }
+      described += ' ';
+      described += std::to_string(results->Start(match, group));
+      described += '-';
+      described += std::to_string(results->End(match, group));
     }
     described += ";";
   }
