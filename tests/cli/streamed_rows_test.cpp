@@ -6,28 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/search_threads.h"
+#include "support/scratch_file.h"
 #include "text/utf8.h"
 
 namespace velthorn::cli {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-std::string Written(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string bytes;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
-  return bytes;
-}
+using velthorn::testing::ScratchFile;
 
 TEST(StreamedRows, EveryRowComesOutWholeAndInOrderWhateverThePiecesAndThreads) {
   std::string expected;
@@ -50,13 +39,13 @@ TEST(StreamedRows, EveryRowComesOutWholeAndInOrderWhateverThePiecesAndThreads) {
   for (unsigned threads : {1u, 4u}) {
     engine::SetSearchThreads(threads);
     for (std::size_t pieceUnits : {std::size_t{1}, std::size_t{7}, std::size_t{5000}, StreamedRows::kPieceUnits}) {
-      std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
-      ASSERT_NE(file, nullptr);
+      const ScratchFile file;
+      ASSERT_NE(file.get(), nullptr);
       {
         StreamedRows rows(file.get(), pieceUnits);
         fill(rows);
       }
-      EXPECT_EQ(Written(file.get()), expected) << threads << " threads, pieces of " << pieceUnits;
+      EXPECT_EQ(file.Written(), expected) << threads << " threads, pieces of " << pieceUnits;
     }
   }
   engine::SetSearchThreads(0);
@@ -79,28 +68,29 @@ TEST(StreamedRows, ABlockOfRowsFollowsTheRowsGatheredBeforeIt) {
   }
   for (unsigned threads : {1u, 4u}) {
     engine::SetSearchThreads(threads);
-    std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
-    ASSERT_NE(file, nullptr);
+    const ScratchFile file;
+    ASSERT_NE(file.get(), nullptr);
     {
       StreamedRows rows(file.get());
       rows.StartRow(1);
       rows.SetUnits(0, u"first");
       rows.WriteRows(ListRows{cells, 2});
     }
-    EXPECT_EQ(Written(file.get()), expected) << threads << " threads";
+    EXPECT_EQ(file.Written(), expected) << threads << " threads";
   }
   engine::SetSearchThreads(0);
 }
 
 TEST(StreamedRows, CellsBeforeTheFirstRowAreIgnoredAndNothingIsWrittenForNoRow) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
+  const ScratchFile file;
+  ASSERT_NE(file.get(), nullptr);
   {
     StreamedRows rows(file.get());
     rows.SetUnits(0, u"lost");
     rows.SetText(1, "lost");
     rows.Flush();
   }
-  EXPECT_EQ(Written(file.get()), "");
+  EXPECT_EQ(file.Written(), "");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "support/scratch_file.h"
+
 namespace velthorn::watch {
 namespace {
 
@@ -19,13 +21,10 @@ struct FileCloser {
 // What WriteRound writes, and what it gave.
 std::pair<std::string, int> Written(OutputFormat format, const std::vector<ThreadReport>& reports,
                                     JsonLayout layout = JsonLayout::Document) {
-  const std::unique_ptr<std::FILE, FileCloser> file(std::tmpfile());
+  const velthorn::testing::ScratchFile file;
+  if (file.get() == nullptr) return {"no scratch file", -1};
   const int error = WriteRound(file.get(), format, reports, layout);
-  std::rewind(file.get());
-  std::string bytes;
-  char chunk[4096];
-  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;) bytes.append(chunk, got);
-  return {bytes, error};
+  return {file.Written(), error};
 }
 
 Post P(const std::string& first, const std::string& time = "2024-05-01 10:00:00") {
