@@ -171,7 +171,7 @@ int RunPostsCommand(const Arguments& arguments) {
                                   "'");
   }
   if (decoding == SavedPageDecoding::Recoded) text = recoded;
-  text = text.substr(0, text.find('\0'));
+  text = text.substr(0, FirstZeroByte(text));
   if (layout) return PrintLayoutPosts(*layout, text);
 
   StreamedList list;

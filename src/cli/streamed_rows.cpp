@@ -14,8 +14,10 @@ namespace velthorn::cli {
 
 namespace {
 
-// Below this many rows a piece is converted on one thread.
-constexpr std::size_t kRowsPerThread = 2048;
+// Rows are converted in stretches of at least this many, a few for each thread (so that a
+// thread slowed down by others holds the piece up little).
+constexpr std::size_t kRowsPerStretch = 512;
+constexpr std::size_t kStretchesPerThread = 4;
 // What the room of a piece is made for: rows of four short cells, and the row that ends it.
 constexpr std::size_t kUnitsPerCell = 8;
 constexpr std::size_t kListColumnsGuess = 4;
@@ -88,7 +90,8 @@ void StreamedRows::AppendRows(std::size_t firstRow, std::size_t endRow, std::str
 template <typename Append>
 void StreamedRows::Write(std::size_t rows, std::size_t bytesGuess, const Append& append) {
   if (rows == 0) return;
-  const std::size_t pieces = std::clamp<std::size_t>(rows / kRowsPerThread, 1, engine::SearchThreads());
+  const std::size_t pieces =
+      std::clamp<std::size_t>(rows / kRowsPerStretch, 1, std::max(1u, engine::SearchThreads()) * kStretchesPerThread);
   if (written_.size() < pieces) written_.resize(pieces);
   engine::RunOnThreads(pieces, engine::SearchThreads(), [&](std::size_t piece) {
     std::string& out = written_[piece];

@@ -59,7 +59,7 @@ class StreamedRows {
   std::string texts_;
   std::vector<Cell> cells_;
   std::vector<std::size_t> rowStarts_;  // the first cell of each row gathered
-  std::vector<std::string> written_;    // each thread's UTF-8, kept with its room from piece to piece
+  std::vector<std::string> written_;    // each stretch's UTF-8, kept with its room from piece to piece
 };
 
 }  // namespace velthorn::cli

@@ -404,7 +404,7 @@ std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, con
       return nullptr;
     }
   }
-  for (const MatchResults& part : found) results->AppendAll(part);
+  for (MatchResults& part : found) results->AppendAll(std::move(part));
   return results;
 }
 

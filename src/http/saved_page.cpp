@@ -2,8 +2,6 @@
 // as in WebRequest, so that COM is initialised for both on this thread.
 #include "http/saved_page.h"
 
-#include <algorithm>
-
 #include "http/charset_step.h"
 #include "regex/regex_object.h"
 
@@ -19,8 +17,10 @@ SavedPageDecoding DecodeSavedPage(std::string_view bytes, const std::optional<Te
   if (charset) {
     name = *charset;
   } else {
-    const std::string_view text = bytes.substr(0, bytes.find('\0'));
-    const Text head(text.substr(0, std::min(text.size(), kCharsetSearchBytes)));
+    // The page's first bytes, up to a zero byte: only they are looked at (the rest of a large
+    // page is not even read).
+    const std::string_view first = bytes.substr(0, kCharsetSearchBytes);
+    const Text head(first.substr(0, first.find('\0')));
     if (!FindDeclaredCharset(charsetRegex, head, name)) return SavedPageDecoding::AsItStands;
   }
   if (!NeedsRecoding(name)) return SavedPageDecoding::AsItStands;

@@ -6,6 +6,7 @@
 #include "regex/show_posts.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/search_threads.h"
@@ -25,18 +26,32 @@ const Text kFetchFailedMessage =
 const Text kNoPostsSuffix = "\xCA\xFD\xC1\xBF\xA3\xBA" "0";
 
 constexpr std::size_t kPostFields = 4;
-// The rows one thread reads at a time; a wave of rows has one such stretch for each thread.
-constexpr std::size_t kRowsPerStretch = 2048;
+// The rows one thread reads at a time, and the stretches of a wave for each thread: a few,
+// so that a thread slowed down by others holds the wave up little.
+constexpr std::size_t kRowsPerStretch = 1024;
+constexpr std::size_t kStretchesPerThread = 4;
 
-// The cells of `rows` matches from match `first` (numbered from 1), row after row: `values`
-// keeps each group's text as the engine gave it, `cells` views it.
-void ReadCells(RegexObject& reader, std::size_t first, std::size_t rows, com::Variant* values,
-               std::u16string_view* cells) {
+bool IsStretchOf(std::u16string_view whole, std::u16string_view part) {
+  const std::less_equal<const char16_t*> notAfter;
+  return notAfter(whole.data(), part.data()) && notAfter(part.data() + part.size(), whole.data() + whole.size());
+}
+
+// The cells of `rows` matches from match `first` (numbered from 1), row after row. A cell
+// that is a stretch of the subject (as the engine's objects give them) is viewed where it
+// lies, in the subject the object keeps; any other text (a copy, as the system's class
+// gives) is kept in `kept` for as long as the view is needed.
+void ReadCells(RegexObject& reader, std::u16string_view subject, std::size_t first, std::size_t rows,
+               std::u16string_view* cells, std::vector<com::Variant>& kept) {
   for (std::size_t row = 0; row < rows; ++row) {
     for (std::size_t field = 0; field < kPostFields; ++field) {
-      com::Variant& value = values[row * kPostFields + field];
-      value = reader.SubMatchString(static_cast<std::int32_t>(first + row), static_cast<std::int32_t>(field + 1));
-      cells[row * kPostFields + field] = value.AsStringView();
+      com::Variant value =
+          reader.SubMatchString(static_cast<std::int32_t>(first + row), static_cast<std::int32_t>(field + 1));
+      std::u16string_view& cell = cells[row * kPostFields + field];
+      cell = value.AsStringView();
+      if (cell.empty() || IsStretchOf(subject, cell)) continue;
+      if (kept.empty()) kept.reserve(rows * kPostFields);  // never grown beyond: the views stay
+      kept.push_back(std::move(value));
+      cell = kept.back().AsStringView();
     }
   }
 }
@@ -44,9 +59,11 @@ void ReadCells(RegexObject& reader, std::size_t first, std::size_t rows, com::Va
 // Appends the rows of every match to the list, wave after wave; the rows the list took.
 std::int32_t AppendRows(const RegexObject& posts, std::size_t count) {
   const unsigned threads = posts.MatchesReadableSideBySide() ? std::max(1u, engine::SearchThreads()) : 1u;
-  const std::size_t waveRows = threads * kRowsPerStretch;
-  std::vector<com::Variant> values(std::min(count, waveRows) * kPostFields);
-  std::vector<std::u16string_view> cells(values.size());
+  const std::size_t waveStretches = threads * kStretchesPerThread;
+  const std::size_t waveRows = waveStretches * kRowsPerStretch;
+  std::vector<std::u16string_view> cells(std::min(count, waveRows) * kPostFields);
+  std::vector<std::vector<com::Variant>> kept(waveStretches);
+  const std::u16string_view subject = posts.Subject.AsStringView();
   std::size_t shown = 0;
   while (shown < count) {
     const std::size_t rows = std::min(waveRows, count - shown);
@@ -56,11 +73,11 @@ std::int32_t AppendRows(const RegexObject& posts, std::size_t count) {
       RegexObject reader = posts.Copy();
       const std::size_t from = stretch * kRowsPerStretch;
       const std::size_t to = std::min(rows, from + kRowsPerStretch);
-      ReadCells(reader, shown + 1 + from, to - from, values.data() + from * kPostFields,
-                cells.data() + from * kPostFields);
+      ReadCells(reader, subject, shown + 1 + from, to - from, cells.data() + from * kPostFields, kept[stretch]);
     });
     const std::size_t taken =
         Window().ListAppendRows(ControlId::超级列表框1, ListRows{{cells.data(), rows * kPostFields}, kPostFields});
+    for (std::vector<com::Variant>& texts : kept) texts.clear();
     shown += std::min(taken, rows);
     if (taken < rows) break;  // the list is full: the rows it took stay
   }

@@ -157,6 +157,34 @@ TEST(PostsCommand, ThePageTextEndsAtTheFirstZeroByte) {
   EXPECT_EQ(none.Err, "获取失败，请检查网址是否有误！数量：0\n");
 }
 
+// A large page is looked through for its first zero byte in parts side by side: wherever the
+// zero lies, and however many more follow it, the text ends at the first one.
+TEST(PostsCommand, ALargePageEndsAtItsFirstZeroByteWhereverItLies) {
+  const std::string separator = "&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; " + Gbk("自动取数时间") + ":";
+  std::vector<std::string> lines;
+  for (int line = 0; line < 60000; ++line) {
+    lines.push_back("<div id=\"p\" class=\"c\">" + Gbk("经") + "&nbsp;&nbsp;n - x" + separator + std::to_string(line) + "</div>\n");
+  }
+  // The post after which a zero byte comes (-1: none), and whether a second zero follows later.
+  const struct {
+    int ZeroAfter;
+    bool AnotherLater;
+  } cases[] = {{-1, false}, {0, true}, {29999, true}, {45000, false}, {59998, false}};
+  for (const auto& c : cases) {
+    std::string page;
+    std::string expected;
+    for (int line = 0; line < 60000; ++line) {
+      page += lines[line];
+      if (c.ZeroAfter < 0 || line <= c.ZeroAfter) expected += "经\tn\tx\t" + std::to_string(line) + "\n";
+      if (line == c.ZeroAfter || (c.AnotherLater && line == 59990)) page += '\0';
+    }
+    const std::string path = WriteTemporaryFile("zero_page.html", page);
+    CliResult result = RunCli({"posts", path});
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(result.Out, expected) << "zero after post " << c.ZeroAfter;
+  }
+}
+
 TEST(PostsCommand, AFileBeyondTheBodyLimitIsRefused) {
   // A sparse file one byte longer than 256 MiB: no disk space, no memory.
   const std::string path = WriteTemporaryFile("huge.html", "");

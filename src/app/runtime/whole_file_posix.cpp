@@ -69,7 +69,9 @@ bool ReadDescriptor(int fd, const struct stat& status, std::size_t limit, const 
   const auto size = static_cast<std::size_t>(regular ? status.st_size : 0);
   // Mapped from offset 0 only: standard input may have been read from already.
   if (size >= kMapFrom && ::lseek(fd, 0, SEEK_CUR) == 0) {
-    void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    // Not populated at once: the pages are mapped as they are first read, by the threads that
+    // read a large page side by side (populating 200 MB took 20 ms on one thread).
+    void* view = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (view != MAP_FAILED) {
       mapped = static_cast<const char*>(view);
       mappedSize = size;

@@ -1,5 +1,5 @@
 // On POSIX the code page 936 tables do the work, in one pass each way. A large page is decoded
-// in parts at once (as many as a search takes threads), split after a line feed that cannot
+// in parts at once (a few for each thread a search takes), split after a line feed that cannot
 // belong to a two-byte character: each part first counts its units, then decodes straight
 // into its own stretch of the shared string.
 // Memory touched for the first time is the larger cost of decoding a page (the kernel clears
@@ -19,8 +19,12 @@ namespace {
 
 constexpr std::size_t kShortUnits = 32;
 constexpr std::size_t kShortText = 1024;
-// Below this size a part is not worth a thread of its own.
-constexpr std::size_t kPartBytes = 1 << 21;
+// Below this size a text is decoded on one thread: the threads would cost more than they save.
+constexpr std::size_t kPartsFromBytes = std::size_t{1} << 21;
+// A few parts a thread, none smaller than this: a thread slowed down by others then holds
+// the decoding up little, as the others take its share.
+constexpr std::size_t kPartsPerThread = 4;
+constexpr std::size_t kSmallestPartBytes = std::size_t{1} << 18;
 
 bool IsAscii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
 
@@ -36,11 +40,13 @@ std::size_t SplitPoint(std::string_view text, std::size_t from) {
 
 // The units of `text` into `units` (room for one a byte); the number written, or -1.
 std::ptrdiff_t DecodeInParts(std::string_view text, char16_t* units) {
-  // As many parts as the searches take threads (see engine/search_threads.h).
-  const unsigned parts = static_cast<unsigned>(
-      std::clamp<std::size_t>(text.size() / kPartBytes, 1, std::max(1u, engine::SearchThreads())));
+  // On as many threads as the searches take (see engine/search_threads.h).
+  const unsigned threads = std::max(1u, engine::SearchThreads());
+  const std::size_t parts = text.size() < kPartsFromBytes || threads == 1
+                                ? 1
+                                : std::clamp<std::size_t>(text.size() / kSmallestPartBytes, 1, threads * kPartsPerThread);
   std::vector<std::size_t> starts{0};
-  for (unsigned part = 1; part < parts; ++part) {
+  for (std::size_t part = 1; part < parts; ++part) {
     const std::size_t split = SplitPoint(text, std::max(starts.back(), text.size() / parts * part));
     if (split == std::string_view::npos || split >= text.size()) break;
     starts.push_back(split);
@@ -51,14 +57,14 @@ std::ptrdiff_t DecodeInParts(std::string_view text, char16_t* units) {
   const auto part = [&](std::size_t index) { return text.substr(starts[index], starts[index + 1] - starts[index]); };
   // How many units each part gives, then each part decoded straight into its place.
   std::vector<std::ptrdiff_t> sizes(count, -1);
-  engine::RunOnThreads(count, parts, [&](std::size_t index) { sizes[index] = standin::CodePage936UnitCount(part(index)); });
+  engine::RunOnThreads(count, threads, [&](std::size_t index) { sizes[index] = standin::CodePage936UnitCount(part(index)); });
   std::vector<std::size_t> places(count + 1, 0);
   for (std::size_t index = 0; index < count; ++index) {
     if (sizes[index] < 0) return -1;
     places[index + 1] = places[index] + static_cast<std::size_t>(sizes[index]);
   }
   std::vector<std::ptrdiff_t> written(count, -1);
-  engine::RunOnThreads(count, parts, [&](std::size_t index) {
+  engine::RunOnThreads(count, threads, [&](std::size_t index) {
     written[index] = standin::DecodeCodePage936Into(part(index), units + places[index], places[index + 1] - places[index]);
   });
   for (std::size_t index = 0; index < count; ++index) {

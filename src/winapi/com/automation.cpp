@@ -74,8 +74,13 @@ const std::string& Variant::AsBytes() const {
   return empty;
 }
 
-ComObject Variant::AsObject() const {
+ComObject Variant::AsObject() const& {
   if (const auto* value = std::get_if<std::shared_ptr<DispatchObject>>(&value_)) return ComObject(*value);
+  return ComObject();
+}
+
+ComObject Variant::AsObject() && {
+  if (auto* value = std::get_if<std::shared_ptr<DispatchObject>>(&value_)) return ComObject(std::move(*value));
   return ComObject();
 }
 

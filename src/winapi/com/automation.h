@@ -57,7 +57,9 @@ class Variant {
   // The string's shared storage (an empty string when not a string; a stretch is copied).
   std::shared_ptr<const engine::UnitString> AsSharedString() const;
   const std::string& AsBytes() const;  // empty when not a byte array
-  ComObject AsObject() const;
+  ComObject AsObject() const&;
+  // The same from a Variant about to go: the reference moves out rather than being counted.
+  ComObject AsObject() &&;
 
  private:
   struct ByteArray {

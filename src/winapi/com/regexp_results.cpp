@@ -53,12 +53,39 @@ std::shared_ptr<const engine::UnitString> OwnReference(const std::shared_ptr<con
   return std::shared_ptr<const engine::UnitString>(subject.get(), [keep = subject](const engine::UnitString*) {});
 }
 
-// The text of one group (0: the whole match) as a stretch of the subject.
-Variant GroupText(const engine::MatchResults& results, const std::shared_ptr<const engine::UnitString>& subject,
-                  std::size_t match, int group) {
-  const std::size_t start = results.Start(match, group);
-  return Variant::Slice(subject, start, results.End(match, group) - start);
-}
+// One match of a run as a result object sees it: the match's offsets, found once each time
+// the object is set to a match, and the subject through a reference of the object's own.
+class OneMatch {
+ public:
+  OneMatch(std::shared_ptr<const engine::MatchResults> results, std::size_t match)
+      : results_(std::move(results)), subject_(OwnReference(results_->SharedSubject())), match_(Find(match)) {}
+  void Set(std::size_t match) { match_ = Find(match); }
+
+  const engine::MatchResults& Results() const { return *results_; }
+  const std::shared_ptr<const engine::MatchResults>& SharedResults() const { return results_; }
+  std::size_t Number() const { return number_; }
+  const engine::MatchResults::Match& Offsets() const { return match_; }
+
+  // The text of a group (0: the whole match) as a stretch of the subject; the empty Variant
+  // for a group that took no part.
+  Variant Text(int group) const {
+    if (!match_.Participated(group)) return Variant();
+    const std::size_t start = match_.Start(group);
+    return Variant::Slice(subject_, start, match_.End(group) - start);
+  }
+
+ private:
+  engine::MatchResults::Match Find(std::size_t match) {
+    number_ = match;
+    return results_->At(match, block_);
+  }
+
+  std::shared_ptr<const engine::MatchResults> results_;
+  std::shared_ptr<const engine::UnitString> subject_;
+  std::size_t block_ = 0;  // where the last match was found: the next one is near
+  std::size_t number_ = 0;
+  engine::MatchResults::Match match_;
+};
 
 // The object in `spare` again when only the spare holds it, else a new one kept as the spare;
 // either way set to `match`. Only the thread that keeps the spare calls it.
@@ -76,24 +103,29 @@ std::shared_ptr<Object> ObjectFor(std::shared_ptr<Object>& spare, const std::sha
 constexpr std::size_t kCacheLine = 64;
 
 // Spare objects kept for the threads that read a collection, one a thread, each on a cache
-// line of its own: a thread takes a free place on its first read (the place its address
-// points to) and keeps it; a thread whose place another thread holds makes new objects.
+// line of its own: a thread takes a free place on its first read and keeps it (it looks for
+// its place from one its address picks, past the places other threads hold); a thread that
+// finds every place held makes new objects.
 template <typename Object>
 class PerThreadSpares {
  public:
   // The object for `match`: the calling thread's spare again where it can be, else a new one.
   std::shared_ptr<Object> For(const std::shared_ptr<const engine::MatchResults>& results, std::size_t match) {
     const void* me = ThisThread();
-    Spare& spare = spares_[(reinterpret_cast<std::uintptr_t>(me) / kCacheLine) % kPlaces];
-    const void* holder = spare.Holder.load(std::memory_order_acquire);
-    if (holder != me && (holder != nullptr || !spare.Holder.compare_exchange_strong(holder, me))) {
-      return std::make_shared<Object>(results, match);
+    // The address's bits mixed, since the threads' addresses lie far apart at round distances.
+    const std::size_t first = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(me) * 0x9E3779B97F4A7C15ull) >> 58);
+    for (std::size_t probe = 0; probe < kPlaces; ++probe) {
+      Spare& spare = spares_[(first + probe) % kPlaces];
+      const void* holder = spare.Holder.load(std::memory_order_acquire);
+      if (holder == me || (holder == nullptr && spare.Holder.compare_exchange_strong(holder, me))) {
+        return ObjectFor(spare.Kept, results, match);
+      }
     }
-    return ObjectFor(spare.Kept, results, match);
+    return std::make_shared<Object>(results, match);
   }
 
  private:
-  static constexpr std::size_t kPlaces = 64;
+  static constexpr std::size_t kPlaces = 64;  // the shift above keeps 6 bits
   struct alignas(kCacheLine) Spare {
     std::atomic<const void*> Holder{nullptr};
     std::shared_ptr<Object> Kept;
@@ -161,45 +193,36 @@ class CollectionObject : public ReadOnlyObject {
 class SubMatchesObject final : public CollectionObject {
  public:
   SubMatchesObject(std::shared_ptr<const engine::MatchResults> results, std::size_t match)
-      : results_(std::move(results)), subject_(OwnReference(results_->SharedSubject())), match_(match) {}
-  void SetMatch(std::size_t match) { match_ = match; }
+      : match_(std::move(results), match) {}
+  void SetMatch(std::size_t match) { match_.Set(match); }
 
  protected:
-  std::size_t ItemCount() const override { return static_cast<std::size_t>(results_->GroupCount()); }
-
+  std::size_t ItemCount() const override { return static_cast<std::size_t>(match_.Results().GroupCount()); }
   // A group that took no part in the match gives the empty Variant.
-  Variant ItemAt(std::size_t index) override {
-    const int group = static_cast<int>(index) + 1;
-    if (!results_->Participated(match_, group)) return Variant();
-    return GroupText(*results_, subject_, match_, group);
-  }
+  Variant ItemAt(std::size_t index) override { return match_.Text(static_cast<int>(index) + 1); }
 
  private:
-  std::shared_ptr<const engine::MatchResults> results_;
-  std::shared_ptr<const engine::UnitString> subject_;
-  std::size_t match_;
+  OneMatch match_;
 };
 
 class MatchObject final : public ReadOnlyObject {
  public:
   MatchObject(std::shared_ptr<const engine::MatchResults> results, std::size_t match)
-      : results_(std::move(results)),
-        subject_(OwnReference(results_->SharedSubject())),
-        match_(match),
-        maker_(ThisThread()) {}
-  void SetMatch(std::size_t match) { match_ = match; }
+      : match_(std::move(results), match), maker_(ThisThread()) {}
+  void SetMatch(std::size_t match) { match_.Set(match); }
 
   bool GetPropertyById(MemberId id, std::span<const Variant> arguments, Variant& result) override {
     if (!arguments.empty()) return false;
+    const engine::MatchResults::Match& offsets = match_.Offsets();
     switch (id) {
-      case kValue: result = GroupText(*results_, subject_, match_, 0); return true;
-      case kFirstIndex: result = CountVariant(results_->Start(match_, 0)); return true;
-      case kLength: result = CountVariant(results_->End(match_, 0) - results_->Start(match_, 0)); return true;
+      case kValue: result = match_.Text(0); return true;
+      case kFirstIndex: result = CountVariant(offsets.Start(0)); return true;
+      case kLength: result = CountVariant(offsets.End(0) - offsets.Start(0)); return true;
       case kSubMatches:
         // The spare is the making thread's; a match read on another thread gives new ones.
         result = Variant(std::shared_ptr<DispatchObject>(
-            maker_ == ThisThread() ? ObjectFor(groups_, results_, match_)
-                                   : std::make_shared<SubMatchesObject>(results_, match_)));
+            maker_ == ThisThread() ? ObjectFor(groups_, match_.SharedResults(), match_.Number())
+                                   : std::make_shared<SubMatchesObject>(match_.SharedResults(), match_.Number())));
         return true;
       default: return false;
     }
@@ -213,9 +236,7 @@ class MatchObject final : public ReadOnlyObject {
   }
 
  private:
-  std::shared_ptr<const engine::MatchResults> results_;
-  std::shared_ptr<const engine::UnitString> subject_;
-  std::size_t match_;
+  OneMatch match_;
   const void* maker_;  // the thread that made it, the one that keeps its spare
   std::shared_ptr<SubMatchesObject> groups_;
 };
