@@ -1,6 +1,7 @@
 // velthorn: the window. Wires the platform, MainWindow and the handlers in start-up order.
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -16,7 +17,9 @@
 int main(int argc, char** argv) {
   using namespace velthorn;
   StartOptions options;
-  if (const std::optional<int> status = ParseStartOptions(argc, argv, options)) return *status;
+  if (const std::optional<int> status = ParseStartOptions({argv + std::min(argc, 1), argv + argc}, options)) {
+    return *status;
+  }
   for (const std::string& reason : {WindowCannotBeCreatedReason(options), ScreenshotCannotBeSavedReason(options)}) {
     if (reason.empty()) continue;
     std::fprintf(stderr, "%s\n", reason.c_str());

@@ -1,8 +1,11 @@
-// velthorn.exe: the window. Wires the platform, the Win32 MainWindow and the handlers in
-// start-up order.
+// velthorn.exe: the window. Reads its command line, then wires the platform, the Win32
+// MainWindow and the handlers in start-up order.
 #include <windows.h>
 
+#include <optional>
+
 #include "app/main_window.h"
+#include "app/win32/command_line_box.h"
 #include "app/win32/win32_main_window.h"
 #include "app/win32/win32_message_loop.h"
 #include "app/win32/win32_request_wait.h"
@@ -41,6 +44,11 @@ int RunWindow(HINSTANCE instance) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  velthorn::StartOptions options;
+  if (const std::optional<int> status =
+          velthorn::ParseStartOptions(velthorn::ProgramArgumentsUtf8(), options, velthorn::TellInStreamOrBox)) {
+    return *status;
+  }
   const int status = RunWindow(instance);
   // A request whose fetch was given up may still wait on its own thread: ending the process
   // now stops it first, instead of destroying the program's static objects beside it.

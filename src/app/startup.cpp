@@ -1,7 +1,6 @@
 // COM through the bindings, the working directory and the option parser.
 #include "app/startup.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -25,13 +24,23 @@ void EnterProgramDirectory() {
   std::filesystem::current_path(PlatformPathFromText(PlatformProgramDirectory()), ignored);
 }
 
-std::optional<int> ParseStartOptions(int argc, char** argv, StartOptions& options) {
+std::optional<int> ParseStartOptions(const std::vector<std::string>& arguments, StartOptions& options,
+                                     CommandLineOutput output) {
+#ifdef _WIN32
+  CommandLine commandLine(
+      "velthorn", "Opens the window. The two thread addresses come from 配置.ini beside the program.",
+      "Exit status: 0 when the window was closed, 1 when it could not be created, 2 on a usage error.");
+  commandLine.SetOutput(output);
+  static_cast<void>(options);  // the window alone: no option to set
+  return commandLine.Parse(arguments);
+#else
   CommandLine commandLine(
       "velthorn",
       "Opens the window. The two thread addresses come from 配置.ini beside the program or, when there is "
       "none there, from $XDG_CONFIG_HOME/velthorn/配置.ini (by default ~/.config/velthorn/配置.ini).",
       "Exit status: 0 when the window was closed (or the picture saved), 1 when the window could not be "
       "created or the picture not saved, 2 on a usage error.");
+  commandLine.SetOutput(output);
   CLI::App& app = commandLine.Options();
   std::string screenshot;
   CLI::Option* screenshotOption =
@@ -43,7 +52,6 @@ std::optional<int> ParseStartOptions(int argc, char** argv, StartOptions& option
       ->type_name("1|2")
       ->check(OneOf({"1", "2"}))
       ->needs(screenshotOption);
-  std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   if (std::optional<int> status = commandLine.Parse(arguments)) return status;
   if (screenshotOption->count() > 0) {
     // Made absolute now: the working directory becomes the program's directory later.
@@ -51,6 +59,7 @@ std::optional<int> ParseStartOptions(int argc, char** argv, StartOptions& option
     options.ScreenshotFile = std::filesystem::absolute(screenshot, ignored).string();
   }
   return std::nullopt;
+#endif
 }
 
 std::string ScreenshotCannotBeSavedReason(const StartOptions& options) {

@@ -4,7 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/command_line/command_line_output.h"
 #include "winapi/win_types.h"
 
 namespace velthorn {
@@ -26,14 +28,17 @@ class ComApartment {
 void EnterProgramDirectory();
 
 struct StartOptions {
-  // --screenshot FILE: open offscreen, press a fetch button, save the window as a PNG, end.
+  // --screenshot FILE: open offscreen, press a fetch button, save the window as a PNG, end
+  // (Qt's offscreen window: not on Windows).
   std::optional<std::string> ScreenshotFile;
   int ScreenshotButton = 1;  // --button 1|2
 };
 
-// Reads the program's arguments into `options`. None: go on and open the window; otherwise
-// the exit status to end with, the help or version printed or the usage error told.
-std::optional<int> ParseStartOptions(int argc, char** argv, StartOptions& options);
+// Reads the program's arguments (UTF-8, without the program's name) into `options`. None: go
+// on and open the window; otherwise the exit status to end with, once the help or the
+// version or the usage error was told through `output`.
+std::optional<int> ParseStartOptions(const std::vector<std::string>& arguments, StartOptions& options,
+                                     CommandLineOutput output = PrintToStandardStreams);
 
 // Why the window cannot be created here (no display to show it on), or empty when it can.
 // Checked before Qt starts, which would otherwise end the program with an abort.

@@ -37,7 +37,17 @@ constexpr const char* kUsage =
     "\n"
     "Options:\n"
     "  -h, --help            print this help and end\n"
-    "  --version             print the version and end\n";
+    "  --version             print the version and end\n"
+    "\n"
+    "Environment:\n"
+    "  VELTHORN_PASSWORD, VELTHORN_PROXY_PASSWORD\n"
+    "                        the password of request's --user or --proxy-user when no other is given\n"
+    "  VELTHORN_THREADS      how many threads search and decode a large page (posts, watch; default\n"
+    "                        every core)\n"
+    "  VELTHORN_CA_BUNDLE    a PEM file of the certificate authorities to trust instead of the\n"
+    "                        system's (Linux; on Windows the system's root certificates decide)\n"
+    "  XDG_CONFIG_HOME       watch reads $XDG_CONFIG_HOME/velthorn/配置.ini (default\n"
+    "                        ~/.config/velthorn/配置.ini) when none is beside velthorn-cli (Linux)\n";
 
 // The command's exit status, or a failure when what it wrote to standard output did not all
 // get there (a full disk, a closed pipe): the output is not what the status would vouch for.

@@ -16,6 +16,7 @@
 namespace velthorn::cli {
 namespace {
 
+using velthorn::testing::ScratchFile;
 
 TEST(StreamedRows, EveryRowComesOutWholeAndInOrderWhateverThePiecesAndThreads) {
   std::string expected;
@@ -26,28 +27,25 @@ TEST(StreamedRows, EveryRowComesOutWholeAndInOrderWhateverThePiecesAndThreads) {
       rows.SetUnits(1, std::u16string(static_cast<std::size_t>(row % 7), u'x') + u"\t\\");
       if (row % 5 == 0) rows.SetText(2, "\x80" "a\xFF");  // the euro sign, U+F8F5
       if (row % 11 == 0) rows.SetUnits(5, u"wide");
-      std::u16string replaced = u"\uFFFD";  // its text has '?'
-      replaced += char16_t(0x30 + row % 10);
-      rows.SetUnits(3, replaced);
+      rows.SetUnits(3, u"\uFFFD" + std::u16string(1, char16_t(0x30 + row % 10)));  // its text has '?'
     }
   };
   for (int row = 0; row < 3000; ++row) {
     expected += "少阳经\t" + std::string(static_cast<std::size_t>(row % 7), 'x') + "\\t\\\\\t";
     expected += row % 5 == 0 ? "€a\uF8F5" : "";
-    expected += "\t?";
-    expected += std::to_string(row % 10);
+    expected += "\t?" + std::to_string(row % 10);
     expected += row % 11 == 0 ? "\t\twide\n" : "\n";
   }
   for (unsigned threads : {1u, 4u}) {
     engine::SetSearchThreads(threads);
     for (std::size_t pieceUnits : {std::size_t{1}, std::size_t{7}, std::size_t{5000}, StreamedRows::kPieceUnits}) {
-      const velthorn::testing::ScratchFile file;
-      ASSERT_NE(file.Get(), nullptr);
+      const ScratchFile file;
+      ASSERT_NE(file.get(), nullptr);
       {
-        StreamedRows rows(file.Get(), pieceUnits);
+        StreamedRows rows(file.get(), pieceUnits);
         fill(rows);
       }
-      EXPECT_EQ(file.Content(), expected) << threads << " threads, pieces of " << pieceUnits;
+      EXPECT_EQ(file.Written(), expected) << threads << " threads, pieces of " << pieceUnits;
     }
   }
   engine::SetSearchThreads(0);
@@ -58,7 +56,7 @@ TEST(StreamedRows, EveryRowComesOutWholeAndInOrderWhateverThePiecesAndThreads) {
 TEST(StreamedRows, ABlockOfRowsFollowsTheRowsGatheredBeforeIt) {
   std::vector<std::u16string> kept;
   for (int row = 0; row < 5000; ++row) {
-    kept.push_back(std::u16string(u"\u5C11").append(static_cast<std::size_t>(row % 3), u'\t'));
+    kept.push_back(u"\u5C11" + std::u16string(static_cast<std::size_t>(row % 3), u'\t'));
     kept.push_back(row % 4 == 0 ? u"\u20AC" : u"b");  // the euro sign's text is the byte 0x80
   }
   const std::vector<std::u16string_view> cells(kept.begin(), kept.end());
@@ -70,29 +68,29 @@ TEST(StreamedRows, ABlockOfRowsFollowsTheRowsGatheredBeforeIt) {
   }
   for (unsigned threads : {1u, 4u}) {
     engine::SetSearchThreads(threads);
-    const velthorn::testing::ScratchFile file;
-    ASSERT_NE(file.Get(), nullptr);
+    const ScratchFile file;
+    ASSERT_NE(file.get(), nullptr);
     {
-      StreamedRows rows(file.Get());
+      StreamedRows rows(file.get());
       rows.StartRow(1);
       rows.SetUnits(0, u"first");
       rows.WriteRows(ListRows{cells, 2});
     }
-    EXPECT_EQ(file.Content(), expected) << threads << " threads";
+    EXPECT_EQ(file.Written(), expected) << threads << " threads";
   }
   engine::SetSearchThreads(0);
 }
 
 TEST(StreamedRows, CellsBeforeTheFirstRowAreIgnoredAndNothingIsWrittenForNoRow) {
-  const velthorn::testing::ScratchFile file;
-  ASSERT_NE(file.Get(), nullptr);
+  const ScratchFile file;
+  ASSERT_NE(file.get(), nullptr);
   {
-    StreamedRows rows(file.Get());
+    StreamedRows rows(file.get());
     rows.SetUnits(0, u"lost");
     rows.SetText(1, "lost");
     rows.Flush();
   }
-  EXPECT_EQ(file.Content(), "");
+  EXPECT_EQ(file.Written(), "");
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ cli="$root/usr/bin/velthorn-cli"
 manual() { MANPATH="$root/usr/share/man" man --no-hyphenation --no-justification "$1" 2>&1; }
 cli_page="$(manual velthorn-cli)" || fail "man velthorn-cli failed: $cli_page"
 for words in "velthorn-cli - the Velthorn grabber" "THE WATCH COMMAND" "--state FILE" "--password-file FILE" \
-  "--replace TEXT" "配置.ini" "Exit status: 0 posts printed, 3 nothing new"; do
+  "--replace TEXT" "配置.ini" "Exit status: 0 posts printed, 3 nothing new" "ENVIRONMENT" "VELTHORN_CA_BUNDLE" \
+  "VELTHORN_PASSWORD"; do
   grep -qF -- "$words" <<<"$cli_page" || fail "man velthorn-cli does not show '$words'"
 done
 window_page="$(manual velthorn)" || fail "man velthorn failed: $window_page"

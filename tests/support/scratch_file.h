@@ -1,13 +1,12 @@
-// A file for a test to write through a FILE* and read back, under a name of its own process
-// (ScratchPath), removed when it goes: in place of std::tmpfile, which on Windows makes its
-// file in the root of the drive under names that processes side by side share, so that one
-// of them is refused the file ("Permission denied") now and then.
+// A file of this test process's own, open for writing and reading back, removed with this
+// object. In place of std::tmpfile(), whose Windows runtime gave no file (or one another test
+// program had) when test programs ran side by side.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "support/scratch_path.h"
 
@@ -17,7 +16,7 @@ class ScratchFile {
  public:
   ScratchFile() : path_(ScratchPath(NextName())) {
 #ifdef _WIN32
-    file_ = ::_wfopen(path_.c_str(), L"w+b");
+    file_ = _wfopen(path_.c_str(), L"w+b");
 #else
     file_ = std::fopen(path_.c_str(), "w+b");
 #endif
@@ -30,24 +29,22 @@ class ScratchFile {
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
 
-  // Null when the file could not be made.
-  std::FILE* Get() const { return file_; }
+  std::FILE* get() const { return file_; }
 
   // Every byte written so far.
-  std::string Content() const {
+  std::string Written() const {
     std::fflush(file_);
     std::rewind(file_);
     std::string bytes;
-    char chunk[4096];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file_)) > 0;) bytes.append(chunk, got);
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) bytes.append(buffer, got);
     return bytes;
   }
 
  private:
   static std::u8string NextName() {
-    static int made = 0;
-    std::string name = "scratch_file_";
-    name += std::to_string(++made);
+    static std::atomic<int> count{0};
+    const std::string name = "scratch_file_" + std::to_string(count++);
     return std::u8string(name.begin(), name.end());
   }
 

@@ -1,7 +1,8 @@
 // The real window under Wine: velthorn.exe starts against the demo forum, 按钮1 is pressed
 // by message, the list is read back from the program, the clock ticks, a screenshot of the
 // window is kept, and Esc ends the program. During a slow fetch the window goes on (the
-// clock, Esc, the other button), and against a forum that never answers it still opens.
+// clock, Esc, the other button), and against a forum that never answers it still opens. Its
+// command line (--version, --help, a usage error) answers without a window.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,17 +49,39 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
+// Where the program's standard output and error go: as the test's own go, into files, or
+// nowhere (as when Explorer starts a window program).
+enum class Streams { Inherited, Files, None };
+
 // The program under test, ended on every way out of the test.
 class RunningProgram {
  public:
-  // Runs with the environment of the test, which the caller may have added to.
-  explicit RunningProgram(const std::filesystem::path& program) {
-    std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+  // Runs with the environment of the test, which the caller may have added to. With
+  // Streams::Files, the outputs go to `outputs`.out and `outputs`.err.
+  explicit RunningProgram(const std::filesystem::path& program, const std::wstring& arguments = {},
+                          Streams streams = Streams::Inherited, const std::filesystem::path& outputs = {}) {
+    std::wstring commandLine = L"\"" + program.wstring() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    HANDLE out = nullptr, err = nullptr;
+    if (streams == Streams::Files) {
+      SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+      out = CreateFileW((outputs.wstring() + L".out").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                        CREATE_ALWAYS, 0, nullptr);
+      err = CreateFileW((outputs.wstring() + L".err").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                        CREATE_ALWAYS, 0, nullptr);
+    }
+    if (streams != Streams::Inherited) {
+      startup.dwFlags = STARTF_USESTDHANDLES;
+      startup.hStdOutput = out;
+      startup.hStdError = err;
+    }
     const std::wstring folder = program.parent_path().wstring();
-    started_ = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                              &startup, &process_) != 0;
+    started_ = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, streams == Streams::Files, 0,
+                              nullptr, folder.c_str(), &startup, &process_) != 0;
+    for (HANDLE file : {out, err}) {
+      if (file != nullptr && file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
   }
   ~RunningProgram() {
     if (!started_) return;
@@ -184,6 +208,7 @@ int RowCount(HWND list) {
 }
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+std::string Utf8Of(const std::wstring& ascii) { return std::string(ascii.begin(), ascii.end()); }
 
 // Adds a variable to the environment the programs started by the test inherit, for the
 // lifetime of this object.
@@ -261,6 +286,52 @@ class VelthornWindow : public ::testing::Test {
   std::optional<RunningProgram> program_;
   HWND window_ = nullptr;
 };
+
+std::string FileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A window program has no console: what its command line says goes where its standard output
+// and error lead (a pipe, a file), and into a box where they lead nowhere.
+TEST(VelthornCommandLine, TheVersionHelpAndAUsageErrorGoToTheStreamsOrElseIntoABox) {
+  const std::filesystem::path program = SystemPath(VELTHORN_WINDOW_PROGRAM);
+  const std::filesystem::path folder = SystemPath(VELTHORN_GUI_TEST_DIR) / L"command-line";
+  std::filesystem::create_directories(folder);
+  struct Case {
+    std::wstring Arguments;
+    long ExitStatus;
+    std::string Out, Err;
+  };
+  const std::string version = std::string("velthorn ") + VELTHORN_PROJECT_VERSION + "\n";
+  const Case cases[] = {
+      {L"--version", 0, version, ""},
+      {L"--help", 0, "usage: velthorn\n  Opens the window.", ""},
+      {L"--bogus", 2, "", "velthorn: unknown option '--bogus'\nTry 'velthorn --help'.\n"},
+      {L"--versoin", 2, "", "velthorn: unknown option '--versoin' (did you mean '--version'?)\nTry 'velthorn --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8Of(c.Arguments));
+    const std::filesystem::path outputs = folder / L"outputs";
+    RunningProgram run(program, c.Arguments, Streams::Files, outputs);
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.WaitForExit(20000), c.ExitStatus) << "no window may open, and the program ends by itself";
+    const std::string out = FileText(outputs.wstring() + L".out");
+    EXPECT_EQ(out.substr(0, c.Out.size()), c.Out);
+    EXPECT_EQ(out.empty(), c.Out.empty());
+    EXPECT_EQ(FileText(outputs.wstring() + L".err"), c.Err);
+  }
+
+  // Started with no outputs, the program shows the version in a box and ends once it is closed.
+  RunningProgram boxed(program, L"--version", Streams::None);
+  ASSERT_TRUE(boxed.Started());
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (box = WindowOfProcess(boxed.Id(), L"#32770", L"velthorn")) != nullptr; }, 20000))
+      << "no box came";
+  EXPECT_EQ(WindowText(GetDlgItem(box, 0xFFFF)), Wide(version.substr(0, version.size() - 1)));
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(boxed.WaitForExit(10000), 0);
+}
 
 TEST_F(VelthornWindow, ShowsTheDemoForumsPostsAfterAClickAndClosesWithEscape) {
   const char* artefacts = std::getenv("VELTHORN_ARTIFACTS");

@@ -58,11 +58,11 @@ std::optional<int> CommandLine::Parse(const std::vector<std::string>& arguments)
   for (const std::string& argument : arguments) {
     if (argument == "--") break;
     if (argument == "--help" || argument == "-h") {
-      std::fputs(Help().c_str(), stdout);
+      output_(Help(), false);
       return 0;
     }
     if (argument == "--version") {
-      std::printf("%s %s\n", FirstWord(program_).c_str(), ProgramVersion());
+      output_(FirstWord(program_) + " " + ProgramVersion() + "\n", false);
       return 0;
     }
   }
@@ -83,7 +83,10 @@ std::optional<int> CommandLine::Parse(const std::vector<std::string>& arguments)
   return std::nullopt;
 }
 
-int CommandLine::UsageError(const std::string& problem) const { return TellUsageError(program_, problem); }
+int CommandLine::UsageError(const std::string& problem) const {
+  output_(UsageErrorText(program_, problem), true);
+  return 2;
+}
 
 std::string CommandLine::ProblemOfLeftOver(const std::vector<std::string>& leftOver) const {
   const std::string& argument = leftOver.front();
@@ -122,8 +125,14 @@ std::string CommandLine::ProblemOf(const CLI::Error& error) const {
   return said;
 }
 
+void PrintToStandardStreams(const std::string& text, bool isError) { std::fputs(text.c_str(), isError ? stderr : stdout); }
+
+std::string UsageErrorText(const std::string& program, const std::string& problem) {
+  return program + ": " + problem + "\nTry '" + program + " --help'.\n";
+}
+
 int TellUsageError(const std::string& program, const std::string& problem) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(), problem.c_str(), program.c_str());
+  PrintToStandardStreams(UsageErrorText(program, problem), true);
   return 2;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line/command_line_output.h"
+
 namespace velthorn {
 
 // The version of both programs, from the one place it is set.
@@ -25,9 +27,12 @@ class CommandLine {
 
   CLI::App& Options() { return app_; }
 
+  // Where the help, the version and usage errors go (by default the standard streams).
+  void SetOutput(CommandLineOutput output) { output_ = output; }
+
   // Reads the arguments (without the program's and command's names) into the options. None:
   // go on and run. Otherwise the exit status to end with: 0 once --help or --version was
-  // printed on standard output, 2 once a usage error was told on standard error.
+  // told (on standard output), 2 once a usage error was (on standard error).
   std::optional<int> Parse(const std::vector<std::string>& arguments);
 
   // Tells a usage error that the command found after parsing, as Parse tells its own; 2.
@@ -42,9 +47,13 @@ class CommandLine {
 
   std::string program_;
   CLI::App app_;
+  CommandLineOutput output_ = PrintToStandardStreams;
 };
 
-// The one line of a usage error and the pointer to the help, on standard error; gives 2.
+// The one line of a usage error and the pointer to the help.
+std::string UsageErrorText(const std::string& program, const std::string& problem);
+
+// The usage error's text on standard error; gives 2.
 int TellUsageError(const std::string& program, const std::string& problem);
 
 // The word of `known` nearest to `word` by edits (a letter added, dropped, changed or two
