@@ -27,13 +27,17 @@ TEST(StreamedRows, EveryRowComesOutWholeAndInOrderWhateverThePiecesAndThreads) {
       rows.SetUnits(1, std::u16string(static_cast<std::size_t>(row % 7), u'x') + u"\t\\");
       if (row % 5 == 0) rows.SetText(2, "\x80" "a\xFF");  // the euro sign, U+F8F5
       if (row % 11 == 0) rows.SetUnits(5, u"wide");
-      rows.SetUnits(3, u"\uFFFD" + std::u16string(1, char16_t(0x30 + row % 10)));  // its text has '?'
+      // Appended, not added to a literal: GCC 12 of the Windows build warns falsely of that (-Wrestrict).
+      std::u16string replaced = u"\uFFFD";  // its text has '?'
+      replaced += char16_t(0x30 + row % 10);
+      rows.SetUnits(3, replaced);
     }
   };
   for (int row = 0; row < 3000; ++row) {
     expected += "少阳经\t" + std::string(static_cast<std::size_t>(row % 7), 'x') + "\\t\\\\\t";
     expected += row % 5 == 0 ? "€a\uF8F5" : "";
-    expected += "\t?" + std::to_string(row % 10);
+    expected += "\t?";
+    expected += std::to_string(row % 10);
     expected += row % 11 == 0 ? "\t\twide\n" : "\n";
   }
   for (unsigned threads : {1u, 4u}) {
@@ -56,7 +60,7 @@ TEST(StreamedRows, EveryRowComesOutWholeAndInOrderWhateverThePiecesAndThreads) {
 TEST(StreamedRows, ABlockOfRowsFollowsTheRowsGatheredBeforeIt) {
   std::vector<std::u16string> kept;
   for (int row = 0; row < 5000; ++row) {
-    kept.push_back(u"\u5C11" + std::u16string(static_cast<std::size_t>(row % 3), u'\t'));
+    kept.push_back(std::u16string(u"\u5C11").append(static_cast<std::size_t>(row % 3), u'\t'));
     kept.push_back(row % 4 == 0 ? u"\u20AC" : u"b");  // the euro sign's text is the byte 0x80
   }
   const std::vector<std::u16string_view> cells(kept.begin(), kept.end());

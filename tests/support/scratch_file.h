@@ -44,7 +44,8 @@ class ScratchFile {
  private:
   static std::u8string NextName() {
     static std::atomic<int> count{0};
-    const std::string name = "scratch_file_" + std::to_string(count++);
+    std::string name = "scratch_file_";
+    name += std::to_string(count++);
     return std::u8string(name.begin(), name.end());
   }
 

@@ -54,11 +54,14 @@ TEST(RoundOutput, TheTableCutsALongCellAtAWholeCharacterWithAnEllipsis) {
   std::string chinese;
   for (int character = 0; character < 31; ++character) chinese += "字";
   const std::string fitting = chinese.substr(0, 30 * 3);
+  // Appended rather than added to a literal, which GCC 12 warns of falsely (-Wrestrict).
+  const std::string aFitting = std::string("a").append(fitting);
+  const std::string aCut = std::string("a").append(chinese.substr(0, 28 * 3)).append("…");
   for (const Case& c : std::vector<Case>{{std::string(60, 'a'), std::string(60, 'a')},
                                          {std::string(61, 'a'), std::string(58, 'a') + "…"},
                                          {fitting, fitting},
                                          {chinese, chinese.substr(0, 29 * 3) + "…"},
-                                         {"a" + fitting, "a" + chinese.substr(0, 28 * 3) + "…"},
+                                         {aFitting, aCut},
                                          {std::string(10'000'000, 'k'), std::string(58, 'k') + "…"}}) {
     const auto [table, error] = Written(OutputFormat::Table, {{1, "http://forum/t-1.html", "http://forum/t-1.html",
                                                                {P("a", c.Cell), P("b")}, "", ""}});
