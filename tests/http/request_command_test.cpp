@@ -366,7 +366,9 @@ TEST_F(RequestCommand, AnAddressThatCannotBeRequestedIsAUsageErrorBeforeAnyReque
     const CliRun run = RunCli({address});
     EXPECT_EQ(run.ExitStatus, 2) << run.Output;
     EXPECT_THAT(run.Output, StartsWith("velthorn-cli request: the address '")) << run.Output;
-    EXPECT_THAT(run.Output, Not(HasSubstr("701"))) << run.Output;
+    // The request routine's status for an address it cannot split, never made; not "701" alone,
+    // which the server's port in the last address holds now and then.
+    EXPECT_THAT(run.Output, Not(HasSubstr("701 解析URL地址失败!"))) << run.Output;
   }
 }
 
