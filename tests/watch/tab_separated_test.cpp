@@ -42,7 +42,9 @@ TEST(TabSeparatedCell, UnitsGiveWhatTheirUtf8Gives) {
   EXPECT_EQ(FromUnits(u"a\tb\\"), "before|a\\tb\\\\");
   // Every character below U+0100, each between others: the same escapes both ways.
   for (char16_t unit = 1; unit < 0x100; ++unit) {
-    const std::u16string units = u"a" + std::u16string(1, unit) + u"b";
+    std::u16string units = u"a";  // appended: GCC 12 of the Windows build warns falsely of adding (-Wrestrict)
+    units += unit;
+    units += u'b';
     std::string utf8 = "a";
     if (unit < 0x80) {
       utf8 += static_cast<char>(unit);
