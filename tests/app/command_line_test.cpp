@@ -125,6 +125,7 @@ TEST(CommandLine, AUsageErrorIsOneLineAndAPointerToTheHelp) {
       {{"--flag=maybe", "f"}, "--flag takes no value"},
       {{"--flag=no", "f"}, "--flag takes no value"},
       {{"--help=x", "f"}, "--help takes no value"},
+      {{"-h=1", "f"}, "-h takes no value"},
       {{"--version=1", "f"}, "--version takes no value"},
       {{"---name", "x", "f"}, "unknown option '---name'"},
   };

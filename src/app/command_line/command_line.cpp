@@ -72,7 +72,7 @@ std::optional<int> CommandLine::Parse(const std::vector<std::string>& arguments)
   // name with three dashes.
   for (const std::string& argument : arguments) {
     if (argument == "--") break;
-    for (const char* name : {"--help=", "--version="}) {
+    for (const char* name : {"--help=", "-h=", "--version="}) {
       if (argument.rfind(name, 0) == 0) return UsageError(argument.substr(0, argument.find('=')) + " takes no value");
     }
     if (argument.rfind("---", 0) == 0) return UsageError("unknown option '" + argument.substr(0, argument.find('=')) + "'");
