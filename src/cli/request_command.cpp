@@ -50,10 +50,16 @@ std::optional<std::string> ConvertTexts(const RequestOptions& options, RequestTe
   return std::nullopt;
 }
 
-// The body file, written as the body arrives.
+// The body file, written as the body arrives; closed by Close or, on any other way out, with
+// this object.
 class FileBodySink final : public ResponseBodySink {
  public:
   explicit FileBodySink(std::FILE* file) : file_(file) {}
+  ~FileBodySink() override {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  FileBodySink(const FileBodySink&) = delete;
+  FileBodySink& operator=(const FileBodySink&) = delete;
   bool Take(std::string_view bytes) override {
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
       error_ = std::strerror(errno);
@@ -65,6 +71,7 @@ class FileBodySink final : public ResponseBodySink {
   // Closes the file; false (with the reason) when a write or the close failed.
   bool Close() {
     const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
     if (!closed && error_.empty()) error_ = std::strerror(errno);
     return error_.empty();
   }

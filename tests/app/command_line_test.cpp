@@ -121,6 +121,13 @@ TEST(CommandLine, AUsageErrorIsOneLineAndAPointerToTheHelp) {
       {{}, "FILE is missing"},
       {{"f", "--name"}, "--name needs a value"},
       {{"--tag", "a", "b", "f"}, "unexpected argument 'f'"},
+      // A switch, --help and --version take no value; CLI11's own words never show.
+      {{"--flag=maybe", "f"}, "--flag takes no value"},
+      {{"--flag=no", "f"}, "--flag takes no value"},
+      {{"--help=x", "f"}, "--help takes no value"},
+      {{"-h=1", "f"}, "-h takes no value"},
+      {{"--version=1", "f"}, "--version takes no value"},
+      {{"---name", "x", "f"}, "unknown option '---name'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.Arguments));

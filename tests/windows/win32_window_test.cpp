@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -105,6 +106,48 @@ TEST_F(Win32WindowTest, ControlsStandWhereTheWindowPutsThemWithTheirIds) {
     EXPECT_EQ(std::wstring(text), expected.Text);
   }
   EXPECT_EQ(window.Control(ControlId::时钟1), nullptr);  // a timer has no window
+}
+
+// The icon's pixels, 32-bit BGRA from the top row down; empty when it has none.
+std::vector<std::uint32_t> IconPixels(HICON icon) {
+  ICONINFO info{};
+  if (icon == nullptr || !GetIconInfo(icon, &info)) return {};
+  std::vector<std::uint32_t> pixels;
+  BITMAP bitmap{};
+  if (info.hbmColor != nullptr && GetObjectW(info.hbmColor, sizeof bitmap, &bitmap) == sizeof bitmap) {
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = bitmap.bmWidth;
+    format.bmiHeader.biHeight = -bitmap.bmHeight;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    pixels.resize(static_cast<std::size_t>(bitmap.bmWidth) * static_cast<std::size_t>(bitmap.bmHeight));
+    HDC screen = GetDC(nullptr);
+    if (GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(bitmap.bmHeight), pixels.data(), &format,
+                  DIB_RGB_COLORS) != bitmap.bmHeight) {
+      pixels.clear();
+    }
+    ReleaseDC(nullptr, screen);
+  }
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  if (info.hbmMask != nullptr) DeleteObject(info.hbmMask);
+  return pixels;
+}
+
+// The window's icon is the programs' icon, the emblem as the Qt window draws it: one drawing.
+TEST_F(Win32WindowTest, TheWindowsIconIsTheProgramsIconAt16Pixels) {
+  const std::filesystem::path file = std::filesystem::path(VELTHORN_ICON_FILE).make_preferred();
+  HICON drawn = static_cast<HICON>(
+      LoadImageW(nullptr, (L"Z:" + file.wstring()).c_str(), IMAGE_ICON, 16, 16, LR_LOADFROMFILE));
+  ASSERT_NE(drawn, nullptr) << file;
+  const std::vector<std::uint32_t> expected = IconPixels(drawn);
+  DestroyIcon(drawn);
+  ASSERT_EQ(expected.size(), 256u);
+  for (WPARAM kind : {ICON_SMALL, ICON_BIG}) {
+    EXPECT_EQ(IconPixels(reinterpret_cast<HICON>(SendMessageW(window.Handle(), WM_GETICON, kind, 0))), expected)
+        << (kind == ICON_SMALL ? "small" : "big");
+  }
 }
 
 TEST_F(Win32WindowTest, WindowHasAFixedFrameWithMinimiseButNoMaximise) {

@@ -43,6 +43,8 @@ CommandLine::CommandLine(std::string program, std::string summary, std::string f
   app_.footer(footer);
   // A value given twice is a mistake to tell, not one to settle by taking the last.
   app_.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+  // A switch takes no value: --json=no would otherwise switch it off, --json=maybe fail oddly.
+  app_.option_defaults()->disable_flag_override();
   // A file name such as /tmp/page.html is an argument on Windows too.
   app_.allow_windows_style_options(false);
   // Arguments CLI11 cannot place are named here, with the nearest option.
@@ -65,6 +67,15 @@ std::optional<int> CommandLine::Parse(const std::vector<std::string>& arguments)
       output_(FirstWord(program_) + " " + ProgramVersion() + "\n", false);
       return 0;
     }
+  }
+  // What CLI11 would mistake for something else: a value given to --help or --version, and a
+  // name with three dashes.
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    for (const char* name : {"--help=", "-h=", "--version="}) {
+      if (argument.rfind(name, 0) == 0) return UsageError(argument.substr(0, argument.find('=')) + " takes no value");
+    }
+    if (argument.rfind("---", 0) == 0) return UsageError("unknown option '" + argument.substr(0, argument.find('=')) + "'");
   }
   std::vector<std::string> reversed = WithEmptyValuesSplit(arguments);
   std::reverse(reversed.begin(), reversed.end());  // CLI11 takes them last first
@@ -111,11 +122,14 @@ std::string CommandLine::ProblemOf(const CLI::Error& error) const {
   // CLI11 names the option first: "--timeout: ...", "url is required".
   const std::size_t colon = said.find(": ");
   const std::string name = colon == std::string::npos ? FirstWord(said) : said.substr(0, colon);
+  // Some of its reasons name a long option without its dashes ("json was given ...").
   const CLI::Option* option = app_.get_option_no_throw(name);
+  if (option == nullptr) option = app_.get_option_no_throw("--" + name);
   if (option == nullptr) return said;
   const std::string shown = option->nonpositional() ? option->get_name() : option->get_type_name();
   if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) return shown + " is missing";
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    if (said.find("flag override") != std::string::npos) return shown + " takes no value";
     return option->count() > 1 ? shown + " is given more than once" : shown + " needs a value";
   }
   // Our checks' reasons read on from the name: "--timeout takes a whole number ...".

@@ -116,7 +116,9 @@ Win32MainWindow::~Win32MainWindow() {
 bool Win32MainWindow::Create(HINSTANCE instance) {
   INITCOMMONCONTROLSEX commonControls{sizeof commonControls, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&commonControls);
-  icon_ = CreateEmblemIcon();
+  // 16 x 16 with alpha, as the large and the small icon; none where the program has no icon.
+  icon_ = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
   if (!RegisterWindowClass(instance, icon_, &Win32MainWindow::WindowProcedure)) return false;
 
   // A fixed thin frame with a title bar, system menu, minimise and close; no maximise.

@@ -18,6 +18,9 @@ class Win32MainWindow {
   static constexpr int kOuterWidth = 377;
   static constexpr int kOuterHeight = 428;
   static constexpr UINT kClockIntervalMs = 1000;
+  // The programs' icon among the resources of the program that makes the window
+  // (packaging/velthorn.rc.in): the emblem the Qt window draws, drawn once for both.
+  static constexpr WORD kIconResource = 1;
 
   struct Handlers {
     std::function<void()> ClockTick;
@@ -67,8 +70,5 @@ class Win32MainWindow {
   bool closed_ = false;
   int fetchesRunning_ = 0;
 };
-
-// The window icon: a 16 x 16 red circular emblem with alpha (null when it cannot be made).
-HICON CreateEmblemIcon();
 
 }  // namespace velthorn
