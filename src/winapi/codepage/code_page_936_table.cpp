@@ -486,6 +486,12 @@ bool CodePage936KeepsUnits(std::u16string_view units) {
                      [&](char16_t unit) { return plainAscii(unit) || (unit >= 0x80 && tables.KeepsUnit(unit)); });
 }
 
+bool CodePage936KeepsUnit(char16_t unit) {
+  if (unit < 0x80) return unit != 0;
+  CodePage936Tables& tables = CodePage936Tables::Get();
+  return tables.Ready() && tables.KeepsUnit(unit);
+}
+
 bool AppendEncodedCodePage936(std::u16string_view units, const EncodeOptions& options, std::string& bytes) {
   if (IsShortAscii(units)) {
     std::transform(units.begin(), units.end(), std::back_inserter(bytes),

@@ -106,4 +106,6 @@ std::string AnsiFromString(std::u16string_view units) {
 
 bool AnsiKeepsString(std::u16string_view units) { return standin::CodePage936KeepsUnits(units); }
 
+bool AnsiKeepsUnit(char16_t unit) { return standin::CodePage936KeepsUnit(unit); }
+
 }  // namespace com
