@@ -26,9 +26,7 @@ constexpr std::size_t kRoomForLastCell = 4096;
 // A cell from the engine's units: the units themselves where their text would give them back,
 // else what the cell's text shows (a euro sign, a replaced byte, ...).
 void AppendUnitsCell(std::string& out, std::u16string_view units) {
-  if (com::AnsiKeepsString(units)) {
-    watch::AppendTabSeparatedUnits(out, units);
-  } else {
+  if (!watch::AppendTabSeparatedUnitsIf(out, units, &com::AnsiKeepsUnit)) {
     watch::AppendTabSeparatedCell(out, TextToUtf8(com::AnsiFromString(units)));
   }
 }

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 #include "engine/regexp_compiled_code.h"
@@ -37,14 +38,57 @@ struct MatchDataDeleter {
 struct MatchContextDeleter {
   void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
 };
-struct JitStackDeleter {
-  void operator()(pcre2_jit_stack* stack) const { pcre2_jit_stack_free(stack); }
-};
 
 // The JIT stack grows on demand up to this size; a pattern that needs more fails the run
 // (or, where it can, goes to the linear engine).
 constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
 constexpr PCRE2_SIZE kJitStackMaximum = 64 * 1024 * 1024;
+
+// JIT stacks kept for later searches: a search takes one for itself and gives it back, so
+// that the parts of a large run (and the runs after it) do not each map and unmap a stack
+// of kJitStackMaximum while other threads fault their pages in. Never freed: there are at
+// most as many as searches ever ran at once.
+class JitStacks {
+ public:
+  static JitStacks& Get() {
+    static auto* stacks = new JitStacks;
+    return *stacks;
+  }
+  pcre2_jit_stack* Take() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        pcre2_jit_stack* stack = free_.back();
+        free_.pop_back();
+        return stack;
+      }
+    }
+    return pcre2_jit_stack_create(kJitStackStart, kJitStackMaximum, nullptr);
+  }
+  void Give(pcre2_jit_stack* stack) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(stack);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<pcre2_jit_stack*> free_;
+};
+
+// A JIT stack of the pool for the length of one search.
+class PooledJitStack {
+ public:
+  PooledJitStack() : stack_(JitStacks::Get().Take()) {}
+  ~PooledJitStack() {
+    if (stack_ != nullptr) JitStacks::Get().Give(stack_);
+  }
+  PooledJitStack(const PooledJitStack&) = delete;
+  PooledJitStack& operator=(const PooledJitStack&) = delete;
+  pcre2_jit_stack* get() const { return stack_; }
+
+ private:
+  pcre2_jit_stack* stack_;
+};
 // The same bound for the interpreter, in case JIT is not available.
 constexpr std::uint32_t kHeapLimitKibibytes = 256 * 1024;
 
@@ -234,7 +278,16 @@ struct RunSetup {
   const RunDeadline& Deadline;
   std::chrono::milliseconds RunTimeLimit;
   bool KnownValid;
+  // The pattern compiled for the run, with the deadline callout where the linear engine
+  // cannot take over (see WithDeadline): once for all the parts.
+  std::shared_ptr<const pcre2_code> Code;
 };
+
+// Whether a run's searches stop at its deadline: where the linear engine cannot run the
+// pattern (or is not to).
+bool WithDeadline(const TranslatedPattern& translated, MatchEngine engine) {
+  return engine == MatchEngine::kBacktrackingOnly || !translated.LinearUsable;
+}
 
 // Searches `text`, which starts at unit `shift` of the run's subject, as if it were the whole
 // subject, and hands its matches to `sink` with offsets in the subject; false with `failure`
@@ -244,15 +297,14 @@ bool SearchPart(const RunSetup& run, std::u16string_view text, std::size_t shift
   const TranslatedPattern& translated = run.Translated;
   const MatchOptions& options = run.Options;
   std::unique_ptr<LinearSearch> linear;
-  if (run.Engine != MatchEngine::kBacktrackingOnly) linear = LinearSearch::Create(translated, options.IgnoreCase);
+  if (!WithDeadline(translated, run.Engine)) linear = LinearSearch::Create(translated, options.IgnoreCase);
   bool linearOnly = linear && run.Engine == MatchEngine::kLinear;
-  std::shared_ptr<const pcre2_code> code = Compile(translated, options, /*withDeadline=*/!linear, failure);
-  if (!code) return false;
+  std::shared_ptr<const pcre2_code> code = run.Code;
 
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> matchData(pcre2_match_data_create_from_pattern(code.get(), nullptr));
   std::unique_ptr<pcre2_match_context, MatchContextDeleter> context(pcre2_match_context_create(nullptr));
-  std::unique_ptr<pcre2_jit_stack, JitStackDeleter> jitStack(pcre2_jit_stack_create(kJitStackStart, kJitStackMaximum, nullptr));
-  if (!matchData || !context || !jitStack) {
+  const PooledJitStack jitStack;
+  if (!matchData || !context || jitStack.get() == nullptr) {
     failure = u"out of memory";
     return false;
   }
@@ -367,8 +419,11 @@ bool StreamMatches(std::u16string_view pattern, const MatchOptions& options, con
   const std::optional<TranslatedPattern> translated = TranslatedForRun(pattern, options, text, failure);
   if (!translated) return false;
   // One search from the start, so that the matches come in order as they are found.
-  const RunSetup run{*translated, options, CurrentMatchEngine(), deadline, runTimeLimit, subject.KnownValidUtf16()};
+  const MatchEngine engine = CurrentMatchEngine();
   sink.Begin(translated->GroupCount);
+  std::shared_ptr<const pcre2_code> code = Compile(*translated, options, WithDeadline(*translated, engine), failure);
+  if (!code) return false;
+  const RunSetup run{*translated, options, engine, deadline, runTimeLimit, subject.KnownValidUtf16(), std::move(code)};
   return SearchPart(run, text, 0, sink, failure);
 }
 
@@ -380,7 +435,10 @@ std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, con
   const std::u16string_view text = subject ? subject->View() : std::u16string_view();
   const std::optional<TranslatedPattern> translated = TranslatedForRun(pattern, options, text, failure);
   if (!translated || !subject) return nullptr;
-  const RunSetup run{*translated, options, CurrentMatchEngine(), deadline, runTimeLimit, subject->KnownValidUtf16()};
+  const MatchEngine engine = CurrentMatchEngine();
+  std::shared_ptr<const pcre2_code> code = Compile(*translated, options, WithDeadline(*translated, engine), failure);
+  if (!code) return nullptr;
+  const RunSetup run{*translated, options, engine, deadline, runTimeLimit, subject->KnownValidUtf16(), std::move(code)};
   auto results = std::make_shared<MatchResults>(subject, translated->GroupCount);
   const std::vector<std::size_t> starts =
       options.Global && translated->LineLocal ? LineParts(text, SearchThreads()) : std::vector<std::size_t>{0, text.size()};

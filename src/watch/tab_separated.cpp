@@ -47,7 +47,8 @@ void AppendTabSeparatedCell(std::string& out, std::string_view utf8Cell) {
   }
 }
 
-void AppendTabSeparatedUnits(std::string& out, std::u16string_view units) {
+bool AppendTabSeparatedUnitsIf(std::string& out, std::u16string_view units, bool (*keeps)(char16_t unit)) {
+  const std::size_t before = out.size();
   // The UTF-8 goes through a small buffer and reaches `out` in appends of what was written,
   // so nothing is filled first: a unit takes at most six bytes (an escape of a C1 control).
   constexpr std::size_t kBufferBytes = 512;
@@ -62,6 +63,10 @@ void AppendTabSeparatedUnits(std::string& out, std::u16string_view units) {
     if (code >= 0x20 && code < 0x7F && code != '\\') {  // most of a page: stands for itself
       *to++ = static_cast<char>(code);
       continue;
+    }
+    if (keeps != nullptr && !keeps(static_cast<char16_t>(code))) {
+      out.resize(before);
+      return false;
     }
     if (code < 0x80) {
       const char byte = static_cast<char>(code);
@@ -98,6 +103,11 @@ void AppendTabSeparatedUnits(std::string& out, std::u16string_view units) {
     *to++ = static_cast<char>(0x80 | (code & 0x3F));
   }
   out.append(buffer, static_cast<std::size_t>(to - buffer));
+  return true;
+}
+
+void AppendTabSeparatedUnits(std::string& out, std::u16string_view units) {
+  AppendTabSeparatedUnitsIf(out, units, nullptr);
 }
 
 }  // namespace velthorn::watch

@@ -20,4 +20,9 @@ void AppendTabSeparatedCell(std::string& out, std::string_view utf8Cell);
 // surrogate becomes U+FFFD).
 void AppendTabSeparatedUnits(std::string& out, std::u16string_view units);
 
+// The same where `keeps` holds for every unit other than printable ASCII (which is asked
+// nothing), giving true; otherwise it appends nothing and gives false. One pass, for a caller
+// that writes such cells as they are and the others some other way.
+bool AppendTabSeparatedUnitsIf(std::string& out, std::u16string_view units, bool (*keeps)(char16_t unit));
+
 }  // namespace velthorn::watch

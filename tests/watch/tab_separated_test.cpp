@@ -59,5 +59,34 @@ TEST(TabSeparatedCell, UnitsGiveWhatTheirUtf8Gives) {
   }
 }
 
+// With a test of the units, a cell is written as above where every unit other than printable
+// ASCII passes it, and not at all (nothing left behind, however much was written before the
+// unit that fails) where one does not.
+TEST(TabSeparatedCell, UnitsThatMustPassATestAreWrittenWholeOrNotAtAll) {
+  const auto noEuro = [](char16_t unit) { return unit != u'\u20AC'; };
+  struct Case {
+    std::u16string Units;
+    bool Written;
+  };
+  const Case cases[] = {
+      {u"", true},
+      {u"plain\t\u5C11", true},
+      {u"\u20AC", false},
+      {u"ab\u20AC", false},
+      {std::u16string(600, u'\u5C11') + u"\u20AC", false},  // after the buffer went out once
+  };
+  for (const Case& c : cases) {
+    std::string out = "before|";
+    EXPECT_EQ(AppendTabSeparatedUnitsIf(out, c.Units, +noEuro), c.Written);
+    EXPECT_EQ(out, c.Written ? FromUnits(c.Units) : "before|");
+  }
+  // Printable ASCII is not asked about; a tab is.
+  const auto onlyPrintable = [](char16_t) { return false; };
+  std::string out;
+  EXPECT_TRUE(AppendTabSeparatedUnitsIf(out, u"a b~", +onlyPrintable));
+  EXPECT_FALSE(AppendTabSeparatedUnitsIf(out, u"a\tb", +onlyPrintable));
+  EXPECT_EQ(out, "a b~");
+}
+
 }  // namespace
 }  // namespace velthorn::watch

@@ -9,6 +9,10 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -253,16 +257,43 @@ std::ptrdiff_t DecodeInto(CodePage936Tables& tables, std::string_view bytes, OnI
   std::size_t at = 0;
   // One character of 0x80 or above that has a byte after it; false when it is invalid and
   // invalid ones fail. Whether it takes that byte is a branch, not arithmetic, so that the
-  // next character's place is known before this one is looked up.
+  // next character's place is known before this one is looked up: written as an if, which
+  // the compiler keeps a branch (it made the conditional expression arithmetic, and the
+  // decoding of Chinese text took twice as long).
   const auto highCharacter = [&]() {
     const unsigned char lead = in[at];
     const unsigned char next = in[at + 1];
     const DecodeStep& step = tables.Pair(lead, next);
     if (!step.Valid && onInvalid == OnInvalid::kFail) return false;
     out[filled++] = step.Unit;
-    at += tables.TakesSecond(lead, next) ? 2 : 1;
+    if (tables.TakesSecond(lead, next)) {
+      at += 2;
+    } else {
+      at += 1;
+    }
     return true;
   };
+#ifdef __SSE2__
+  // Sixteen bytes at a time, as the eight below, where the processor widens them at once.
+  while (at + 16 <= size && filled + 16 <= room) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + filled), _mm_unpacklo_epi8(sixteen, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + filled + 8), _mm_unpackhi_epi8(sixteen, _mm_setzero_si128()));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(sixteen));
+    if (high == 0) {
+      filled += 16;
+      at += 16;
+      continue;
+    }
+    const auto ascii = static_cast<std::size_t>(std::countr_zero(high));
+    filled += ascii;
+    at += ascii;
+    while (at + 1 < size && in[at] >= 0x80) {
+      if (!highCharacter()) return -1;
+    }
+    if (at + 1 >= size) break;
+  }
+#endif
   // Eight bytes at a time: the ASCII bytes before the first byte of 0x80 or above are widened
   // at once (code page 936 keeps the ASCII range as it is), then the run of characters of
   // 0x80 or above that starts there. All eight are written; those beyond the ASCII ones are
@@ -322,7 +353,12 @@ std::size_t CountUnits(const CodePage936Tables& tables, std::string_view bytes) 
     count += ascii;
     at += ascii;
     while (at + 1 < size && in[at] >= 0x80) {
-      at += tables.TakesSecond(in[at], in[at + 1]) ? 2 : 1;
+      // A branch, as in DecodeInto.
+      if (tables.TakesSecond(in[at], in[at + 1])) {
+        at += 2;
+      } else {
+        at += 1;
+      }
       ++count;
     }
     if (at + 1 >= size) break;
@@ -448,6 +484,12 @@ bool CodePage936KeepsUnits(std::u16string_view units) {
   if (!tables.Ready()) return false;
   return std::all_of(firstHigh, units.end(),
                      [&](char16_t unit) { return plainAscii(unit) || (unit >= 0x80 && tables.KeepsUnit(unit)); });
+}
+
+bool CodePage936KeepsUnit(char16_t unit) {
+  if (unit < 0x80) return unit != 0;
+  CodePage936Tables& tables = CodePage936Tables::Get();
+  return tables.Ready() && tables.KeepsUnit(unit);
 }
 
 bool AppendEncodedCodePage936(std::u16string_view units, const EncodeOptions& options, std::string& bytes) {

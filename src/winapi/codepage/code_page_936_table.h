@@ -40,6 +40,8 @@ std::ptrdiff_t EncodeCodePage936Into(std::u16string_view units, char* bytes);
 // itself, false for anything else (the euro sign's single byte, U+FFFD, characters the code
 // page lacks, surrogates, zero), even where the round trip would happen to keep it.
 bool CodePage936KeepsUnits(std::u16string_view units);
+// The same for one unit: CodePage936KeepsUnits holds exactly where it holds for every unit.
+bool CodePage936KeepsUnit(char16_t unit);
 
 }  // namespace standin
 #endif

@@ -1,5 +1,5 @@
 // On POSIX the code page 936 tables do the work, in one pass each way. A large page is decoded
-// in parts at once (a few for each thread a search takes), split after a line feed that cannot
+// in parts at once (one for each thread a search takes), split after a line feed that cannot
 // belong to a two-byte character: each part first counts its units, then decodes straight
 // into its own stretch of the shared string.
 // Memory touched for the first time is the larger cost of decoding a page (the kernel clears
@@ -21,9 +21,9 @@ constexpr std::size_t kShortUnits = 32;
 constexpr std::size_t kShortText = 1024;
 // Below this size a text is decoded on one thread: the threads would cost more than they save.
 constexpr std::size_t kPartsFromBytes = std::size_t{1} << 21;
-// A few parts a thread, none smaller than this: a thread slowed down by others then holds
-// the decoding up little, as the others take its share.
-constexpr std::size_t kPartsPerThread = 4;
+// One part a thread, none smaller than this. Smaller parts would even out threads slowed down
+// by others, but neighbouring parts fault their pages in under the same page table, whose
+// lock then costs more than the parts save.
 constexpr std::size_t kSmallestPartBytes = std::size_t{1} << 18;
 
 bool IsAscii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
@@ -44,7 +44,7 @@ std::ptrdiff_t DecodeInParts(std::string_view text, char16_t* units) {
   const unsigned threads = std::max(1u, engine::SearchThreads());
   const std::size_t parts = text.size() < kPartsFromBytes || threads == 1
                                 ? 1
-                                : std::clamp<std::size_t>(text.size() / kSmallestPartBytes, 1, threads * kPartsPerThread);
+                                : std::clamp<std::size_t>(text.size() / kSmallestPartBytes, 1, threads);
   std::vector<std::size_t> starts{0};
   for (std::size_t part = 1; part < parts; ++part) {
     const std::size_t split = SplitPoint(text, std::max(starts.back(), text.size() / parts * part));
@@ -105,5 +105,7 @@ std::string AnsiFromString(std::u16string_view units) {
 }
 
 bool AnsiKeepsString(std::u16string_view units) { return standin::CodePage936KeepsUnits(units); }
+
+bool AnsiKeepsUnit(char16_t unit) { return standin::CodePage936KeepsUnit(unit); }
 
 }  // namespace com

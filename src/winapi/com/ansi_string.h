@@ -20,5 +20,7 @@ std::string AnsiFromString(std::u16string_view units);
 // Whether AnsiFromString and StringFromAnsi give back the very same units, so that a reader
 // of the text can take the units as they are. False where that is not certain.
 bool AnsiKeepsString(std::u16string_view units);
+// The same for one unit: AnsiKeepsString holds for exactly the strings of units it holds for.
+bool AnsiKeepsUnit(char16_t unit);
 
 }  // namespace com

@@ -25,9 +25,11 @@ std::string AnsiFromString(std::u16string_view units) {
 }
 
 // ASCII other than zero is the same in both; other characters are left to the conversions.
+bool AnsiKeepsUnit(char16_t unit) { return unit != 0 && unit < 0x80; }
+
 bool AnsiKeepsString(std::u16string_view units) {
   for (char16_t unit : units) {
-    if (unit == 0 || unit >= 0x80) return false;
+    if (!AnsiKeepsUnit(unit)) return false;
   }
   return true;
 }
