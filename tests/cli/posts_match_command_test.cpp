@@ -371,20 +371,31 @@ TEST(MatchCommand, BadArgumentsAreUsageErrors) {
   EXPECT_NE(help.Out.find("--quote-marker"), std::string::npos);
 }
 
+// Whether a run opens a library whose file name holds `library`: the dynamic loader's own
+// account of the libraries a run opens (LD_DEBUG=libs) tells.
+bool RunOpens(const std::vector<std::string>& arguments, const std::string& library) {
+  ::setenv("LD_DEBUG", "libs", 1);
+  CliResult run = RunCli(arguments);
+  ::unsetenv("LD_DEBUG");
+  return run.Err.find(library) != std::string::npos;
+}
+
 // The network stack (libcurl and the libraries it brings) is opened by the first request, as
-// WinHTTP is bound then: posts and match never load it, request does (the dynamic loader's
-// own account of the libraries a run opens, LD_DEBUG=libs, tells).
+// WinHTTP is bound then: posts and match never load it, request does.
 TEST(NetworkLibrary, PostsAndMatchNeverOpenItARequestDoes) {
-  const auto opened = [](const std::vector<std::string>& arguments) {
-    ::setenv("LD_DEBUG", "libs", 1);
-    CliResult run = RunCli(arguments);
-    ::unsetenv("LD_DEBUG");
-    return run.Err.find("libcurl.so") != std::string::npos;
-  };
-  EXPECT_FALSE(opened({"posts", kThreadPage}));
-  EXPECT_FALSE(opened({"match", "a(.)", kThreadPage}));
+  EXPECT_FALSE(RunOpens({"posts", kThreadPage}, "libcurl.so"));
+  EXPECT_FALSE(RunOpens({"match", "a(.)", kThreadPage}, "libcurl.so"));
   // Port 1 refuses the connection: the request fails, after opening the library.
-  EXPECT_TRUE(opened({"request", "http://127.0.0.1:1/"}));
+  EXPECT_TRUE(RunOpens({"request", "http://127.0.0.1:1/"}, "libcurl.so"));
+}
+
+// Code page 936 and UTF-8 convert without ICU: posts and match of a code page 936 page, with
+// Chinese text in the pattern, the replacement and the output, never load it.
+TEST(IcuLibrary, PostsAndMatchOfACodePage936PageNeverOpenIt) {
+  EXPECT_FALSE(RunOpens({"posts", "--threads", "1", kThreadPage}, "libicu"));
+  EXPECT_FALSE(RunOpens({"posts", kThreadPage}, "libicu"));
+  EXPECT_FALSE(RunOpens({"match", "\u4E2D|(.)\u6587", kThreadPage}, "libicu"));
+  EXPECT_FALSE(RunOpens({"match", "中", kThreadPage, "--replace", "文$&"}, "libicu"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The code page 936 tables against ICU's windows-936 converter itself: every byte pair in
-// several surroundings, every unit of the Basic Multilingual Plane, and long random texts,
+// The code page 936 tables generated at build time against ICU's windows-936 converter
+// itself: every byte pair in several surroundings, every unit of the Basic Multilingual Plane
+// and every character beyond it, and long random texts,
 // with substitution and with failure on invalid input.
 #include "winapi/codepage/code_page_936_table.h"
 
@@ -118,7 +119,14 @@ TEST(CodePage936Table, EncodesEveryUnitAsTheConverterDoes) {
     const std::u16string between = u"a" + std::u16string(1, one) + u"\u4E2D";
     ExpectSameEncoding(icu, between);
   }
-  // Pairs of surrogates, in and out of order.
+  // Every character beyond the plane (the code page has none; the converter leaves a few
+  // out silently), and pairs of surrogates in and out of order.
+  std::u16string beyond;
+  for (std::uint32_t codePoint = 0x10000; codePoint <= 0x10FFFF; ++codePoint) {
+    beyond += static_cast<char16_t>(0xD7C0 + (codePoint >> 10));
+    beyond += static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+  }
+  ExpectSameEncoding(icu, beyond);
   ExpectSameEncoding(icu, u"a\U0001F600b\U00020000\U000E0041\U0001D173c");
   ExpectSameEncoding(icu, std::u16string(u"\xDC00\xD800") + u"x" + std::u16string(1, char16_t(0xD800)));
 }

@@ -1,40 +1,28 @@
-// The tables are read out of ICU's converter by conversions with offsets, which tell how many
-// bytes each character took and which units the converter could not map. Decoding reads all
-// byte pairs at once, on first use (each pair followed by a zero byte, which no lead byte
-// takes, so that every pair starts afresh); encoding reads one block of 256 units of the
-// Basic Multilingual Plane the first time a text needs it, since a page needs a few dozen of
-// the 256 blocks.
+// Code page 936 by the constant tables generated from ICU's converter at build time
+// (code_page_936_data.h): no converter is opened when the program runs.
 #include "winapi/codepage/code_page_936_table.h"
-
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <mutex>
+
+#include "winapi/codepage/code_page_936_data.h"
 
 namespace standin {
 namespace {
 
-struct ConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+namespace data = code_page_936;
+using data::kDropped;
+using data::kHighBytes;
 
 constexpr char16_t kReplacement = 0xFFFD;
-constexpr std::size_t kHighBytes = 0x80;  // bytes 0x80..0xFF: lead bytes and the few single ones
-constexpr std::size_t kBlockUnits = 256;
-constexpr std::size_t kBlocks = 0x10000 / kBlockUnits;
 
 // How a byte of 0x80 or above decodes with one possible next byte (or at the end of the
 // input): the unit, and whether it was valid.
@@ -43,17 +31,10 @@ struct DecodeStep {
   bool Valid = false;
 };
 
-// For every unit of the Basic Multilingual Plane: its one or two bytes, kUnmappable, or
-// kDropped for the default-ignorable characters (U+200B, U+FEFF, ...) that the converter
-// leaves out silently, neither substituting nor failing. Neither is a pair of code page 936
-// bytes.
-constexpr std::uint16_t kUnmappable = 0xFFFF;
-constexpr std::uint16_t kDropped = 0xFFFE;
-
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 
+// The generated tables under the questions the conversions ask.
 class CodePage936Tables {
  public:
   static CodePage936Tables& Get() {
@@ -61,186 +42,40 @@ class CodePage936Tables {
     return tables;
   }
 
-  bool Ready() const { return ready_; }
+  bool Ready() const { return true; }
 
-  const DecodeStep& Pair(unsigned char lead, unsigned char next) const { return pairs_[lead - kHighBytes][next]; }
-  const DecodeStep& AtEnd(unsigned char lead) const { return atEnd_[lead - kHighBytes]; }
+  DecodeStep Pair(unsigned char lead, unsigned char next) const {
+    const char16_t unit = data::kPairUnits[(lead - kHighBytes) * 256 + next];
+    return DecodeStep{unit, unit != kReplacement};
+  }
+  DecodeStep AtEnd(unsigned char lead) const {
+    const char16_t unit = data::kAtEndUnits[lead - kHighBytes];
+    return DecodeStep{unit, unit != kReplacement};
+  }
   // Whether a character that starts with `lead` takes `next` as its second byte. It depends
-  // on each byte on its own (checked for every pair when the table is read), so the decoding
-  // loop finds the next character without waiting for the table.
-  bool TakesSecond(unsigned char lead, unsigned char next) const { return takesSecond_[lead] && isSecond_[next]; }
+  // on each byte on its own, so the decoding loop finds the next character without waiting
+  // for the pair's unit.
+  bool TakesSecond(unsigned char lead, unsigned char next) const {
+    return (data::kTakesSecond[lead] & data::kIsSecond[next]) != 0;
+  }
 
-  // Reads the unit's block out of the converter first where that has not happened; a block
-  // the converter answers in a way the table cannot hold is all kUnmappable.
-  std::uint16_t Encoded(char16_t unit) {
-    const std::size_t block = unit / kBlockUnits;
-    if (!blockRead_[block].load(std::memory_order_acquire)) ReadBlock(block);
-    return encoded_[unit];
-  }
+  std::uint16_t Encoded(char16_t unit) const { return data::kEncoded[unit]; }
   // Whether the converter leaves out silently a character beyond the plane: the few
-  // default-ignorable ones, such as the tag characters. Such characters are rare in texts,
-  // so the converter itself is asked each time.
-  bool IsDroppedBeyondThePlane(std::u16string_view pair) {
-    const std::lock_guard<std::mutex> reading(reading_);
-    char bytes[8];
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_resetFromUnicode(converter_.get());
-    const int32_t length = ucnv_fromUChars(converter_.get(), bytes, sizeof bytes, pair.data(), 2, &status);
-    return U_SUCCESS(status) && length == 0;
+  // default-ignorable ones, such as the tag characters.
+  bool IsDroppedBeyondThePlane(std::u16string_view pair) const {
+    const char32_t codePoint = 0x10000 + ((static_cast<char32_t>(pair[0]) - 0xD800) << 10) + (pair[1] - 0xDC00);
+    const data::CodePointRange* end = data::kDroppedBeyondThePlane + data::kDroppedBeyondThePlaneCount;
+    const data::CodePointRange* range = std::partition_point(
+        data::kDroppedBeyondThePlane, end, [&](const data::CodePointRange& r) { return r.Last < codePoint; });
+    return range != end && range->First <= codePoint;
   }
-  std::string_view DefaultCharacter() const { return std::string_view(defaultCharacter_, defaultLength_); }
+  std::string_view DefaultCharacter() const {
+    return std::string_view(reinterpret_cast<const char*>(data::kDefaultCharacter), data::kDefaultCharacterLength);
+  }
 
   // Whether the unit (0x80 or above) is one of two bytes that decode to itself in any context
-  // (the decoder always takes both bytes of such a pair); known with the unit's block.
-  bool KeepsUnit(char16_t unit) {
-    const std::size_t block = unit / kBlockUnits;
-    if (!blockRead_[block].load(std::memory_order_acquire)) ReadBlock(block);
-    return keeps_[unit];
-  }
-
- private:
-  CodePage936Tables() {
-    UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open("windows-936", &status));
-    if (U_FAILURE(status)) return;
-    int8_t length = sizeof defaultCharacter_;
-    ucnv_getSubstChars(converter.get(), defaultCharacter_, &length, &status);
-    defaultLength_ = U_FAILURE(status) ? 0 : static_cast<std::size_t>(length);
-    converter_ = std::move(converter);
-    ready_ = FillDecoding();
-  }
-
-  bool FillDecoding() {
-    // Every pair of a high byte and any byte, each followed by a zero byte.
-    constexpr std::size_t kSource = kHighBytes * 256 * 3;
-    std::unique_ptr<char[]> source(new char[kSource]);
-    for (std::size_t pair = 0; pair < kHighBytes * 256; ++pair) {
-      source[3 * pair] = static_cast<char>(kHighBytes + pair / 256);
-      source[3 * pair + 1] = static_cast<char>(pair % 256);
-      source[3 * pair + 2] = '\0';
-    }
-    std::unique_ptr<UChar[]> units(new UChar[kSource]);
-    std::unique_ptr<int32_t[]> offsets(new int32_t[kSource]);
-    UErrorCode status = U_ZERO_ERROR;
-    UChar* target = units.get();
-    const char* from = source.get();
-    ucnv_toUnicode(converter_.get(), &target, units.get() + kSource, &from, source.get() + kSource, offsets.get(),
-                   /*flush=*/true, &status);
-    if (U_FAILURE(status)) return false;
-    // A pair whose second byte gives a unit of its own was taken apart.
-    std::unique_ptr<bool[]> apart(new bool[kHighBytes * 256]());
-    for (std::size_t i = 0; i < static_cast<std::size_t>(target - units.get()); ++i) {
-      // The units are of the plane, never surrogates: a decoded text is valid UTF-16.
-      if (IsSurrogate(units[i])) return false;
-      const std::size_t pair = static_cast<std::size_t>(offsets[i]) / 3;
-      const std::size_t place = static_cast<std::size_t>(offsets[i]) % 3;
-      if (place == 0) pairs_[pair / 256][pair % 256] = DecodeStep{units[i], units[i] != kReplacement};
-      if (place == 1) apart[pair] = true;
-    }
-    for (std::size_t pair = 0; pair < kHighBytes * 256; ++pair) {
-      if (!apart[pair]) {
-        takesSecond_[kHighBytes + pair / 256] = true;
-        isSecond_[pair % 256] = true;
-      }
-    }
-    for (std::size_t pair = 0; pair < kHighBytes * 256; ++pair) {
-      const auto lead = static_cast<unsigned char>(kHighBytes + pair / 256);
-      if (TakesSecond(lead, static_cast<unsigned char>(pair % 256)) == apart[pair]) return false;
-    }
-    // A high byte that ends the input.
-    for (std::size_t lead = kHighBytes; lead < 256; ++lead) {
-      const char byte = static_cast<char>(lead);
-      UChar unit[2] = {};
-      status = U_ZERO_ERROR;
-      const int32_t produced = ucnv_toUChars(converter_.get(), unit, 2, &byte, 1, &status);
-      if (U_FAILURE(status) || produced != 1 || IsSurrogate(unit[0])) return false;
-      atEnd_[lead - kHighBytes] = DecodeStep{unit[0], unit[0] != kReplacement};
-    }
-    return true;
-  }
-
-  // A unit the converter cannot map is marked as such and skipped, so it leaves no byte
-  // behind. Whether it is one the converter leaves out silently, its own stopping callback
-  // tells: that one lets those pass.
-  static void MarkUnmappable(const void* context, UConverterFromUnicodeArgs* args, const UChar* units, int32_t length,
-                             UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* status) {
-    UCNV_FROM_U_CALLBACK_STOP(nullptr, args, units, length, codePoint, reason, status);
-    if (U_FAILURE(*status) && codePoint >= 0 && codePoint <= 0xFFFF) {
-      static_cast<std::uint16_t*>(const_cast<void*>(context))[codePoint] = kUnmappable;
-    }
-    *status = U_ZERO_ERROR;
-  }
-
-  void ReadBlock(std::size_t block) {
-    const std::lock_guard<std::mutex> reading(reading_);
-    if (blockRead_[block].load(std::memory_order_relaxed)) return;
-    if (!FillBlock(block)) {
-      std::fill_n(encoded_.begin() + static_cast<std::ptrdiff_t>(block * kBlockUnits), kBlockUnits, kUnmappable);
-    }
-    for (std::size_t unit = block * kBlockUnits; unit < (block + 1) * kBlockUnits; ++unit) {
-      const std::uint16_t encoded = encoded_[unit];
-      if (encoded <= 0xFF || encoded >= kDropped) continue;
-      const auto lead = static_cast<unsigned char>(encoded >> 8);
-      const auto next = static_cast<unsigned char>(encoded & 0xFF);
-      const DecodeStep& step = Pair(lead, next);
-      keeps_[unit] = step.Valid && step.Unit == unit && TakesSecond(lead, next);
-    }
-    blockRead_[block].store(true, std::memory_order_release);
-  }
-
-  // One conversion of the block's units (surrogates left out): what the converter maps,
-  // what it reports as unmappable, and what it leaves out (kDropped, the starting value).
-  bool FillBlock(std::size_t block) {
-    const std::size_t first = block * kBlockUnits;
-    std::fill_n(encoded_.begin() + static_cast<std::ptrdiff_t>(first), kBlockUnits, kDropped);
-    UChar source[kBlockUnits];
-    std::size_t count = 0;
-    for (std::size_t unit = first; unit < first + kBlockUnits; ++unit) {
-      if (IsSurrogate(static_cast<char16_t>(unit))) {
-        encoded_[unit] = kUnmappable;
-      } else {
-        source[count++] = static_cast<UChar>(unit);
-      }
-    }
-    if (count == 0) return true;
-    char bytes[2 * kBlockUnits];
-    int32_t offsets[2 * kBlockUnits];
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_resetFromUnicode(converter_.get());
-    ucnv_setFromUCallBack(converter_.get(), &MarkUnmappable, encoded_.data(), nullptr, nullptr, &status);
-    char* target = bytes;
-    const UChar* from = source;
-    ucnv_fromUnicode(converter_.get(), &target, bytes + sizeof bytes, &from, source + count, offsets, /*flush=*/true,
-                     &status);
-    UErrorCode reset = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(converter_.get(), UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &reset);
-    if (U_FAILURE(status)) return false;  // among others, a character of more than two bytes
-    const std::size_t written = static_cast<std::size_t>(target - bytes);
-    for (std::size_t i = 0; i < written;) {
-      std::size_t end = i + 1;
-      while (end < written && offsets[end] == offsets[i]) ++end;
-      if (end - i > 2) return false;  // code page 936 has no longer characters
-      const char16_t unit = source[static_cast<std::size_t>(offsets[i])];
-      const auto firstByte = static_cast<unsigned char>(bytes[i]);
-      encoded_[unit] =
-          end - i == 1 ? firstByte : static_cast<std::uint16_t>(firstByte << 8 | static_cast<unsigned char>(bytes[i + 1]));
-      i = end;
-    }
-    return true;
-  }
-
-  bool ready_ = false;
-  Converter converter_;  // after the start, used only while reading_ is held
-  std::mutex reading_;
-  std::array<std::array<DecodeStep, 256>, kHighBytes> pairs_{};
-  std::array<DecodeStep, kHighBytes> atEnd_{};
-  std::array<bool, 256> takesSecond_{};
-  std::array<bool, 256> isSecond_{};
-  std::array<std::atomic<bool>, kBlocks> blockRead_{};
-  std::array<std::uint16_t, 0x10000> encoded_{};
-  std::array<bool, 0x10000> keeps_{};
-  char defaultCharacter_[8] = {};
-  std::size_t defaultLength_ = 0;
+  // (the decoder always takes both bytes of such a pair).
+  bool KeepsUnit(char16_t unit) const { return (data::kKeeps[unit / 64] >> (unit % 64) & 1) != 0; }
 };
 
 // Encoded bytes pass through a buffer and reach the result in large appends, so that the
@@ -263,7 +98,7 @@ std::ptrdiff_t DecodeInto(CodePage936Tables& tables, std::string_view bytes, OnI
   const auto highCharacter = [&]() {
     const unsigned char lead = in[at];
     const unsigned char next = in[at + 1];
-    const DecodeStep& step = tables.Pair(lead, next);
+    const DecodeStep step = tables.Pair(lead, next);
     if (!step.Valid && onInvalid == OnInvalid::kFail) return false;
     out[filled++] = step.Unit;
     if (tables.TakesSecond(lead, next)) {
@@ -324,7 +159,7 @@ std::ptrdiff_t DecodeInto(CodePage936Tables& tables, std::string_view bytes, OnI
     } else if (at + 1 < size) {
       if (!highCharacter()) return -1;
     } else {
-      const DecodeStep& step = tables.AtEnd(in[at]);
+      const DecodeStep step = tables.AtEnd(in[at]);
       if (!step.Valid && onInvalid == OnInvalid::kFail) return -1;
       out[filled++] = step.Unit;
       ++at;
@@ -370,10 +205,9 @@ std::size_t CountUnits(const CodePage936Tables& tables, std::string_view bytes) 
   return count;
 }
 
-// A short text of ASCII alone (an address, a header line, a name) needs no table: the code
-// page keeps that range as it is, and reading the tables out of the converter costs a few
-// milliseconds that a short-lived program would otherwise pay for nothing. A long text is
-// not scanned twice: it takes the tables' own ASCII path.
+// A short text of ASCII alone (an address, a header line, a name) is copied as it is, the
+// code page keeping that range; a long text is not scanned twice: it takes the tables' own
+// ASCII path.
 constexpr std::size_t kShortText = 4096;
 
 template <typename Unit>

@@ -1,7 +1,7 @@
 // Code page 936 by table lookup. The whole mapping of ICU's windows-936 converter is read out
-// of the converter once, on first use; every conversion after that is one loop over the bytes
-// or units with exactly the converter's results (the tests compare the two for every byte
-// pair and every unit), without a converter call, reset or settings to restore.
+// of the converter at build time into constant tables; every conversion is one loop over the
+// bytes or units with exactly the converter's results (the tests compare the two for every
+// byte pair and every unit), without opening ICU.
 #pragma once
 
 #include <string>

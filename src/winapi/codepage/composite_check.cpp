@@ -1,9 +1,10 @@
-// Pairwise canonical composition of a base character with the marks that follow it.
+// Pairwise canonical composition of a base character with the marks that follow it, by ICU
+// (opened when a text first has a unit that may be a mark).
 #include "winapi/codepage/composite_check.h"
 
-#include <unicode/uchar.h>
-#include <unicode/unorm2.h>
 #include <unicode/utf16.h>
+
+#include "winapi/codepage/icu_library.h"
 
 namespace standin {
 namespace {
@@ -31,14 +32,15 @@ bool HasCombiningMarks(std::u16string_view units) {
     }
     UChar32 codePoint;
     U16_NEXT(units.data(), index, length, codePoint);
-    if (u_getCombiningClass(codePoint) != 0) return true;
+    if (Icu().getCombiningClass(codePoint) != 0) return true;
   }
   return false;
 }
 
 std::u16string ComposeCombiningSequences(std::u16string_view units, bool discardMarks) {
+  const IcuFunctions& icu = Icu();
   UErrorCode status = U_ZERO_ERROR;
-  const UNormalizer2* composition = unorm2_getNFCInstance(&status);
+  const UNormalizer2* composition = icu.getNFCInstance(&status);
   if (U_FAILURE(status)) return std::u16string(units);
 
   std::u16string out;
@@ -51,13 +53,13 @@ std::u16string ComposeCombiningSequences(std::u16string_view units, bool discard
   while (index < length) {
     UChar32 codePoint;
     U16_NEXT(units.data(), index, length, codePoint);
-    if (u_getCombiningClass(codePoint) == 0) {
+    if (icu.getCombiningClass(codePoint) == 0) {
       base = codePoint;
       baseStart = out.size();
       AppendCodePoint(out, codePoint);
       continue;
     }
-    const UChar32 composed = base == U_SENTINEL ? -1 : unorm2_composePair(composition, base, codePoint);
+    const UChar32 composed = base == U_SENTINEL ? -1 : icu.composePair(composition, base, codePoint);
     if (composed >= 0) {
       out.resize(baseStart);
       base = composed;

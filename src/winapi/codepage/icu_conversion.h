@@ -1,5 +1,5 @@
-// Conversion between a code page and UTF-16 in one pass: code page 936 by the tables read out
-// of ICU's converter, UTF-8 through ICU. The shared core of the code page stand-ins and the
+// Conversion between a code page and UTF-16 in one pass: code page 936 by the tables generated
+// from ICU's converter, UTF-8 by ICU's header macros; neither loads ICU. The shared core of the code page stand-ins and the
 // text conversions.
 #pragma once
 

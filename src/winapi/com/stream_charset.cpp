@@ -1,11 +1,10 @@
 // Charset names and decoders of the stream class over ICU converters: the label table first,
-// then ICU's own aliases.
+// then ICU's own aliases. ICU is opened by the first name or text that needs a converter.
 #include "winapi/com/stream_charset.h"
-
-#include <unicode/ucnv.h>
 
 #include <memory>
 
+#include "winapi/codepage/icu_library.h"
 #include "winapi/com/charset_labels.h"
 
 namespace com {
@@ -13,13 +12,13 @@ namespace com {
 namespace {
 
 struct ConverterCloser {
-  void operator()(UConverter* converter) const { ucnv_close(converter); }
+  void operator()(UConverter* converter) const { standin::Icu().close(converter); }
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
 Converter OpenConverter(const std::string& name) {
   UErrorCode status = U_ZERO_ERROR;
-  Converter converter(ucnv_open(name.c_str(), &status));
+  Converter converter(standin::Icu().open(name.c_str(), &status));
   if (U_FAILURE(status)) return nullptr;
   return converter;
 }
@@ -38,13 +37,13 @@ std::u16string Decode(const std::string& converterName, std::string_view bytes) 
   if (!converter || bytes.empty()) return {};
   std::u16string text(bytes.size() + 1, u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()),
+  int32_t length = standin::Icu().toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()),
                                  static_cast<int32_t>(text.size()), bytes.data(), static_cast<int32_t>(bytes.size()),
                                  &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     text.assign(static_cast<std::size_t>(length) + 1, u'\0');
     status = U_ZERO_ERROR;
-    length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()),
+    length = standin::Icu().toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()),
                            bytes.data(), static_cast<int32_t>(bytes.size()), &status);
   }
   if (U_FAILURE(status)) return {};

@@ -3,11 +3,9 @@
 // curl_global_init, undone at exit. The library stays loaded for the program's life.
 #include "winapi/winhttp/curl_library.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
+
+#include "winapi/dynamic_library/dynamic_library.h"
 
 namespace standin::winhttp {
 
@@ -16,17 +14,15 @@ namespace {
 std::atomic<const char*> fileForTesting{nullptr};
 std::atomic<bool> loaded{false};
 
+const char* LibraryFile() {
+  const char* forTesting = fileForTesting.load();
+  return forTesting != nullptr ? forTesting : kCurlLibraryFile;
+}
+
 class CurlLibrary {
  public:
-  CurlLibrary() {
-    const char* forTesting = fileForTesting.load();
-    file_ = forTesting != nullptr ? forTesting : kCurlLibraryFile;
-    handle_ = dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
-      const char* reason = dlerror();
-      problem_ = reason != nullptr ? reason : file_ + ": cannot be opened";
-      return;
-    }
+  CurlLibrary() : library_(LibraryFile()) {
+    if (!library_.Opened()) return;
     loaded.store(true);
     if (!(Bind(functions_.global_init, "curl_global_init") && Bind(functions_.global_cleanup, "curl_global_cleanup") &&
           Bind(functions_.easy_init, "curl_easy_init") && Bind(functions_.easy_duphandle, "curl_easy_duphandle") &&
@@ -46,7 +42,7 @@ class CurlLibrary {
       return;
     }
     if (functions_.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-      problem_ = file_ + ": curl_global_init failed";
+      library_.SetProblem(library_.File() + ": curl_global_init failed");
       return;
     }
     ready_ = true;
@@ -58,22 +54,18 @@ class CurlLibrary {
   CurlLibrary& operator=(const CurlLibrary&) = delete;
 
   bool Ready() const { return ready_; }
-  const std::string& Problem() const { return problem_; }
+  const std::string& Problem() const { return library_.Problem(); }
   const CurlFunctions& Functions() const { return functions_; }
-  const std::string& File() const { return file_; }
+  [[noreturn]] void EndProgram() const { library_.EndProgram(); }
 
  private:
   template <typename Function>
   bool Bind(Function& slot, const char* name) {
-    slot = reinterpret_cast<Function>(dlsym(handle_, name));
-    if (slot == nullptr) problem_ = std::string(name) + " is not in " + file_;
-    return slot != nullptr;
+    return library_.Bind(slot, name);
   }
 
-  std::string file_;
-  void* handle_ = nullptr;
+  DynamicLibrary library_;
   CurlFunctions functions_{};
-  std::string problem_;
   bool ready_ = false;
 };
 
@@ -92,11 +84,7 @@ bool LoadCurl(std::string& problem) {
 
 const CurlFunctions& Curl() {
   const CurlLibrary& library = Library();
-  if (!library.Ready()) {
-    std::fprintf(stderr, "致命错误：无法载入 %s，程序结束。\n%s\n", library.File().c_str(), library.Problem().c_str());
-    std::fflush(stderr);
-    std::_Exit(EXIT_FAILURE);
-  }
+  if (!library.Ready()) library.EndProgram();
   return library.Functions();
 }
 
