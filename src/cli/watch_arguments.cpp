@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <climits>
+#include <utility>
 
 #include "app/command_line/command_line.h"
 #include "app/command_line/option_checks.h"
@@ -43,8 +44,20 @@ constexpr const char* kConfigHelp =
 std::optional<std::string> ProblemOfTheWhole(const WatchOptions& options, const std::optional<std::string>& format,
                                              bool jsonAlias) {
   if (jsonAlias && format && *format != "json") return "--json contradicts --format";
-  if (options.StateFile && options.StateFile->empty()) return "--state needs a file name";
-  if (options.NotifyCommand && options.NotifyCommand->empty()) return "--notify needs a command";
+  // An empty name would be found out only after the round's fetches, or not at all.
+  const std::pair<const std::optional<std::string>*, const char*> named[] = {
+      {&options.ConfigFile, "--config needs a file name"},
+      {&options.StateFile, "--state needs a file name"},
+      {&options.NotifyCommand, "--notify needs a command"},
+      {&options.NotifyFailureCommand, "--notify-failure needs a command"},
+      {&options.LayoutName, "--layout needs a name or a file name"},
+      {&options.CookiesFile, "--cookies-file needs a file name"},
+      {&options.CookieJarFile, "--cookie-jar needs a file name"},
+      {&options.FeedFile, "--feed needs a file name"},
+  };
+  for (const auto& [value, problem] : named) {
+    if (*value && (*value)->empty()) return problem;
+  }
   for (const std::string& url : options.Urls) {
     if (url.empty()) return "--url needs an address";
     if (std::optional<std::string> problem = AddressProblem(url)) return problem;

@@ -107,6 +107,7 @@ LastPageFound FindLastPage(const Layout& layout, const Text& firstAddress, const
       return found;
     }
     found.Number = MarkerNumber(marker);
+    found.MarkerIsNoNumber = marker.size() > 1 && !found.Number;
     found.Address = LastPageAddress(firstAddress, marker);
     return found;
   }

@@ -24,6 +24,8 @@ struct LastPageFound {
   // The length of a page marker longer than kLongestPageMarker, which names no page: the
   // address is then empty. 0 otherwise.
   std::size_t OverlongMarker = 0;
+  // The first page has a marker, but it names no page number (no digits, or beyond the largest).
+  bool MarkerIsNoNumber = false;
 };
 
 LastPageFound FindLastPage(const Layout& layout, const Text& firstAddress, const Text& firstPage);

@@ -115,6 +115,11 @@ int RunWatch(const WatchOptions& options) {
     std::fflush(nullptr);
     EndAsInterrupted();
   }
+  // Stopped while its notification ran: the round is saved, and the caller learns of the stop.
+  if (Interrupted()) {
+    std::fflush(nullptr);
+    EndAsInterrupted();
+  }
   return result.ExitStatus;
 }
 

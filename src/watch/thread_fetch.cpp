@@ -173,8 +173,11 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
     const std::string problem = ReadPage(layout, windowsWay, cookies, address, read, fetch.Title);
     if (!problem.empty()) {
       fetch.Error = (address == lastPageAddress ? "last page " : "page ") + read.Address + ": " + problem;
-      // A first page without a page marker points at no real last page: say so as well.
-      if (!layout.Pager && !last.Number) {
+      // A first page without a page number in its marker points at no real last page: say so
+      // as well.
+      if (last.MarkerIsNoNumber) {
+        fetch.Error += "; the first page's page marker (the text between \"< \" and \"){\") is no page number";
+      } else if (!layout.Pager && !last.Number) {
         fetch.Error += "; the first page has no page marker";
         if (!markerHint.empty()) fetch.Error += " (" + markerHint + ")";
       }

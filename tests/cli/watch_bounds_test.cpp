@@ -25,6 +25,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using namespace std::chrono_literals;
 
 // The first cell of each TSV line: "第P页第I楼" names the post.
@@ -155,6 +156,24 @@ TEST_F(WatchBounds, APageMarkerLongerThanAnyPageNumberIsNeverMadeIntoAnAddress) 
   const CliResult json = RunCli({"watch", "--json", "--url", ThreadUrl(238)});
   EXPECT_EQ(json.ExitStatus, 1);
   EXPECT_LT(json.Out.size(), 1000u) << json.Out.substr(0, 1000);
+}
+
+// A marker that is there but names no page this tool can count (no digits, or more than the
+// largest page number) is told as such, not as a first page without a marker.
+TEST_F(WatchBounds, APageMarkerThatIsNoPageNumberIsToldAsSuch) {
+  for (const std::string marker : {"abc", "99999999999999999999"}) {
+    SetThread(239, "pages=1&posts=2&marker=" + marker);
+    const CliResult result = RunCli({"watch", "--format", "tsv", "--url", ThreadUrl(239)});
+    EXPECT_EQ(result.ExitStatus, 1) << marker;
+    EXPECT_THAT(result.Err, HasSubstr("thread 1: last page " +
+                                      server_.HttpUrl("/watch/thread-239-" + marker + ".html") +
+                                      ": no posts (HTTP 404"))
+        << marker;
+    EXPECT_THAT(result.Err, HasSubstr("; the first page's page marker (the text between \"< \" and \"){\") is no "
+                                      "page number\n"))
+        << marker;
+    EXPECT_THAT(result.Err, Not(HasSubstr("has no page marker"))) << marker;
+  }
 }
 
 // Page numbers at the top of their range are caught up as any others: the pages from the one

@@ -267,9 +267,15 @@ TEST_F(WatchCommand, BadArgumentsAreUsageErrors) {
            {"watch", "--format", "xml"},
            {"watch", "--json", "--format", "tsv"},
            {"watch", "--state", ""},
-           {"watch", "--notify", ""}}) {
+           {"watch", "--notify", ""},
+           {"watch", "--notify-failure", ""},
+           {"watch", "--config", ""},
+           {"watch", "--feed", ""},
+           {"watch", "--cookie-jar", ""},
+           {"watch", "--cookies-file", ""},
+           {"watch", "--layout", ""}}) {
     const CliResult result = RunCli(arguments);
-    EXPECT_EQ(result.ExitStatus, 2) << arguments.back();
+    EXPECT_EQ(result.ExitStatus, 2) << arguments[arguments.size() - 2] << " " << arguments.back();
     // One line that says what is wrong, then where the help is.
     EXPECT_THAT(result.Err, MatchesRegex("velthorn-cli watch: [^\n]+\nTry 'velthorn-cli watch --help'\\.\n")) << arguments.back();
     EXPECT_EQ(result.Out, "");

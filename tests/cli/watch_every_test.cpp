@@ -1,7 +1,7 @@
 // velthorn-cli watch --every as a running process: each round prints only what is new and
 // says so on stderr, the state is saved after every round, and a termination request ends
-// the watch at once, also in the middle of a round and while a notification runs. One real
-// 10-second pause in all.
+// the watch at once, also in the middle of a round and while a notification runs (a single
+// run, too). One real 10-second pause in all.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -66,32 +66,58 @@ bool WaitFor(Condition done, std::chrono::seconds within) {
   return true;
 }
 
+// --every ends with status 0 and says which round it dropped; a single run ends as the
+// signal ends it, so that its caller (a shell, cron, a service manager) sees it was stopped.
 TEST_F(WatchEvery, AnInterruptionInTheMiddleOfARoundEndsAtOnceAndDropsThatRound) {
-  // The first page takes 60 seconds to come.
-  SetThread(302, "pages=1&posts=1&hold=60");
-  const std::string state = FreshPath("interrupted.json");
-  BackgroundCli watch({"watch", "--url", ThreadUrl(302), "--every", "10", "--state", state});
-  ASSERT_TRUE(watch.Started());
-  ASSERT_TRUE(WaitFor([&] { return Requests(302) > 0; }, 30s)) << "the round has asked for the first page";
-  EXPECT_EQ(watch.Stop(SIGINT, 2s), 0) << watch.Err();
-  EXPECT_THAT(watch.Err(), HasSubstr("interrupted during round 1, which is dropped"));
-  EXPECT_EQ(FileContent(state), "");
+  struct Case {
+    std::vector<std::string> Repeat;
+    int Signal;
+    int Status;
+    std::string Says;
+  };
+  const Case cases[] = {
+      {{"--every", "10"}, SIGINT, 0, "interrupted during round 1, which is dropped"},
+      {{}, SIGINT, 128 + SIGINT, "interrupted during the round, which is dropped"},
+      {{}, SIGTERM, 128 + SIGTERM, "interrupted during the round, which is dropped"},
+  };
+  for (const Case& c : cases) {
+    // The first page takes 60 seconds to come.
+    SetThread(302, "pages=1&posts=1&hold=60");
+    const std::string state = FreshPath("interrupted.json");
+    std::vector<std::string> arguments = {"watch", "--url", ThreadUrl(302), "--state", state};
+    arguments.insert(arguments.end(), c.Repeat.begin(), c.Repeat.end());
+    BackgroundCli watch(arguments);
+    ASSERT_TRUE(watch.Started());
+    ASSERT_TRUE(WaitFor([&] { return Requests(302) > 0; }, 30s)) << "the round has asked for the first page";
+    EXPECT_EQ(watch.Stop(c.Signal, 2s), c.Status) << watch.Err();
+    EXPECT_THAT(watch.Err(), HasSubstr(c.Says));
+    EXPECT_EQ(FileContent(state), "");
+  }
 }
 
 TEST_F(WatchEvery, ATerminationRequestEndsAWatchWaitingForItsNotificationAndTheNotificationToo) {
-  SetThread(303, "pages=1&posts=1");
-  const std::string state = FreshPath("notifying.json");
-  const std::string pidFile = FreshPath("notifying_pid");
-  BackgroundCli watch({"watch", "--url", ThreadUrl(303), "--every", "10", "--state", state, "--format", "tsv",
-                       "--notify", "sleep 600 & echo $! > '" + pidFile + "'; wait"});
-  ASSERT_TRUE(watch.Started());
-  ASSERT_TRUE(WaitFor([&] { return !FileContent(pidFile).empty(); }, 30s)) << watch.Err();
-  EXPECT_EQ(watch.Stop(SIGTERM, 2s), 0) << watch.Err();
-  EXPECT_EQ(watch.Out(), "1\t第1页第1楼\t赵雨桐\t进度 1.0\t2024-05-02 10:00:03\n");
-  EXPECT_EQ(nlohmann::json::parse(FileContent(state))["threads"][ThreadUrl(303)]["reported"].size(), 1u)
-      << "the round was saved before its notification";
-  const pid_t notified = static_cast<pid_t>(std::stol(FileContent(pidFile)));
-  EXPECT_TRUE(WaitFor([&] { return ::kill(notified, 0) != 0; }, 10s)) << "the notification was ended too";
+  struct Case {
+    std::vector<std::string> Repeat;
+    int Status;
+  };
+  const Case cases[] = {{{"--every", "10"}, 0}, {{}, 128 + SIGTERM}};
+  for (const Case& c : cases) {
+    SetThread(303, "pages=1&posts=1");
+    const std::string state = FreshPath("notifying.json");
+    const std::string pidFile = FreshPath("notifying_pid");
+    std::vector<std::string> arguments = {"watch", "--url", ThreadUrl(303), "--state", state, "--format", "tsv",
+                                          "--notify", "sleep 600 & echo $! > '" + pidFile + "'; wait"};
+    arguments.insert(arguments.end(), c.Repeat.begin(), c.Repeat.end());
+    BackgroundCli watch(arguments);
+    ASSERT_TRUE(watch.Started());
+    ASSERT_TRUE(WaitFor([&] { return !FileContent(pidFile).empty(); }, 30s)) << watch.Err();
+    EXPECT_EQ(watch.Stop(SIGTERM, 2s), c.Status) << watch.Err();
+    EXPECT_EQ(watch.Out(), "1\t第1页第1楼\t赵雨桐\t进度 1.0\t2024-05-02 10:00:03\n");
+    EXPECT_EQ(nlohmann::json::parse(FileContent(state))["threads"][ThreadUrl(303)]["reported"].size(), 1u)
+        << "the round was saved before its notification";
+    const pid_t notified = static_cast<pid_t>(std::stol(FileContent(pidFile)));
+    EXPECT_TRUE(WaitFor([&] { return ::kill(notified, 0) != 0; }, 10s)) << "the notification was ended too";
+  }
 }
 
 }  // namespace

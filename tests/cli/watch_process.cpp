@@ -64,7 +64,7 @@ int BackgroundCli::Wait(std::chrono::seconds within) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   child_ = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
 std::string BackgroundCli::Out() const { return FileContent(outPath_); }

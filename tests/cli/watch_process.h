@@ -19,7 +19,8 @@ class BackgroundCli {
   // True as soon as its standard error holds `text`; false when `within` passes first.
   bool WaitForErr(const std::string& text, std::chrono::seconds within) const;
   // Sends the signal and waits for the process to end, at most `within`: its exit status,
-  // or -1 when it was killed by a signal or did not end in time.
+  // 128 + the signal when a signal ended it (as the shell tells it), or -1 when it did not
+  // end in time.
   int Stop(int signal, std::chrono::seconds within);
   // Waits for the process to end by itself, at most `within` (then it is killed): as Stop.
   int Wait(std::chrono::seconds within);
