@@ -54,9 +54,10 @@ class CodePage936Tables {
   }
   // Whether a character that starts with `lead` takes `next` as its second byte. It depends
   // on each byte on its own, so the decoding loop finds the next character without waiting
-  // for the pair's unit.
+  // for the pair's unit. Two tests, not one of both bytes' bits: the decoding loop's branch
+  // on it stays a branch (arithmetic would tie each character's place to the look-ups).
   bool TakesSecond(unsigned char lead, unsigned char next) const {
-    return (data::kTakesSecond[lead] & data::kIsSecond[next]) != 0;
+    return data::kTakesSecond[lead] != 0 && data::kIsSecond[next] != 0;
   }
 
   std::uint16_t Encoded(char16_t unit) const { return data::kEncoded[unit]; }
