@@ -18,4 +18,10 @@ namespace velthorn::watch {
 std::string RunNotifyCommand(const std::string& command, const std::string& input, std::size_t newCount,
                              std::chrono::seconds timeLimit);
 
+// What RunNotifyCommand gives for a command it ended at its time limit.
+inline std::string RanTooLong(std::chrono::seconds timeLimit) {
+  return "ran longer than " + std::to_string(timeLimit.count()) + (timeLimit.count() == 1 ? " second" : " seconds") +
+         " and was ended";
+}
+
 }  // namespace velthorn::watch

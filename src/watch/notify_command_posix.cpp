@@ -176,7 +176,7 @@ std::string RunNotifyCommand(const std::string& command, const std::string& inpu
     const bool interrupted = Interrupted();
     EndGroup(child, true);
     if (interrupted) return "was ended by the interruption";
-    return "ran longer than " + std::to_string(timeLimit.count()) + " seconds and was ended";
+    return RanTooLong(timeLimit);
   }
   const int status = EndGroup(child, false);
   if (WIFEXITED(status)) {

@@ -100,8 +100,7 @@ std::string RunNotifyCommand(const std::string& command, const std::string& inpu
   }
   std::string problem;
   if (waited != WAIT_OBJECT_0) {
-    problem = Interrupted() ? "was ended by the interruption"
-                            : "ran longer than " + std::to_string(timeLimit.count()) + " seconds and was ended";
+    problem = Interrupted() ? "was ended by the interruption" : RanTooLong(timeLimit);
   }
   // What the command left running ends with it, as the job's closing would end it, and
   // before the writer is waited for: a program left holding the input would keep a write

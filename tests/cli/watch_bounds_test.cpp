@@ -247,7 +247,7 @@ TEST_F(WatchBounds, AHangingNotifyIsEndedAtItsTimeLimitWithEverythingItStarted) 
                                {}, 60s);
   EXPECT_FALSE(run.TimedOut);
   EXPECT_EQ(run.ExitStatus, 0) << run.Err;
-  EXPECT_EQ(run.Err, "velthorn-cli watch: the --notify command ran longer than 1 seconds and was ended\n");
+  EXPECT_EQ(run.Err, "velthorn-cli watch: the --notify command ran longer than 1 second and was ended\n");
   const std::string pid = FileContent(pidFile);
   ASSERT_FALSE(pid.empty());
   EXPECT_TRUE(ProcessGone(static_cast<pid_t>(std::stol(pid)), 10s)) << "its own children end with it";
