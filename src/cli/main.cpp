@@ -67,9 +67,10 @@ const Command* CommandNamed(const std::string& name) {
   return nullptr;
 }
 
-// Before the command, a word that begins with a dash can only be one of the program's options.
-int UnknownCommand(const std::string& name) {
-  const bool isOption = name.size() > 1 && name[0] == '-';
+// Before the command, a word that begins with a dash can only be one of the program's options;
+// after help, every word is meant as a command.
+int UnknownCommand(const std::string& name, bool mayBeOption) {
+  const bool isOption = mayBeOption && name.size() > 1 && name[0] == '-';
   std::vector<std::string> names;
   if (isOption) {
     names = {"--help", "--version"};
@@ -100,9 +101,9 @@ int main(int argc, char** argv) {
     // help COMMAND is COMMAND --help.
     if (given.size() > 2) return velthorn::TellUsageError("velthorn-cli", "help takes one COMMAND");
     const Command* command = CommandNamed(given[1]);
-    return command != nullptr ? WithOutputChecked(command->Run({"--help"})) : UnknownCommand(given[1]);
+    return command != nullptr ? WithOutputChecked(command->Run({"--help"})) : UnknownCommand(given[1], false);
   }
   const Command* command = CommandNamed(first);
-  if (command == nullptr) return UnknownCommand(first);
+  if (command == nullptr) return UnknownCommand(first, true);
   return WithOutputChecked(command->Run(Arguments(given.begin() + 1, given.end())));
 }

@@ -176,6 +176,9 @@ TEST(HttpGetLimits, TheCauseOfAFailureIsTold) {
   EXPECT_EQ(LastRequestErrorCause(), "body broke off: transfer closed with 990 bytes remaining to read");
   EXPECT_EQ(HttpGet(server.HttpUrl("/status/404")), "page for status 404");
   EXPECT_EQ(LastRequestErrorCause(), "");
+  // An address the stack cannot take (a control character in it) reached no server at all.
+  EXPECT_EQ(HttpGet(server.HttpUrl("/echo\x1b[2J")), "");
+  EXPECT_EQ(LastRequestErrorCause(), "address not understood");
 }
 
 // Downloads side by side on separate threads, each with its own limit and its own cause.

@@ -109,7 +109,18 @@ TEST(CliConventions, HelpCommandIsTheCommandsHelpAndEveryCommandTellsTheVersion)
   EXPECT_EQ(general.Out, RunCli({"--help"}).Out);
   EXPECT_THAT(general.Out, HasSubstr("  watch "));
   EXPECT_EQ(RunCli({"--version"}).Out, std::string("velthorn-cli ") + VELTHORN_PROJECT_VERSION + "\n");
-  EXPECT_EQ(RunCli({"help", "wacth"}).ExitStatus, 2);
+  // What follows help is a command, whatever it looks like.
+  const std::pair<std::string, std::string> unknown[] = {
+      {"wacth", "unknown command 'wacth' (did you mean 'watch'?)"},
+      {"--version", "unknown command '--version'"},
+      {"--help", "unknown command '--help'"},
+  };
+  for (const auto& [word, problem] : unknown) {
+    const CliResult result = RunCli({"help", word});
+    EXPECT_EQ(result.ExitStatus, 2) << word;
+    EXPECT_EQ(result.Err, "velthorn-cli: " + problem + "\nTry 'velthorn-cli --help'.\n");
+    EXPECT_EQ(result.Out, "") << word;
+  }
 }
 
 }  // namespace

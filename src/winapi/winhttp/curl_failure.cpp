@@ -41,6 +41,8 @@ SystemError FailureOfTransfer(CURL* easy, int curlCode, const char* errorBuffer,
   switch (curlCode) {
     case CURLE_OK:
       return {ERROR_WINHTTP_INVALID_SERVER_RESPONSE, "no complete response"};
+    case CURLE_URL_MALFORMAT:
+      return {ERROR_WINHTTP_INVALID_URL, "address not understood"};  // as WinHttpCrackUrl's refusal
     case CURLE_COULDNT_RESOLVE_HOST:
       return {ERROR_WINHTTP_NAME_NOT_RESOLVED, "host not found: " + context.Host};
     case CURLE_COULDNT_RESOLVE_PROXY:
