@@ -70,13 +70,15 @@ StateStore::Opening StateStore::Open(WatchState& state, std::chrono::millisecond
   WatchState read;
   if (readable) {
     std::string piece(std::size_t{1} << 16, '\0');
-    bool empty = true;
+    bool empty = true;  // nothing but white space so far
     bool failed = false;
     const auto next = [&]() -> std::string_view {
       const long long got = file.Read(piece.data(), piece.size(), reason);
       failed = failed || got < 0;
-      empty = empty && got <= 0;
-      return got > 0 ? std::string_view(piece.data(), static_cast<std::size_t>(got)) : std::string_view();
+      const std::string_view bytes =
+          got > 0 ? std::string_view(piece.data(), static_cast<std::size_t>(got)) : std::string_view();
+      empty = empty && bytes.find_first_not_of(" \t\r\n") == std::string_view::npos;
+      return bytes;
     };
     const std::string verdict = ReadStateDocument(next, read);
     if (failed) {
@@ -84,7 +86,7 @@ StateStore::Opening StateStore::Open(WatchState& state, std::chrono::millisecond
       problem = "cannot read the state file " + name_ + ": " + reason;
       return Opening::Refused;
     }
-    // A file made by touch(1) holds no state yet, as a missing one.
+    // A file made by touch(1) (or emptied by `echo > FILE`) holds no state yet, as a missing one.
     if (!empty && !verdict.empty()) {
       Close();
       problem = "the state file " + name_ + " is refused and left as it is: " + verdict;

@@ -82,13 +82,16 @@ TEST_F(StateFile, IsMadeWithItsFolderReadBackAndReplacedWithNothingLeftBeside) {
   EXPECT_EQ(names, (std::vector<std::string>{"状态.json", "状态.json.lock"}));
 }
 
+// Made by touch(1), or emptied with `echo > FILE`.
 TEST_F(StateFile, AnEmptyFileIsAFreshState) {
-  std::ofstream(Path("touched.json"));
-  StateStore store(Name("touched.json"));
-  WatchState state{{"left over", {}}};
-  std::string problem;
-  ASSERT_EQ(store.Open(state, 0ms, problem), StateStore::Opening::Ready) << problem;
-  EXPECT_TRUE(state.empty());
+  for (const std::string content : {"", "\n", " \r\n\t\n"}) {
+    std::ofstream(Path("touched.json"), std::ios::binary) << content;
+    StateStore store(Name("touched.json"));
+    WatchState state{{"left over", {}}};
+    std::string problem;
+    ASSERT_EQ(store.Open(state, 0ms, problem), StateStore::Opening::Ready) << problem;
+    EXPECT_TRUE(state.empty());
+  }
 }
 
 TEST_F(StateFile, ASecondOpeningWaitsForTheLockAndGivesUpNamingIt) {
