@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/command_line/command_line.h"
 #include "app/main_window.h"
 #include "app/qt/qt_chinese_texts.h"
 #include "app/qt/qt_network_wait.h"
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
   using namespace velthorn;
   StartOptions options;
   if (const std::optional<int> status = ParseStartOptions({argv + std::min(argc, 1), argv + argc}, options)) {
-    return *status;
+    return WithOutputChecked("velthorn", *status);
   }
   for (const std::string& reason : {WindowCannotBeCreatedReason(options), ScreenshotCannotBeSavedReason(options)}) {
     if (reason.empty()) continue;

@@ -1,7 +1,5 @@
 // velthorn-cli: picks the sub-command and hands it the remaining arguments.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,16 +47,7 @@ constexpr const char* kUsage =
     "  XDG_CONFIG_HOME       watch reads $XDG_CONFIG_HOME/velthorn/配置.ini (default\n"
     "                        ~/.config/velthorn/配置.ini) when none is beside velthorn-cli (Linux)\n";
 
-// The command's exit status, or a failure when what it wrote to standard output did not all
-// get there (a full disk, a closed pipe): the output is not what the status would vouch for.
-int WithOutputChecked(int status) {
-  const bool flushed = std::fflush(stdout) == 0;
-  const int reason = errno;
-  if (flushed && !std::ferror(stdout)) return status;
-  std::fprintf(stderr, "velthorn-cli: cannot write the output%s%s\n", flushed ? "" : ": ",
-               flushed ? "" : std::strerror(reason));
-  return status == 0 ? 1 : status;
-}
+int WithOutputChecked(int status) { return velthorn::WithOutputChecked("velthorn-cli", status); }
 
 const Command* CommandNamed(const std::string& name) {
   for (const Command& command : kCommands) {

@@ -309,5 +309,18 @@ TEST(VelthornProgram, SaysWhatIsWrongWithItsArguments) {
   }
 }
 
+// Help that could not be written (a full disk) is no success, as for velthorn-cli.
+TEST(VelthornProgram, HelpOrVersionThatCannotBeWrittenIsAFailure) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    QProcess program;
+    program.setStandardOutputFile("/dev/full");
+    program.start(VELTHORN_PROGRAM, {option});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(program.readAllStandardError().toStdString(), "velthorn: cannot write the output: No space left on device\n");
+  }
+}
+
 }  // namespace
 }  // namespace velthorn

@@ -3,7 +3,9 @@
 #include "app/command_line/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/command_line/help_text.h"
 
@@ -148,6 +150,15 @@ std::string UsageErrorText(const std::string& program, const std::string& proble
 int TellUsageError(const std::string& program, const std::string& problem) {
   PrintToStandardStreams(UsageErrorText(program, problem), true);
   return 2;
+}
+
+int WithOutputChecked(const std::string& program, int status) {
+  const bool flushed = std::fflush(stdout) == 0;
+  const int reason = errno;
+  if (flushed && !std::ferror(stdout)) return status;
+  std::fprintf(stderr, "%s: cannot write the output%s%s\n", program.c_str(), flushed ? "" : ": ",
+               flushed ? "" : std::strerror(reason));
+  return status == 0 ? 1 : status;
 }
 
 std::string NearestWord(const std::string& word, const std::vector<std::string>& known) {

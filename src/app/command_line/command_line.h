@@ -56,6 +56,11 @@ std::string UsageErrorText(const std::string& program, const std::string& proble
 // The usage error's text on standard error; gives 2.
 int TellUsageError(const std::string& program, const std::string& problem);
 
+// `status`, or a failure when what the program wrote to standard output did not all get there
+// (a full disk, a closed pipe): the output is then not what the status would vouch for. The
+// failure is said on standard error.
+int WithOutputChecked(const std::string& program, int status);
+
 // The word of `known` nearest to `word` by edits (a letter added, dropped, changed or two
 // swapped), when it is near enough to be what was meant; empty otherwise.
 std::string NearestWord(const std::string& word, const std::vector<std::string>& known);
