@@ -23,11 +23,17 @@ tr -d '\n' <"$work/minified_300_ordinary.html" >"$work/minified_300_one_line.htm
 # A prefix of its own, kept between runs (making one takes several seconds).
 export LC_ALL=C.UTF-8 WINEDEBUG=-all WINEARCH=win64 WINEPREFIX="$windows/bench-wineprefix"
 export WINEDLLOVERRIDES="mscoree,mshtml,vbscript=d"
-[ -d "$WINEPREFIX" ] || wine wineboot --init >/dev/null 2>&1
+# Making the prefix leaves its Wine server running for a while: wait for it to end, or the
+# server started below finds it there and refuses to start.
+if [ ! -d "$WINEPREFIX" ]; then
+  wine wineboot --init >/dev/null 2>&1
+  wineserver -w
+fi
 # One Wine server for all runs, as a Windows machine has its system running: each run then
-# pays for starting the program, not for starting Wine.
+# pays for starting the program, not for starting Wine. One left by an interrupted run serves
+# as well.
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-wineserver -p
+wineserver -p 2>/dev/null || true
 wine cmd /c exit >/dev/null 2>&1 || true
 python3 "$here/bench_posts_windows.py" "$build/src/cli/velthorn-cli" "$program" \
   "$work/page_20mb_100k_posts.html" "$work/minified_150_ordinary.html" "$work/minified_300_ordinary.html" \
