@@ -89,9 +89,9 @@ template <typename Append>
 void StreamedRows::Write(std::size_t rows, std::size_t bytesGuess, const Append& append) {
   if (rows == 0) return;
   const std::size_t pieces =
-      std::clamp<std::size_t>(rows / kRowsPerStretch, 1, std::max(1u, engine::SearchThreads()) * kStretchesPerThread);
+      std::clamp<std::size_t>(rows / kRowsPerStretch, 1, std::max(1u, engine::RowThreads()) * kStretchesPerThread);
   if (written_.size() < pieces) written_.resize(pieces);
-  engine::RunOnThreads(pieces, engine::SearchThreads(), [&](std::size_t piece) {
+  engine::RunOnThreads(pieces, engine::RowThreads(), [&](std::size_t piece) {
     std::string& out = written_[piece];
     out.clear();
     out.reserve(bytesGuess / pieces + 64);

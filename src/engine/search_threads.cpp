@@ -38,6 +38,14 @@ unsigned SearchThreads() {
   return fallback;
 }
 
+unsigned RowThreads() {
+#ifdef _WIN32
+  return 1;
+#else
+  return SearchThreads();
+#endif
+}
+
 void SetSearchThreads(unsigned threads) { setByProgram.store(threads, std::memory_order_relaxed); }
 
 }  // namespace engine

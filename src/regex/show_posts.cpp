@@ -58,7 +58,7 @@ void ReadCells(RegexObject& reader, std::u16string_view subject, std::size_t fir
 
 // Appends the rows of every match to the list, wave after wave; the rows the list took.
 std::int32_t AppendRows(const RegexObject& posts, std::size_t count) {
-  const unsigned threads = posts.MatchesReadableSideBySide() ? std::max(1u, engine::SearchThreads()) : 1u;
+  const unsigned threads = posts.MatchesReadableSideBySide() ? std::max(1u, engine::RowThreads()) : 1u;
   const std::size_t waveStretches = threads * kStretchesPerThread;
   const std::size_t waveRows = waveStretches * kRowsPerStretch;
   std::vector<std::u16string_view> cells(std::min(count, waveRows) * kPostFields);
