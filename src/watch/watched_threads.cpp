@@ -10,6 +10,7 @@
 #include "app/runtime/configuration_file.h"
 #include "app/runtime/platform_runtime.h"
 #include "app/runtime/whole_file.h"
+#include "http/request_address.h"
 #include "text/utf8.h"
 #include "winapi/profile/private_profile.h"
 
@@ -84,10 +85,15 @@ std::optional<std::vector<WatchedThread>> ConfiguredThreads(const std::optional<
     WatchedThread thread;
     thread.Number = static_cast<int>(index) + 1;
     thread.Address = window.ReadControlText(addressBoxes[index]);
+    const auto& lookup = window.Lookups[index];
     if (thread.Address.empty()) {
-      const auto& lookup = window.Lookups[index];
       thread.Problem = "the configuration " + shownName + " has no " + TextToUtf8(lookup.Key) + " in section [" +
                        TextToUtf8(lookup.Section) + "]";
+    } else if (const std::optional<std::string> wrong = AddressProblem(TextToUtf8(thread.Address))) {
+      // The window's start-up download guesses http:// where it is missing, but none of the
+      // requests after it could take the address: the thread is not asked for at all.
+      thread.Problem = "the configuration " + shownName + ": " + TextToUtf8(lookup.Key) + " in section [" +
+                       TextToUtf8(lookup.Section) + "]: " + *wrong;
     }
     anyAddress = anyAddress || !thread.Address.empty();
     threads.push_back(std::move(thread));

@@ -85,6 +85,23 @@ TEST_F(WatchCommand, AThreadTheConfigurationLacksIsNamedWithWhatIsMissing) {
   EXPECT_THAT(report["threads"][1]["error"].get<std::string>(), HasSubstr("has no 网址2 in section [帖子2]"));
 }
 
+// http:// forgotten in 配置.ini: no request could take the address, so none is made, and the
+// key is named with what is wrong.
+TEST_F(WatchCommand, AConfiguredAddressThatNoRequestCanTakeIsNamedWithItsKeyAndNothingIsAsked) {
+  SetThread(248, "pages=2&posts=1");
+  const std::string hostAndPath = ThreadUrl(248).substr(ThreadUrl(248).find("://") + 3);
+  const std::string config = WriteTemporaryFile(
+      "watch_no_scheme.ini", velthorn::TextFromUtf8("[帖子1]\r\n网址1=" + hostAndPath + "\r\n[帖子2]\r\n网址2=" +
+                                                    server_.HttpUrl("/forum/thread-305-1.html") + "\r\n"));
+  const CliResult result = RunCli({"watch", "--format", "tsv", "--config", config});
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Err, "velthorn-cli watch: thread 1: the configuration " + config +
+                            ": 网址1 in section [帖子1]: the address '" + hostAndPath +
+                            "' has no scheme: begin it with http:// or https://\n");
+  EXPECT_THAT(result.Out, HasSubstr("2\t足少阴肾经\t"));
+  EXPECT_EQ(Requests(248), 0);
+}
+
 TEST_F(WatchCommand, AConfigurationThatCannotBeReadIsAnInputError) {
   const std::string big = WriteTemporaryFile("watch_big.ini", std::string((1 << 20) + 1, ';'));
   const std::string directory = ::testing::TempDir();
