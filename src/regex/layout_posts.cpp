@@ -2,19 +2,31 @@
 // "$" mean the page's ends in every layout.
 #include "regex/layout_posts.h"
 
+#include <algorithm>
+
 #include "regex/regex_object.h"
 #include "regex/show_posts.h"
 #include "text/markup_text.h"
 #include "text/utf8.h"
+#include "winapi/com/ansi_string.h"
 
 namespace velthorn {
 
 namespace {
 
-Text FirstGroupWithText(RegexObject& posts, std::int32_t match, const std::vector<int>& groups) {
+// The UTF-8 of the first of `groups` whose text is not empty. Where code page 936 keeps every
+// unit of a group, its text holds those very characters, so they go to UTF-8 straight from the
+// engine's units; otherwise through the text, as the window would show it. A page with one
+// huge cell then holds it once in UTF-16 and once in UTF-8, not in code page 936 and UTF-16
+// again as well.
+std::string FirstGroupWithText(RegexObject& posts, std::int32_t match, const std::vector<int>& groups) {
   for (const int group : groups) {
-    Text text = posts.SubMatchText(match, group);
-    if (!text.empty()) return text;
+    const com::Variant value = posts.SubMatchString(match, group);
+    const std::u16string_view units = value.AsStringView();
+    if (units.empty()) continue;
+    if (std::all_of(units.begin(), units.end(), &com::AnsiKeepsUnit)) return UnitsToUtf8(units);
+    const Text text = com::AnsiFromString(units);
+    if (!text.empty()) return TextToUtf8(text);
   }
   return {};
 }
@@ -45,12 +57,12 @@ LayoutPosts ForEachLayoutPost(const PostLayout& layout, std::string_view pageTex
   const std::int32_t matches = posts.MatchCount();
   for (std::int32_t match = 1; match <= matches; ++match) {
     LayoutPost post;
-    posts.MatchText(match, &post.Position);
+    post.Position = posts.MatchStart(match);
     for (std::size_t cell = 0; cell < kPostCells; ++cell) {
-      const std::string text = TextToUtf8(FirstGroupWithText(posts, match, layout.CellGroups[cell]));
-      post.Cells[cell] = layout.Cleanups[cell] == CellCleanup::PlainText ? MarkupAsPlainText(text) : text;
+      std::string text = FirstGroupWithText(posts, match, layout.CellGroups[cell]);
+      post.Cells[cell] = layout.Cleanups[cell] == CellCleanup::PlainText ? MarkupAsPlainText(text) : std::move(text);
     }
-    post.Id = MarkupAsPlainText(TextToUtf8(FirstGroupWithText(posts, match, layout.IdGroups)));
+    post.Id = MarkupAsPlainText(FirstGroupWithText(posts, match, layout.IdGroups));
     take(std::move(post), static_cast<std::size_t>(matches));
   }
   return found;

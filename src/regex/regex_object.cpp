@@ -119,6 +119,11 @@ Text RegexObject::MatchText(std::int32_t MatchIndex, std::int32_t* Position) {
   return text;
 }
 
+std::int32_t RegexObject::MatchStart(std::int32_t MatchIndex) {
+  const com::ComObject& match = MatchItem(MatchIndex).Match;
+  return match.IsEmpty() ? -1 : MatchPosition(match);
+}
+
 Text RegexObject::SubMatchText(std::int32_t MatchIndex, std::int32_t GroupIndex, std::int32_t* Position) {
   Text text = TextFromVariant(SubMatchString(MatchIndex, GroupIndex));
   if (Position != nullptr) {

@@ -63,6 +63,9 @@ class RegexObject {
   // want of a match or group), for a reader that takes the units as they are.
   com::Variant SubMatchString(std::int32_t MatchIndex, std::int32_t GroupIndex);
 
+  // Not an operation of the class: the Position MatchText gives, without taking the text.
+  std::int32_t MatchStart(std::int32_t MatchIndex);
+
   // Not an operation of the class: whether copies of this object (Copy, made on the thread
   // that reads them) may read the matches on several threads at once. The engine's objects
   // say so; the system's are bound to the apartment of the thread that made them.

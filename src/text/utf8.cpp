@@ -59,4 +59,6 @@ Text TextFromUtf8(std::string_view utf8) { return Encode(kCodePage936, Decode(kU
 
 std::string TextToUtf8(const Text& text) { return Encode(kUtf8, Decode(kCodePage936, text)); }
 
+std::string UnitsToUtf8(std::u16string_view units) { return Encode(kUtf8, units); }
+
 }  // namespace velthorn

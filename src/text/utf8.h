@@ -16,4 +16,7 @@ Text TextFromUtf8(std::string_view utf8);
 // Invalid or truncated code page 936 sequences become U+FFFD.
 std::string TextToUtf8(const Text& text);
 
+// UTF-16 units as UTF-8, as TextToUtf8 gives them for a text that holds them all.
+std::string UnitsToUtf8(std::u16string_view units);
+
 }  // namespace velthorn

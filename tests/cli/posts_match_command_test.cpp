@@ -119,9 +119,13 @@ TEST(PostsCommand, EveryCellIsWhatItsTextGives) {
   }
   EXPECT_NE(expected.find("a?\t"), std::string::npos);  // U+FFFD becomes '?' in its text
   EXPECT_NE(expected.find("\xE4\xB8\xAD\xE2\x82\xAC\\\\\\t"), std::string::npos);  // 中€\\\t
-  CliResult result = RunCli({"posts", "-"}, page);
-  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
-  EXPECT_EQ(result.Out, expected);
+  // The window's way, and the layout's way that watch takes.
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"posts", "-"}, std::vector<std::string>{"posts", "--layout", "velthorn", "-"}}) {
+    CliResult result = RunCli(command, page);
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(result.Out, expected) << command[1];
+  }
 }
 
 // A page large enough to be searched in parts, with lines ended in every way and posts at

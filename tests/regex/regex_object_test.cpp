@@ -179,6 +179,19 @@ TEST(RegexObjectPosition, GroupSearchStartsOnlyWhereACharacterBegins) {
   EXPECT_EQ(position, 2);
 }
 
+TEST(RegexObjectPosition, AMatchFarIntoALargePageIsPlacedByEveryByteBeforeIt) {
+  // More characters before the match than are counted at once, one- and two-byte ones mixed.
+  std::string page;
+  for (int pair = 0; pair < 50'000; ++pair) page += "中a";
+  RegexObject regex;
+  ASSERT_TRUE(regex.Create("x", Gbk(page + "x")));
+  std::int32_t position = -7;
+  EXPECT_EQ(regex.MatchText(1, &position), "x");
+  EXPECT_EQ(position, 150'000);
+  EXPECT_EQ(regex.MatchStart(1), 150'000);
+  EXPECT_EQ(regex.MatchStart(2), -1);
+}
+
 TEST(RegexObjectPosition, MatchesReadInAnyOrderGiveTheSameOffsets) {
   RegexObject regex;
   ASSERT_TRUE(regex.Create("x", Gbk("x中x文文x")));
