@@ -69,6 +69,11 @@ bool AppendEncodedUtf8(std::u16string_view units, const EncodeOptions& options, 
   constexpr std::size_t kPieceUnits = 4096;
   std::uint8_t piece[3 * kPieceUnits];  // a unit gives at most three bytes, a pair four
   bool substituted = false;
+  // Room for the whole result at once, so that a long text is not copied again and again as
+  // the string grows: a unit below 0x80 gives one byte, any other at most three.
+  std::size_t room = units.size();
+  for (const char16_t unit : units) room += unit < 0x80 ? 0 : 2;
+  bytes.reserve(bytes.size() + room);
   while (!units.empty()) {
     std::size_t take = std::min(units.size(), kPieceUnits);
     if (take < units.size() && U16_IS_LEAD(units[take - 1])) --take;
