@@ -9,7 +9,10 @@
 namespace standin {
 
 DynamicLibrary::DynamicLibrary(std::string file) : file_(std::move(file)) {
-  handle_ = dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Functions are bound when first called, as for a library the program is linked with:
+  // binding all of libcurl's and its libraries' at once cost a request 5 ms. What we call is
+  // looked up at once anyway (Symbol).
+  handle_ = dlopen(file_.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* reason = dlerror();
     problem_ = reason != nullptr ? reason : file_ + ": cannot be opened";
