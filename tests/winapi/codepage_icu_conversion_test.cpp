@@ -113,7 +113,9 @@ void ExpectSameEncoding(std::u16string_view units) {
     const Encoded actual = OurEncode(units, failOnInvalid);
     ASSERT_EQ(actual.Converted, expected.Converted) << units.size();
     ASSERT_EQ(actual.Bytes, expected.Bytes) << units.size();
-    if (actual.Converted) ASSERT_EQ(actual.Substituted, expected.Substituted) << units.size();
+    if (actual.Converted) {
+      ASSERT_EQ(actual.Substituted, expected.Substituted) << units.size();
+    }
   }
 }
 
