@@ -2,8 +2,6 @@
 // "$" mean the page's ends in every layout.
 #include "regex/layout_posts.h"
 
-#include <algorithm>
-
 #include "regex/regex_object.h"
 #include "regex/show_posts.h"
 #include "text/markup_text.h"
@@ -24,7 +22,7 @@ std::string FirstGroupWithText(RegexObject& posts, std::int32_t match, const std
     const com::Variant value = posts.SubMatchString(match, group);
     const std::u16string_view units = value.AsStringView();
     if (units.empty()) continue;
-    if (std::all_of(units.begin(), units.end(), &com::AnsiKeepsUnit)) return UnitsToUtf8(units);
+    if (com::AnsiKeepsString(units)) return UnitsToUtf8(units);
     const Text text = com::AnsiFromString(units);
     if (!text.empty()) return TextToUtf8(text);
   }
