@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/command_line/command_line.h"
+#include "runtime/command_line/command_line.h"
 #include "app/main_window.h"
 #include "app/qt/qt_chinese_texts.h"
 #include "app/qt/qt_network_wait.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/command_line/command_line.h"
-#include "app/command_line/option_checks.h"
-#include "app/runtime/platform_runtime.h"
+#include "runtime/command_line/command_line.h"
+#include "runtime/command_line/option_checks.h"
+#include "runtime/platform_runtime.h"
 #include "seams/system_bindings.h"
 
 namespace velthorn {

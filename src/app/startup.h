@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line/command_line_output.h"
+#include "runtime/command_line/command_line_output.h"
 #include "winapi/win_types.h"
 
 namespace velthorn {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/runtime/whole_file.h"
+#include "runtime/whole_file.h"
 
 namespace velthorn::cli {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line/command_line.h"
+#include "runtime/command_line/command_line.h"
 #include "cli/commands.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/command_line/command_line.h"
+#include "runtime/command_line/command_line.h"
 #include "cli/argument_text.h"
 #include "cli/commands.h"
 #include "cli/input_file.h"

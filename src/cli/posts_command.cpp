@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_line/command_line.h"
-#include "app/command_line/option_checks.h"
-#include "app/runtime/platform_runtime.h"
+#include "runtime/command_line/command_line.h"
+#include "runtime/command_line/option_checks.h"
+#include "runtime/platform_runtime.h"
 #include "cli/commands.h"
 #include "cli/console/console_window.h"
 #include "cli/input_file.h"

@@ -9,8 +9,8 @@
 #include <ctime>
 #include <map>
 
-#include "app/command_line/command_line.h"
-#include "app/command_line/option_checks.h"
+#include "runtime/command_line/command_line.h"
+#include "runtime/command_line/option_checks.h"
 #include "cli/input_file.h"
 #include "http/request_address.h"
 #include "watch/cookie_file.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/command_line/command_line.h"
+#include "runtime/command_line/command_line.h"
 #include "cli/argument_text.h"
 #include "cli/commands.h"
 #include "cli/request_arguments.h"

@@ -6,8 +6,8 @@
 #include <climits>
 #include <utility>
 
-#include "app/command_line/command_line.h"
-#include "app/command_line/option_checks.h"
+#include "runtime/command_line/command_line.h"
+#include "runtime/command_line/option_checks.h"
 #include "cli/argument_text.h"
 #include "http/request_address.h"
 #include "watch/post_filter.h"

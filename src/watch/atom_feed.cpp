@@ -6,7 +6,7 @@
 #include <random>
 #include <unordered_set>
 
-#include "app/runtime/whole_file.h"
+#include "runtime/whole_file.h"
 #include "watch/file_replacement.h"
 
 namespace velthorn::watch {

@@ -8,7 +8,7 @@
 
 #include "http/redirect_rules.h"
 #include "text/ascii_text.h"
-#include "app/runtime/whole_file.h"
+#include "runtime/whole_file.h"
 #include "watch/file_replacement.h"
 
 namespace velthorn::watch {

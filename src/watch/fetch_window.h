@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/runtime/platform_runtime.h"
+#include "runtime/platform_runtime.h"
 
 namespace velthorn::watch {
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/runtime/owned_descriptor.h"
+#include "runtime/owned_descriptor.h"
 #include "watch/file_replacement.h"
 
 namespace velthorn::watch {

@@ -13,7 +13,7 @@
 #include "regex/regex_object.h"
 #include "text/ascii_text.h"
 #include "text/utf8.h"
-#include "app/runtime/whole_file.h"
+#include "runtime/whole_file.h"
 #include "winapi/com/ansi_string.h"
 #include "winapi/profile/to_code_page_936.h"
 

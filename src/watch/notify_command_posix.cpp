@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/runtime/owned_descriptor.h"
+#include "runtime/owned_descriptor.h"
 #include "watch/interruption.h"
 
 extern char** environ;

@@ -12,7 +12,7 @@
 #include <system_error>
 #include <thread>
 
-#include "app/runtime/owned_handle_win.h"
+#include "runtime/owned_handle_win.h"
 #include "watch/interruption.h"
 #include "winapi/system/code_page_win.h"
 

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <memory>
 
-#include "app/runtime/whole_file.h"
+#include "runtime/whole_file.h"
 #include "text/utf8.h"
 #include "watch/interruption.h"
 #include "watch/layout_file.h"

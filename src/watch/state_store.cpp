@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-#include "app/runtime/whole_file.h"
+#include "runtime/whole_file.h"
 #include "watch/file_replacement.h"
 #include "watch/state_document.h"
 

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "app/main_window.h"
-#include "app/runtime/configuration_file.h"
-#include "app/runtime/platform_runtime.h"
-#include "app/runtime/whole_file.h"
+#include "runtime/configuration_file.h"
+#include "runtime/platform_runtime.h"
+#include "runtime/whole_file.h"
 #include "http/request_address.h"
 #include "text/utf8.h"
 #include "winapi/profile/private_profile.h"

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/runtime/win32/win32_text.h"
+#include "runtime/win32/win32_text.h"
 #include "support/configuration_encodings.h"
 #include "support/test_server.h"
 #include "winapi/system/code_page_win.h"

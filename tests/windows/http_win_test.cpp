@@ -7,8 +7,8 @@
 #include <chrono>
 #include <string>
 
-#include "app/runtime/win32/win32_text.h"
-#include "app/runtime/win32/wininet_http_get.h"
+#include "runtime/win32/win32_text.h"
+#include "runtime/win32/wininet_http_get.h"
 #include "http/request_limits.h"
 #include "http/web_request.h"
 #include "support/test_server.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "seams/window_operations.h"
-#include "app/runtime/win32/win32_text.h"
+#include "runtime/win32/win32_text.h"
 
 namespace velthorn {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/win32/win32_main_window.h"
-#include "app/runtime/win32/win32_text.h"
+#include "runtime/win32/win32_text.h"
 #include "app/win32/win32_window_operations.h"
 #include "message_box_reader.h"
 

@@ -1,7 +1,7 @@
 // The watch over a start-up download's calls: a call that fails keeps its thread's last
 // error for the caller to read, also when the watch's own thread holds the watch's lock as
 // the call returns (a lock that has to wait resets the thread's last error).
-#include "app/runtime/win32/wininet_deadline_watch.h"
+#include "runtime/win32/wininet_deadline_watch.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/qt/qt_main_window.h"
-#include "app/runtime/runtime_operations.h"
+#include "runtime/runtime_operations.h"
 
 namespace velthorn {
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/runtime/win32/detached_thread.h"
+#include "runtime/win32/detached_thread.h"
 #include "app/win32/win32_message_loop.h"
 
 namespace velthorn {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/win32/win32_message_loop.h"
-#include "app/runtime/win32/win32_text.h"
+#include "runtime/win32/win32_text.h"
 #include "winapi/com/ansi_string.h"
 
 namespace velthorn {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/win32/win32_main_window.h"
-#include "app/runtime/win32/win32_runtime.h"
+#include "runtime/win32/win32_runtime.h"
 
 namespace velthorn {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "app/runtime/platform_runtime.h"
+#include "runtime/platform_runtime.h"
 
 namespace velthorn::cli {
 

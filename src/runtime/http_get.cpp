@@ -1,0 +1,170 @@
+// HttpGet over libcurl. Redirects are followed hop by hop here rather than by libcurl, so
+// that a hop from https back to http can be refused wherever it occurs in the chain.
+#include "runtime/http_get.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "http/request_failure_cause.h"
+#include "http/request_limits.h"
+#include "text/utf8.h"
+#include "winapi/winhttp/curl_failure.h"
+#include "winapi/winhttp/curl_library.h"
+#include "winapi/winhttp/winhttp_standin.h"
+
+namespace velthorn {
+
+namespace {
+
+using standin::winhttp::Curl;
+
+constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+
+struct CurlEasyDeleter {
+  void operator()(CURL* handle) const { Curl().easy_cleanup(handle); }
+};
+struct CurlListDeleter {
+  void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
+};
+struct CurlUrlDeleter {
+  void operator()(CURLU* url) const { Curl().url_cleanup(url); }
+};
+
+// Taking less than was given ends the transfer: a body beyond the limit keeps what came.
+size_t AppendBody(char* data, size_t size, size_t count, void* body) {
+  auto& bytes = *static_cast<ByteBuffer*>(body);
+  const size_t given = size * count;
+  const size_t room = kHttpGetMaxBodyBytes - std::min(bytes.size(), kHttpGetMaxBodyBytes);
+  bytes.append(data, std::min(given, room));
+  return given <= room ? given : 0;
+}
+
+bool IsHttps(const std::string& url) { return url.size() >= 8 && Curl().strnequal(url.c_str(), "https://", 8); }
+
+struct Hop {
+  bool Failed = false;  // nothing usable: no connection, no response
+  ByteBuffer Body;
+  std::string RedirectTo;  // the next address when the response is a redirect
+  std::string Cause;       // why it failed or ended early; empty when it came whole
+};
+
+// The cause of a transfer that did not end well, in the words WebRequest uses.
+std::string CauseOf(CURL* handle, CURLcode result, const char* errorBuffer, long status, const std::string& url,
+                    RequestClock::time_point deadline) {
+  curl_off_t connectTime = 0;
+  Curl().easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectTime);
+  const RequestPhase phase = status >= 200      ? RequestPhase::ReadingBody
+                             : connectTime == 0 ? RequestPhase::Connecting
+                                                : RequestPhase::WaitingForHeaders;
+  char* host = nullptr;
+  const std::unique_ptr<CURLU, CurlUrlDeleter> parsed(Curl().url());
+  std::string hostName;
+  if (parsed && Curl().url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      Curl().url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+    hostName = host;
+    Curl().free(host);
+  }
+  standin::winhttp::FailureContext context;
+  context.Host = hostName;
+  context.BodyStarted = status >= 200;
+  return FailedCallCause(standin::winhttp::FailureOfTransfer(handle, result, errorBuffer, context), phase, hostName,
+                         deadline);
+}
+
+Hop FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& limits,
+              RequestClock::time_point deadline) {
+  Hop hop;
+  std::unique_ptr<CURL, CurlEasyDeleter> curl(Curl().easy_init());
+  if (!curl) {
+    hop.Failed = true;
+    return hop;
+  }
+  CURL* handle = curl.get();
+  Curl().easy_setopt(handle, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+  Curl().easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+  Curl().easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
+  Curl().easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+  // An empty proxy name switches proxies off, the *_proxy environment variables included.
+  Curl().easy_setopt(handle, CURLOPT_PROXY, "");
+  Curl().easy_setopt(handle, CURLOPT_NOPROXY, "*");
+  Curl().easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  Curl().easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  // The same extra trust anchors as the WinHTTP layer (the README's VELTHORN_CA_BUNDLE).
+  if (const char* bundle = std::getenv(standin::kCaBundleVariable); bundle != nullptr && *bundle != '\0') {
+    Curl().easy_setopt(handle, CURLOPT_CAINFO, bundle);
+  }
+  Curl().easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  Curl().easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.Connect.count()));
+  // The receive limit: give up when no byte at all has come for that long (whole seconds).
+  const auto receiveSeconds = std::chrono::ceil<std::chrono::seconds>(limits.Receive).count();
+  Curl().easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Curl().easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(receiveSeconds));
+  // The total limit: however the server drips its bytes, the transfer ends at the deadline.
+  Curl().easy_setopt(handle, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(MillisecondsLeft(deadline))));
+  Curl().easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
+  Curl().easy_setopt(handle, CURLOPT_WRITEDATA, &hop.Body);
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  Curl().easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+
+  const CURLcode result = Curl().easy_perform(handle);
+  long status = 0;
+  Curl().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && hop.Body.size() >= kHttpGetMaxBodyBytes)) {
+    hop.Cause = CauseOf(handle, result, errorBuffer, status, url, deadline);
+  } else if (result != CURLE_OK) {
+    hop.Cause = "body limit (" + std::to_string(kHttpGetMaxBodyBytes >> 20) + " MiB) reached";
+  }
+  if (status < 200) {
+    // No response at all (an interim one at most): the connection or the request failed.
+    hop.Failed = result != CURLE_OK;
+    return hop;
+  }
+  char* location = nullptr;
+  if (result == CURLE_OK && Curl().easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+      location != nullptr) {
+    hop.RedirectTo = location;
+  }
+  return hop;
+}
+
+}  // namespace
+
+ByteBuffer HttpGet(const Text& address) { return HttpGet(address, HttpGetLimitsInForce()); }
+
+ByteBuffer HttpGet(const Text& address, const HttpGetLimits& limits) {
+  if (address.empty()) {
+    SetLastRequestErrorCause("no address");
+    return {};
+  }
+  curl_slist* list = nullptr;
+  for (const char* header : {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache"}) {
+    list = Curl().slist_append(list, header);
+  }
+  std::unique_ptr<curl_slist, CurlListDeleter> headers(list);
+
+  const RequestClock::time_point deadline = DeadlineWithin(limits.Total);
+  std::string url = TextToUtf8(address);
+  for (int hops = 0;; ++hops) {
+    if (RequestClock::now() >= deadline) {
+      SetLastRequestErrorCause(DeadlineCause(RequestPhase::Connecting));
+      return {};
+    }
+    Hop hop = FetchOnce(url, headers.get(), limits, deadline);
+    SetLastRequestErrorCause(hop.Cause);
+    if (hop.Failed) return {};
+    if (hop.RedirectTo.empty() || (IsHttps(url) && !IsHttps(hop.RedirectTo))) return std::move(hop.Body);
+    if (hops == kHttpGetMaxRedirects) {
+      SetLastRequestErrorCause("more than " + std::to_string(kHttpGetMaxRedirects) + " redirects");
+      return {};
+    }
+    url = std::move(hop.RedirectTo);
+  }
+}
+
+}  // namespace velthorn

@@ -1,0 +1,30 @@
+// The runtime operations of the platform the program is built for (program directory, INI
+// values, clock, plain GET), for front ends that bring only their own window part.
+#pragma once
+
+#ifdef _WIN32
+#include "runtime/win32/win32_runtime.h"
+#else
+#include "runtime/runtime_operations.h"
+#endif
+
+namespace velthorn {
+#ifdef _WIN32
+using PlatformRuntimeOperations = Win32RuntimeOperations;
+inline Text PlatformProgramDirectory() { return Win32ProgramDirectory(); }
+inline std::filesystem::path PlatformPathFromText(const Text& fileName) { return Win32PathFromText(fileName); }
+// The file that ReadIniValue reads for this name: always the one named.
+inline std::filesystem::path PlatformConfigurationFileToRead(const Text& fileName) {
+  return Win32PathFromText(fileName);
+}
+#else
+using PlatformRuntimeOperations = RuntimeWindowOperations;
+inline Text PlatformProgramDirectory() { return RuntimeProgramDirectory(); }
+inline std::filesystem::path PlatformPathFromText(const Text& fileName) { return NativePathFromText(fileName); }
+// The file that ReadIniValue reads for this name: the user's configuration file in place of a
+// missing 配置.ini beside the program.
+inline std::filesystem::path PlatformConfigurationFileToRead(const Text& fileName) {
+  return RuntimeConfigurationFileToRead(fileName);
+}
+#endif
+}  // namespace velthorn
