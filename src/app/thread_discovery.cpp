@@ -2,6 +2,7 @@
 // downloads and replacements use what the boxes hold when they are read.
 #include "app/last_page.h"
 #include "app/main_window.h"
+#include "runtime/configuration_keys.h"
 #include "seams/window_operations.h"
 #include "text/text_operations.h"
 
@@ -9,15 +10,14 @@ namespace velthorn {
 
 namespace {
 
-// "\配置.ini" in code page 936.
-const Text kConfigFileName = "\\\xC5\xE4\xD6\xC3.ini";
-// 帖子1 / 网址1 and 帖子2 / 网址2.
-const Text kThread1Section = "\xCC\xFB\xD7\xD3\x31";
-const Text kThread1Key = "\xCD\xF8\xD6\xB7\x31";
-const Text kThread2Section = "\xCC\xFB\xD7\xD3\x32";
-const Text kThread2Key = "\xCD\xF8\xD6\xB7\x32";
+// 配置.ini beside the program, as the window names a file: "\" between folder and name.
+Text ConfigFileName() { return TextConcat(Window().ProgramDirectory(), "\\", kConfigurationFileName); }
 
-Text ConfigFileName() { return TextConcat(Window().ProgramDirectory(), kConfigFileName); }
+// The thread's address from the configuration, into its address box.
+void ReadConfiguredAddress(int thread, ControlId addressBox) {
+  const ThreadConfigurationKeys keys = ConfiguredThreadKeys(thread);
+  Window().WriteControlText(addressBox, Window().ReadIniValue(ConfigFileName(), keys.Section, keys.AddressKey));
+}
 
 Text Download(ControlId addressBox) {
   const Text address = Window().ReadControlText(addressBox);
@@ -34,8 +34,8 @@ void WriteLastPageAddress(ControlId addressBox, ControlId markerBox, ControlId l
 }  // namespace
 
 void OnMainWindowCreated() {
-  Window().WriteControlText(ControlId::编辑框1, Window().ReadIniValue(ConfigFileName(), kThread1Section, kThread1Key));
-  Window().WriteControlText(ControlId::编辑框2, Window().ReadIniValue(ConfigFileName(), kThread2Section, kThread2Key));
+  ReadConfiguredAddress(1, ControlId::编辑框1);
+  ReadConfiguredAddress(2, ControlId::编辑框2);
 
   // Both downloads, thread 1 first, before any marker is worked out.
   const Text page1 = Download(ControlId::编辑框1);

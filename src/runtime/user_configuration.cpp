@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "runtime/configuration_keys.h"
+
 namespace velthorn {
 
 namespace {
 
-const std::filesystem::path kConfigurationName = std::filesystem::path(u8"配置.ini");
+const std::filesystem::path kConfigurationName = std::filesystem::path(kConfigurationFileNameUtf8);
 
 bool IsAbsoluteDirectory(const char* value) { return value != nullptr && value[0] == '/'; }
 

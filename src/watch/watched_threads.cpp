@@ -8,6 +8,7 @@
 
 #include "app/main_window.h"
 #include "runtime/configuration_file.h"
+#include "runtime/configuration_keys.h"
 #include "runtime/platform_runtime.h"
 #include "runtime/whole_file.h"
 #include "http/request_address.h"
@@ -103,7 +104,7 @@ std::optional<std::vector<WatchedThread>> ConfiguredThreads(const std::optional<
   for (std::size_t index = 0; index < threads.size(); ++index) {
     const auto lookup = window.Lookups[index];
     if (lookup.Section.empty()) continue;
-    const Text key = TextFromUtf8("布局") + std::to_string(index + 1);
+    const Text key = ConfiguredThreadKeys(threads[index].Number).LayoutKey;
     threads[index].LayoutName = TextToUtf8(window.ReadIniValue(lookup.FileName, lookup.Section, key));
   }
   // Nothing came back from the default file: one that cannot be read or decoded is said so,
