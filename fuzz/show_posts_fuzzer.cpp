@@ -3,7 +3,7 @@
 // them within its limits. Input: the page.
 #include <vector>
 
-#include "app/recording/recording_window.h"
+#include "support/recording_window.h"
 #include "engine/regexp_matcher.h"
 #include "fuzz/fuzz_input.h"
 #include "regex/show_posts.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/recording/recording_window.h"
+#include "support/recording_window.h"
 #include "fuzz/fuzz_input.h"
 #include "http/web_request.h"
 #include "text/text_operations.h"

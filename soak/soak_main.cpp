@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/recording/recording_window.h"
+#include "support/recording_window.h"
 #include "http/web_request.h"
 #include "support/test_server.h"
 #include "winapi/com/com_apartment.h"

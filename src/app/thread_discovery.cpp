@@ -1,6 +1,6 @@
 // OnMainWindowCreated: every address and marker passes through its edit box, so the
 // downloads and replacements use what the boxes hold when they are read.
-#include "app/last_page.h"
+#include "posts/last_page.h"
 #include "app/main_window.h"
 #include "runtime/configuration_keys.h"
 #include "seams/window_operations.h"

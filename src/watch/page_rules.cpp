@@ -6,7 +6,7 @@
 #include <charconv>
 #include <string>
 
-#include "app/last_page.h"
+#include "posts/last_page.h"
 #include "regex/regex_object.h"
 #include "text/markup_text.h"
 #include "text/text_operations.h"

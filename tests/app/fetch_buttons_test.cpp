@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/recording/recording_window.h"
+#include "support/recording_window.h"
 #include "support/test_server.h"
 #include "text/utf8.h"
 

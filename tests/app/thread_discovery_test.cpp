@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/recording/recording_window.h"
+#include "support/recording_window.h"
 
 namespace velthorn {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "app/recording/recording_window.h"
+#include "support/recording_window.h"
 #include "http/request_limits.h"
 #include "support/test_server.h"
 #include "text/text_operations.h"

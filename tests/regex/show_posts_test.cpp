@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/recording/recording_window.h"
+#include "support/recording_window.h"
 #include "engine/regexp_matcher.h"
 #include "engine/search_threads.h"
 #include "engine/worker_pool.h"

@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "app/recording/recording_window.h"
+#include "support/recording_window.h"
 
 namespace velthorn {
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/recording/recording_window.h"
+#include "support/recording_window.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"
 #include "watch/layout_hints.h"

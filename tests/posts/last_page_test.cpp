@@ -1,6 +1,6 @@
 // The page marker a thread's first page carries and the last page's address it gives, for a
 // table of addresses and first pages.
-#include "app/last_page.h"
+#include "posts/last_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Plain-container implementation of the window operations for tests.
-#include "app/recording/recording_window.h"
+#include "support/recording_window.h"
 
 namespace velthorn {
 

@@ -1,5 +1,5 @@
 // The page marker and the last page's address, over the text operations.
-#include "app/last_page.h"
+#include "posts/last_page.h"
 
 #include "text/extract_between.h"
 #include "text/text_operations.h"
