@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli_process.h"
+#include "support/cli_process.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "cli_process.h"
+#include "support/cli_process.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "cli_process.h"
+#include "support/cli_process.h"
 #include "text/utf8.h"
 #include "engine/regexp_line_parts.h"
 #include "watch/tab_separated.h"

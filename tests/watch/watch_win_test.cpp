@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/watch_fixture.h"
+#include "watch/watch_fixture.h"
 #include "winapi/system/code_page_win.h"
 
 namespace {

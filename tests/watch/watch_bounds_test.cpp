@@ -18,8 +18,8 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/cli_process.h"
-#include "cli/watch_fixture.h"
+#include "support/cli_process.h"
+#include "watch/watch_fixture.h"
 #include "text/utf8.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/watch_fixture.h"
-#include "cli/watch_process.h"
+#include "watch/watch_fixture.h"
+#include "watch/watch_process.h"
 
 namespace {
 

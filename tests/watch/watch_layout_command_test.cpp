@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli/cli_process.h"
-#include "cli/watch_fixture.h"
+#include "support/cli_process.h"
+#include "watch/watch_fixture.h"
 #include "http/web_request.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli/cli_process.h"
-#include "cli/watch_fixture.h"
-#include "cli/watch_process.h"
+#include "support/cli_process.h"
+#include "watch/watch_fixture.h"
+#include "watch/watch_process.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The watched threads are shaped through the server's /watch/set page, asked for with the
 // tool's own WebRequest on both platforms.
-#include "cli/watch_fixture.h"
+#include "watch/watch_fixture.h"
 
 #ifdef _WIN32
 #include <process.h>

@@ -1,5 +1,5 @@
 // Spawns the binary with its three standard streams on temporary files (no shell).
-#include "cli_process.h"
+#include "support/cli_process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "cli/cli_process.h"
-#include "cli/watch_fixture.h"
+#include "support/cli_process.h"
+#include "watch/watch_fixture.h"
 #include "support/configuration_encodings.h"
 #include "support/scratch_path.h"
 #include "http/web_request.h"

@@ -1,5 +1,5 @@
 // Spawns velthorn-cli with its output on temporary files and polls them.
-#include "cli/watch_process.h"
+#include "watch/watch_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,8 +9,8 @@
 
 #include <thread>
 
-#include "cli/cli_process.h"
-#include "cli/watch_fixture.h"
+#include "support/cli_process.h"
+#include "watch/watch_fixture.h"
 
 BackgroundCli::BackgroundCli(const std::vector<std::string>& arguments) {
   static int started = 0;
