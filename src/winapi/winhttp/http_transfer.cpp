@@ -62,12 +62,12 @@ int MillisecondsUntil(Clock::time_point moment) {
 
 }  // namespace
 
-CookieJar::CookieJar() {
+SessionCookies::SessionCookies() {
   share_ = Curl().share_init();
   if (share_ != nullptr) Curl().share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
 }
 
-CookieJar::~CookieJar() {
+SessionCookies::~SessionCookies() {
   if (share_ != nullptr) Curl().share_cleanup(share_);
 }
 
@@ -107,7 +107,7 @@ HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(sett
   else if (limits.ConnectMs > 0) connectMs = limits.ConnectMs;
   if (connectMs > 0) Curl().easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
 
-  UseCookieJar();
+  UseSessionCookies();
   if (settings_.Proxy.Given) {
     Curl().easy_setopt(easy_, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
     Curl().easy_setopt(easy_, CURLOPT_PROXYUSERNAME, settings_.Proxy.User.c_str());
@@ -115,8 +115,8 @@ HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(sett
   }
 }
 
-// The engine is switched on by an empty cookie file; its cookies live in the session's jar.
-void HttpTransfer::UseCookieJar() {
+// The engine is switched on by an empty cookie file; its cookies live in the session's store.
+void HttpTransfer::UseSessionCookies() {
   if (!settings_.CookiesEnabled) return;
   Curl().easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
   if (settings_.Cookies && settings_.Cookies->Handle() != nullptr) {
@@ -260,14 +260,14 @@ void HttpTransfer::ConfigureHop(const std::string& url) {
 
 // libcurl 7.88 keeps a pointer to the previous response's last header line in the handle, so
 // a folded line opening the next response's headers would reach freed memory: each hop
-// after the first runs on a fresh handle with the same options, on the same cookie jar.
+// after the first runs on a fresh handle with the same options, on the same session cookies.
 void HttpTransfer::FreshHandleForNextHop() {
   CURL* fresh = Curl().easy_duphandle(easy_);
   if (fresh == nullptr) return;
   Curl().easy_cleanup(easy_);
   easy_ = fresh;
   Curl().easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
-  UseCookieJar();
+  UseSessionCookies();
 }
 
 bool HttpTransfer::StartHop(const std::string& url) {

@@ -24,12 +24,12 @@ namespace standin::winhttp {
 
 // The cookie store of one session: every request of the session that keeps cookies on
 // stores and sends them here, as the system stack keeps them per session.
-class CookieJar {
+class SessionCookies {
  public:
-  CookieJar();
-  ~CookieJar();
-  CookieJar(const CookieJar&) = delete;
-  CookieJar& operator=(const CookieJar&) = delete;
+  SessionCookies();
+  ~SessionCookies();
+  SessionCookies(const SessionCookies&) = delete;
+  SessionCookies& operator=(const SessionCookies&) = delete;
   CURLSH* Handle() const { return share_; }
 
  private:
@@ -52,7 +52,7 @@ struct TransferSettings {
   Credentials Proxy;
   Timeouts Limits;
   int ReceiveResponseMs = 0;  // the whole wait for the final headers; 0: no such limit
-  std::shared_ptr<CookieJar> Cookies;  // the session's; used while cookies are enabled
+  std::shared_ptr<SessionCookies> Cookies;  // the session's; used while cookies are enabled
   bool CookiesEnabled = true;
   bool RedirectsEnabled = true;
 };
@@ -107,7 +107,7 @@ class HttpTransfer {
   void FreshHandleForNextHop();
   template <typename Done>
   void Drive(Done done, int idleLimitMs);
-  void UseCookieJar();
+  void UseSessionCookies();
   void Finish(int result);
   void Resume();
   bool NextRedirect(std::string& next);

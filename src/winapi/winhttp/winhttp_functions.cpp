@@ -105,7 +105,7 @@ HINTERNET WinHttpOpen(LPCWSTR agent, DWORD accessType, LPCWSTR proxyName, LPCWST
   if (accessType != WINHTTP_ACCESS_TYPE_NO_PROXY && accessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY) return nullptr;
   auto session = std::make_shared<Session>();
   session->AccessType = accessType;
-  session->Cookies = std::make_shared<CookieJar>();
+  session->Cookies = std::make_shared<SessionCookies>();
   if (accessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY) {
     if (View(proxyName).empty()) return nullptr;
     session->ProxyList = View(proxyName);

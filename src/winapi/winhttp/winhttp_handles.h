@@ -18,7 +18,7 @@ struct Timeouts {
   int ReceiveMs = 30000;
 };
 
-class CookieJar;  // http_transfer.h
+class SessionCookies;  // http_transfer.h
 
 class HandleObject {
  public:
@@ -29,7 +29,7 @@ struct Session : HandleObject {
   DWORD AccessType = WINHTTP_ACCESS_TYPE_NO_PROXY;
   std::u16string ProxyList;
   Timeouts DefaultTimeouts;
-  std::shared_ptr<CookieJar> Cookies;  // shared by the session's requests
+  std::shared_ptr<SessionCookies> Cookies;  // shared by the session's requests
 };
 
 struct Connection : HandleObject {
