@@ -61,4 +61,6 @@ std::string TextToUtf8(const Text& text) { return Encode(kUtf8, Decode(kCodePage
 
 std::string UnitsToUtf8(std::u16string_view units) { return Encode(kUtf8, units); }
 
+std::u16string UnitsFromUtf8(std::string_view utf8) { return Decode(kUtf8, utf8); }
+
 }  // namespace velthorn

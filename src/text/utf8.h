@@ -19,4 +19,7 @@ std::string TextToUtf8(const Text& text);
 // UTF-16 units as UTF-8, as TextToUtf8 gives them for a text that holds them all.
 std::string UnitsToUtf8(std::u16string_view units);
 
+// UTF-8 as UTF-16 units, every character kept; invalid UTF-8 becomes U+FFFD.
+std::u16string UnitsFromUtf8(std::string_view utf8);
+
 }  // namespace velthorn

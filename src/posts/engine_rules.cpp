@@ -1,0 +1,170 @@
+#include "posts/engine_rules.h"
+
+#include "posts/markup_patterns.h"
+
+namespace velthorn::posts {
+
+namespace {
+
+using F = PostField;
+
+// phpBB 3 (prosilver and the styles made from it): <div id="p123" class="post ...">; the
+// author's link of class "username" (or "username-coloured", a <span> for a guest); the
+// time as <time datetime> (3.3) or after the "»" of <p class="author"> (3.0 to 3.2); the
+// text <div class="content">. Pages are counted by post offset (start=30).
+EngineRules Phpbb() {
+  EngineRules rules;
+  rules.Posts.Start = "<div\\b[^>]*?\\s(?:id=[\"']p(\\d+)[\"'][^>]*?\\s" + ClassHas("post") + "|" + ClassHas("post") +
+                      "[^>]*?\\sid=[\"']p(\\d+)[\"'])[^>]*>";
+  rules.Posts.Fields = {
+      {F::Floor, {ClassHas("posti") + R"([^>]*>\s*<a\b[^>]*>([\s\S]*?)</a>)"}},
+      {F::Author,
+       {"<a\\b[^>]*?\\s(?:" + ClassHas("username") + "|" + ClassHas("username-coloured") + ")[^>]*>([\\s\\S]*?)</a>",
+        "<span\\b[^>]*?\\s" + ClassHas("username") + "[^>]*>([\\s\\S]*?)</span>",
+        ClassHas("author") + R"([\s\S]*?<strong>([\s\S]*?)</strong>)"}},
+      {F::Time,
+       {R"(<time\b[^>]*>([\s\S]*?)</time>)",
+        ClassHas("author") + R"([^>]*>[\s\S]*?(?:&raquo;|»|&#187;)(?:\s*</span>)?([^<]*))"}},
+      {F::DateTime, {R"(<time\b[^>]*?\sdatetime=["']([^"']+))"}},
+      {F::Text, {TagWith("div", ClassHas("content"))}, /*WholeElement=*/true},
+  };
+  rules.Pager.Current = {"<li\\b[^>]*?\\s" + ClassHas("active") + R"([^>]*>\s*<span>\s*(\d+)\s*</span>)",
+                         R"(<span>\s*<strong>(\d+)</strong>\s*<span\b[^>]*page-sep)"};
+  rules.Pager.Numbers = {R"([?&;]start=\d+[^"'>]*["'][^>]*>\s*(\d+)\s*</a>)"};
+  rules.Pager.PerPage = {R"(data-per-page=["'](\d+))", R"([?&;]start=(\d+)[^"'>]*["'][^>]*>\s*(\d+)\s*</a>)"};
+  return rules;
+}
+
+// vBulletin 3 (<table id="post123">) and 4 (<li id="post_123">): the author of class
+// "bigusername" or "username"; the floor "#<a id="postcount123">1</a>"; the time after the
+// status icon's <a name="post123"> (3) or in <span class="date"> (4); the text
+// <div id="post_message_123">.
+EngineRules Vbulletin() {
+  EngineRules rules;
+  rules.Posts.Start = TagWith("table|div|li", R"(id=["']post_?(\d+)["'])");
+  rules.Posts.Fields = {
+      {F::Floor,
+       {R"((#\s*<a\b[^>]*?\sid=["']postcount\d+["'][\s\S]*?</a>))", ClassHas("postcounter") + R"([^>]*>([\s\S]*?)</a>)"}},
+      {F::Author,
+       {"<a\\b[^>]*?\\s" + ClassHas("bigusername|username") + "[^>]*>([\\s\\S]*?)</a>",
+        "<(?:span|div)\\b[^>]*?\\s" + ClassHas("bigusername|username") + "[^>]*>([\\s\\S]*?)</(?:span|div)>"}},
+      {F::Time,
+       {"<span\\b[^>]*?\\s" + ClassHas("date") + R"([^>]*>([^<]*(?:<span\b[^>]*>[^<]*</span>)?[^<]*)</span>)",
+        R"(<a\s+name=["']post\d+["'][^>]*>[\s\S]*?</a>([\s\S]*?)</div>)"}},
+      {F::Text, {TagWith("div", R"(id=["']post_message_\d+["'])")}, /*WholeElement=*/true},
+  };
+  rules.Pager.Areas = {"<div\\b[^>]*?\\s" + ClassHas("pagenav|pagination_top|pagination") + R"([\s\S]*?</(?:table|form)>)"};
+  rules.Pager.Current = {R"(<strong>(\d+)</strong>)", ClassHas("selected") + R"([^>]*>\s*<a\b[^>]*>(\d+)</a>)"};
+  rules.Pager.Numbers = {R"([?&;]page=(\d+)|/page(\d+))"};
+  return rules;
+}
+
+// XenForo 2 (<article id="js-post-123" data-author="NAME">) and 1 (<li id="post-123"
+// data-author="NAME">): the time <time datetime data-time title> (2) or the DateTime
+// element (1); the floor "#12"; the text <div class="bbWrapper"> (2) or
+// <blockquote class="messageText"> (1).
+EngineRules Xenforo() {
+  EngineRules rules;
+  rules.Posts.Start = TagWith("article|li|div", R"((?:id=["'](?:js-)?post-(\d+)["']|data-content=["']post-(\d+)["']))");
+  rules.Posts.Fields = {
+      {F::Floor, {R"(<a\b[^>]*>\s*(#\s*[\d,.]+)\s*</a>)"}},
+      {F::Author, {R"(\sdata-author=["']([^"']*)["'])", "<a\\b[^>]*?\\s" + ClassHas("username") + "[^>]*>([\\s\\S]*?)</a>"}},
+      {F::Time,
+       {R"(<time\b[^>]*>([\s\S]*?)</time>)", "<(?:abbr|span)\\b[^>]*?\\s" + ClassHas("DateTime") + R"([^>]*>([\s\S]*?)</(?:abbr|span)>)"}},
+      {F::DateTime,
+       {R"(<time\b[^>]*?\sdatetime=["']([^"']+))", ClassHas("DateTime") + R"([^>]*?\stitle=["']([^"']+))"}},
+      {F::Text, {TagWith("div", ClassHas("bbWrapper")), TagWith("blockquote", ClassHas("messageText"))}, /*WholeElement=*/true},
+  };
+  rules.Pager.Current = {ClassHas("pageNav-page--current") + R"([^>]*>\s*<a\b[^>]*>(\d+)</a>)",
+                         ClassHas("currentPage") + R"([^>]*>(\d+)</a>)", ClassHas("PageNav") + R"([^>]*?\sdata-page=["'](\d+))"};
+  rules.Pager.Numbers = {ClassHas("pageNav-page") + R"([^>]*>\s*<a\b[^>]*>(\d+)</a>)",
+                         "<input\\b[^>]*?\\s" + ClassHas("js-pageJumpPage") + R"([^>]*?\smax=["'](\d+))",
+                         "<input\\b[^>]*?\\smax=[\"'](\\d+)[\"'][^>]*?\\s" + ClassHas("js-pageJumpPage"),
+                         ClassHas("PageNav") + R"([^>]*?\sdata-last=["'](\d+))"};
+  return rules;
+}
+
+// MyBB 1.8 (<div class="post" id="post_123">) and 1.6 (<table id="post_123">): the author
+// as the first <strong> of "author_information" (1.8) or "post_author" (1.6); the time in
+// <span class="post_date">, a relative one with its date as title; the floor "#5"; the
+// text <div class="post_body" id="pid_123">.
+EngineRules Mybb() {
+  EngineRules rules;
+  rules.Posts.Start = TagWith("div|table", R"(id=["']post_(\d+)["'])");
+  rules.Posts.Fields = {
+      {F::Floor, {R"(#pid\d+["'][^>]*>\s*(#\d+)\s*</a>)"}},
+      {F::Author,
+       {ClassHas("author_information") + R"([\s\S]*?<strong>([\s\S]*?)</strong>)",
+        ClassHas("post_author") + R"([\s\S]*?<strong>([\s\S]*?)</strong>)",
+        ClassHas("largetext") + R"([^>]*>([\s\S]*?)</span>)"}},
+      {F::Time,
+       {ClassHas("post_date") + R"([^>]*>((?:[^<]|<span\b[^>]*?\stitle=[^>]*>[^<]*</span>)*))"}},
+      {F::DateTime, {ClassHas("post_date") + R"([^>]*>[^<]*<span\b[^>]*?\stitle=["']([^"']+))"}},
+      {F::Text, {TagWith("div", R"(id=["']pid_\d+["'])")}, /*WholeElement=*/true},
+  };
+  rules.Pager.Current = {ClassHas("pagination_current") + R"([^>]*>\s*(\d+)\s*<)"};
+  rules.Pager.Numbers = {ClassHas("pagination_(?:page|first|last)") + R"([^>]*>\s*(\d+)\s*<)",
+                         ClassHas("pages") + R"([^>]*>[^<(]*\((\d+)\))"};
+  return rules;
+}
+
+// SMF 2.0 (<a id="msg123"></a> before each post) and 2.1 (<div class="windowbg"
+// id="msg123">): the author in <div class="poster"><h4>; the time after the « of the
+// keyinfo (2.0) or in the postinfo's link (2.1); the floor "Reply #3"; the text
+// <div class="inner" id="msg_123">. Pages are counted by post offset (topic=ID.30).
+EngineRules Smf() {
+  EngineRules rules;
+  rules.Posts.Start = TagWith("a|div", R"(id=["']msg(\d+)["'])");
+  rules.Posts.Fields = {
+      {F::Floor,
+       {ClassHas("smalltext") + R"([^>]*>\s*(?:&#171;|«)\s*<strong>([^<#]*#\d+))",
+        ClassHas("postinfo") + R"([\s\S]*?\stitle=["']([^"'#]*#\d+))"}},
+      {F::Author, {ClassHas("poster") + R"([^>]*>\s*<h4>([\s\S]*?)</h4>)"}},
+      {F::Time,
+       {ClassHas("smalltext") + R"([^>]*>\s*(?:&#171;|«)\s*(?:<strong>[^<]*</strong>)?([\s\S]*?)(?:&#187;|»)\s*</div>)",
+        ClassHas("postinfo") + R"([\s\S]*?<a\b[^>]*?\s)" + ClassHas("smalltext") + R"([^>]*>([\s\S]*?)(?:&#187;|»)?\s*</a>)"}},
+      {F::Text, {TagWith("div", R"(id=["']msg_\d+["'])")}, /*WholeElement=*/true},
+  };
+  rules.Pager.Current = {R"(\[<strong>(\d+)</strong>\])", ClassHas("current_page") + R"([^>]*>\s*(\d+)\s*<)"};
+  rules.Pager.Numbers = {ClassHas("navPages") + R"([^>]*>\s*(\d+)\s*</a>)"};
+  rules.Pager.PerPage = {R"(<a\b[^>]*?\shref=["'][^"']*topic[=,]\d+\.(\d+)[^"']*["'][^>]*>\s*(\d+)\s*</a>)"};
+  return rules;
+}
+
+// Discuz! X3: <table id="pid123"> opens the post; the first <div class="pi"> holds the
+// author (a link of class "xw1", or "匿名" alone); the floor is the link id="postnum123";
+// the time stands in <em id="authorposton123">发表于 …</em>, inside <span title="TIME">
+// where the page shows a relative time; the text is <td class="t_f" id="postmessage_123">,
+// or <div class="locked"> for a blocked post.
+EngineRules Discuz() {
+  EngineRules rules;
+  rules.Posts.Start = TagWith("table", R"(id=["']pid(\d+)["'])");
+  rules.Posts.Fields = {
+      {F::Floor, {R"(\sid=["']postnum\d+["'][^>]*>([\s\S]*?)</a>)"}},
+      {F::Author, {"<div\\b[^>]*?\\s" + ClassHas("pi") + R"([^>]*>([\s\S]*?)</div>)"}},
+      {F::Text, {TagWith("td", R"(id=["']postmessage_\d+["'])"), TagWith("div", ClassHas("locked"))}, /*WholeElement=*/true},
+      {F::Time,
+       {R"(\sid=["']authorposton\d+["'][^>]*>[^<]*<span\b[^>]*?\stitle=["']([^"']*)["'])",
+        R"(\sid=["']authorposton\d+["'][^>]*>(?:\s*发表于\s*)?([\s\S]*?)</em>)"}},
+  };
+  rules.Pager.Areas = {"<div\\b[^>]*?\\s" + ClassHas("pg") + R"([^>]*>[\s\S]*?</div>)"};
+  rules.Pager.Current = {R"(<strong>\s*(\d+)\s*</strong>)"};
+  rules.Pager.Numbers = {ClassHas("last") + R"([^>]*>\D*?(\d+)|[?&;]page=(\d+)|thread-\d+-(\d+)-\d+\.html|共 (\d+) 页)"};
+  return rules;
+}
+
+}  // namespace
+
+const EngineRules* EngineRulesFor(std::string_view engine) {
+  static const EngineRules phpbb = Phpbb(), vbulletin = Vbulletin(), xenforo = Xenforo(), mybb = Mybb(), smf = Smf(),
+                           discuz = Discuz();
+  if (engine == "phpbb") return &phpbb;
+  if (engine == "vbulletin") return &vbulletin;
+  if (engine == "xenforo") return &xenforo;
+  if (engine == "mybb") return &mybb;
+  if (engine == "smf") return &smf;
+  if (engine == "discuz") return &discuz;
+  return nullptr;
+}
+
+}  // namespace velthorn::posts

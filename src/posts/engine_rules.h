@@ -1,0 +1,19 @@
+// The built-in layouts' rules for the engines' HTML pages.
+#pragma once
+
+#include <string_view>
+
+#include "posts/html_posts.h"
+#include "posts/page_numbers.h"
+
+namespace velthorn::posts {
+
+struct EngineRules {
+  HtmlPostRules Posts;
+  PagerRules Pager;
+};
+
+// The rules of that engine ("phpbb", "vbulletin", "xenforo", "mybb", "smf", "discuz"); null for another name.
+const EngineRules* EngineRulesFor(std::string_view engine);
+
+}  // namespace velthorn::posts
