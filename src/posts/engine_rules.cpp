@@ -14,8 +14,7 @@ using F = PostField;
 // text <div class="content">. Pages are counted by post offset (start=30).
 EngineRules Phpbb() {
   EngineRules rules;
-  rules.Posts.Start = "<div\\b[^>]*?\\s(?:id=[\"']p(\\d+)[\"'][^>]*?\\s" + ClassHas("post") + "|" + ClassHas("post") +
-                      "[^>]*?\\sid=[\"']p(\\d+)[\"'])[^>]*>";
+  rules.Posts.Start = TagWithBoth("div", R"(id=["']p(\d+)["'])", ClassHas("post"));
   rules.Posts.Fields = {
       {F::Floor, {ClassHas("posti") + R"([^>]*>\s*<a\b[^>]*>([\s\S]*?)</a>)"}},
       {F::Author,
@@ -41,7 +40,7 @@ EngineRules Phpbb() {
 // <div id="post_message_123">.
 EngineRules Vbulletin() {
   EngineRules rules;
-  rules.Posts.Start = TagWith("table|div|li", R"(id=["']post_?(\d+)["'])");
+  rules.Posts.Start = TagWith("table|div", R"(id=["']post(\d+)["'])") + "|" + TagWith("li", R"(id=["']post_(\d+)["'])");
   rules.Posts.Fields = {
       {F::Floor,
        {R"((#\s*<a\b[^>]*?\sid=["']postcount\d+["'][\s\S]*?</a>))", ClassHas("postcounter") + R"([^>]*>([\s\S]*?)</a>)"}},
@@ -90,7 +89,8 @@ EngineRules Xenforo() {
 // text <div class="post_body" id="pid_123">.
 EngineRules Mybb() {
   EngineRules rules;
-  rules.Posts.Start = TagWith("div|table", R"(id=["']post_(\d+)["'])");
+  rules.Posts.Start =
+      TagWithBoth("div", R"(id=["']post_(\d+)["'])", ClassHas("post")) + "|" + TagWith("table", R"(id=["']post_(\d+)["'])");
   rules.Posts.Fields = {
       {F::Floor, {R"(#pid\d+["'][^>]*>\s*(#\d+)\s*</a>)"}},
       {F::Author,

@@ -15,4 +15,7 @@ std::string ClassHas(std::string_view name);
 // R"(id=["']p(\d+)["'])") anywhere among its attributes, up to its '>'.
 std::string TagWith(std::string_view tags, std::string_view attribute);
 
+// The same with two attributes, in either order.
+std::string TagWithBoth(std::string_view tags, std::string_view first, std::string_view second);
+
 }  // namespace velthorn::posts
