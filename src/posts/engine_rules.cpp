@@ -153,7 +153,72 @@ EngineRules Discuz() {
   return rules;
 }
 
+void Give(JsonPostRules& rules, PostField field, std::string pointer, bool markup = false) {
+  rules.Fields[static_cast<std::size_t>(field)] = std::move(pointer);
+  rules.Markup[static_cast<std::size_t>(field)] = markup;
+}
+
+// Discourse's topic (/t/ID.json, ?page=N): the posts of a page in /post_stream/posts, every
+// post's id of the thread in /post_stream/stream, chunk_size of them to a page (20 by
+// default); a post's "cooked" text is HTML. Its one time is machine-readable.
+JsonPostRules DiscourseJson() {
+  JsonPostRules rules;
+  rules.Posts = "/post_stream/posts";
+  rules.Id = "/id";
+  Give(rules, F::Floor, "/post_number");
+  Give(rules, F::Author, "/username");
+  Give(rules, F::Time, "/created_at");
+  Give(rules, F::DateTime, "/created_at");
+  Give(rules, F::Text, "/cooked", /*markup=*/true);
+  rules.Stream = "/post_stream/stream";
+  rules.PerPage = "/chunk_size";
+  rules.DefaultPerPage = 20;
+  rules.PostCount = "/posts_count";
+  return rules;
+}
+
+// NodeBB's read API (/api/topic/ID/SLUG?page=N): /posts, each with its pid, its user and
+// its HTML "content"; /pagination says the page and the pages.
+JsonPostRules NodebbJson() {
+  JsonPostRules rules;
+  rules.Posts = "/posts";
+  rules.Id = "/pid";
+  Give(rules, F::Author, "/user/username");
+  Give(rules, F::Time, "/timestampISO");
+  Give(rules, F::DateTime, "/timestampISO");
+  Give(rules, F::Text, "/content", /*markup=*/true);
+  rules.CurrentPage = "/pagination/currentPage";
+  rules.LastPage = "/pagination/pageCount";
+  return rules;
+}
+
+// The Discuz! mobile pages (api/mobile/index.php?module=viewthread&tid=ID&page=N): every value
+// a string; /Variables/postlist, each post's floor its "number", its time as the board shows
+// it ("dateline") and as seconds ("dbdateline"); the replies and the posts per page
+// ("ppp") give the pages.
+JsonPostRules DiscuzMobileJson() {
+  JsonPostRules rules;
+  rules.Posts = "/Variables/postlist";
+  rules.Id = "/pid";
+  Give(rules, F::Floor, "/number");
+  Give(rules, F::Author, "/author");
+  Give(rules, F::Time, "/dateline");
+  Give(rules, F::DateTime, "/dbdateline");
+  Give(rules, F::Text, "/message", /*markup=*/true);
+  rules.ReplyCount = "/Variables/thread/replies";
+  rules.PerPage = "/Variables/ppp";
+  return rules;
+}
+
 }  // namespace
+
+const JsonPostRules* JsonRulesFor(std::string_view engine) {
+  static const JsonPostRules discourse = DiscourseJson(), nodebb = NodebbJson(), discuz = DiscuzMobileJson();
+  if (engine == "discourse") return &discourse;
+  if (engine == "nodebb") return &nodebb;
+  if (engine == "discuz") return &discuz;
+  return nullptr;
+}
 
 const EngineRules* EngineRulesFor(std::string_view engine) {
   static const EngineRules phpbb = Phpbb(), vbulletin = Vbulletin(), xenforo = Xenforo(), mybb = Mybb(), smf = Smf(),

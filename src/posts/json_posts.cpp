@@ -35,7 +35,9 @@ std::optional<long long> NumberOf(const Json* value) {
   return PageNumberOf(digits);
 }
 
-long long Pages(long long posts, long long perPage) { return std::max(1LL, (posts + perPage - 1) / perPage); }
+long long Pages(long long posts, long long perPage) {
+  return std::clamp((posts + perPage - 1) / perPage, 1LL, kHighestPage);
+}
 
 void ReadNumbers(const JsonPostRules& rules, const Json& document, const std::vector<PostFields>& posts,
                  PageNumbers& numbers) {

@@ -1,5 +1,5 @@
-// Page numbers are kept to a billion: a number beyond it is no page a forum serves, and the
-// address made of it stays short.
+// Numbers are read from a pager's digits only: a page number never comes from arithmetic on
+// what a page says, but the posts per page do, from a link's offset and page number.
 #include "posts/page_numbers.h"
 
 #include <algorithm>
@@ -9,8 +9,6 @@
 namespace velthorn::posts {
 
 namespace {
-
-constexpr long long kHighestPage = 1'000'000'000;
 
 // The texts to look in: the areas' matches, or the whole page.
 bool Areas(const PagerRules& rules, const std::shared_ptr<const engine::UnitString>& page,

@@ -36,7 +36,11 @@ struct PageNumbers {
 bool ReadPageNumbers(const PagerRules& rules, const std::shared_ptr<const engine::UnitString>& page,
                      PageNumbers& numbers, std::string& failure);
 
-// "12" (nothing else) as a page number or count: 1 to a billion; none otherwise.
+// The highest page number or count taken: a number beyond it is no page a forum serves, and
+// an address made of it stays short.
+inline constexpr long long kHighestPage = 1'000'000'000;
+
+// "12" (nothing else) as a page number or count: 1 to kHighestPage; none otherwise.
 std::optional<long long> PageNumberOf(std::u16string_view digits);
 
 }  // namespace velthorn::posts
