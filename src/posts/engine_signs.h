@@ -1,0 +1,18 @@
+// Which forum engine a page comes from, as --layout auto tells it: the generator its meta tag
+// names, else the markers that engine's templates always write (for a JSON document, the
+// members its interface always has).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velthorn::posts {
+
+// The built-in layout of the engine whose page this is ("discuz", "phpbb", ...); empty when
+// the page names no engine and carries no engine's markers.
+std::string EngineOfPage(std::u16string_view page);
+
+// What EngineOfPage looks for, for the message of a page it cannot place.
+std::string EngineSignsLookedFor();
+
+}  // namespace velthorn::posts
