@@ -27,8 +27,9 @@ class ResponseBodySink {
 // The eighteen parameters in order. An output (a pointer) that is null is omitted and
 // receives nothing; RequestCookies passed (even empty) keeps the stack's own cookie handling
 // on and is brought up to date from the response. Every text is code page 936.
-// Redirects are followed by WebRequest itself (at most kMaxRedirectHops, never from https to
-// http); the Cookie line and the server credentials go only to the host addressed.
+// Redirects are followed hop by hop by the tool's own follower (at most kMaxRedirectHops,
+// never from https to http); the Cookie line and the server credentials go only to the host
+// addressed.
 // A total time limit set on the thread (ScopedRequestDeadline) ends the call with the status
 // of the phase it was in; LastRequestErrorCause tells why a call failed.
 // BodySink given: the body goes there as it arrives and is not kept: ResponseBody receives

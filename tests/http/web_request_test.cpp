@@ -317,6 +317,7 @@ TEST_F(WebRequestTest, StatusAndRedirects) {
   EXPECT_EQ(Fetch({.Url = Http("/loop")}).StatusText, TextFromUtf8("712 服务器未响应!"));
   EXPECT_EQ(Fetch({.Url = Http("/chain/3")}).Result, "end of chain");
 
+  EXPECT_THAT(Fetch({.Url = Https("/redirect/302")}).Result, StartsWith("GET /echo HTTP/1.1\r\n")) << "https to https";
   // Never from https down to http: the redirect itself comes back.
   const Outcome down = Fetch({.Url = Https("/redirect/302?to=" + Server().HttpUrl("/echo"))});
   EXPECT_EQ(down.StatusText, "302 Found");
@@ -432,6 +433,9 @@ TEST_F(WebRequestTest, FaultsEndInTheirStatusWithWhatHadArrived) {
       // A read that breaks off keeps the 713 message; the partial body is still returned.
       {"/fault/reset", 2, "713 读取数据失败!", std::string(5000, 'p')},
       {"/fault/drip?gap=1.5", 1, "713 读取数据失败!", "a"},
+      // Each hop is a request of its own: the first one's header lines are gone when the
+      // second response's folded line arrives.
+      {"/redirect/302?to=/fault/folded", 2, "712 服务器未响应!", ""},
   };
   for (const Case& c : cases) {
     const Outcome out = Fetch({.Url = Http(c.Path), .TimeoutSeconds = c.TimeoutSeconds});
@@ -527,6 +531,9 @@ TEST_F(WebRequestTest, RedirectsFollowOneSetOfRules) {
       {"/chain/10", 0, "200 OK", "end of chain", ""},
       {"/chain/11", 0, "712 服务器未响应!", "", "more than 10 redirects"},
       {"/redirect/302?to=ftp://127.0.0.1/", 0, "302 Found", "moved", ""},  // not followed
+      // A redirect whose own body never ends holds nothing up: that body is never read.
+      {"/fault/endless-redirect", 0, "200 OK", "GET /echo HTTP/1.1\r\n", ""},
+      {"/loop", 0, "712 服务器未响应!", "", "more than 10 redirects"},
   };
   for (const Case& c : cases) {
     const bool sendsBody = c.Method == 1 || c.Method == 3;
