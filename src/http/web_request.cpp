@@ -18,7 +18,6 @@
 #include "http/request_failure_cause.h"
 #include "http/request_handles.h"
 #include "http/request_header_block.h"
-#include "http/request_limits.h"
 #include "http/request_messages.h"
 #include "http/response_body_reader.h"
 #include "http/response_header_lines.h"
@@ -38,7 +37,7 @@ namespace messages = request_messages;
 constexpr std::size_t kCharsetSearchBytes = 1024;
 constexpr int kDefaultTimeoutMs = 30000;
 
-bool Passed(const std::optional<RequestClock::time_point>& deadline) { return deadline && RequestClock::now() >= *deadline; }
+bool Passed(const RequestDeadline& deadline) { return deadline && RequestClock::now() >= *deadline; }
 
 std::string RefusedCause(const char* what) {
   return std::string("the HTTP stack refused ") + what + " (error " + std::to_string(LastSystemError().Code) + ")";
@@ -51,7 +50,7 @@ void LetMessagesRun(int times) {
 // One call: its options, its handles and how far it came.
 class RequestCall {
  public:
-  explicit RequestCall(const WebRequestOptions& options) : in_(options), deadline_(CurrentRequestDeadline()) {}
+  explicit RequestCall(const WebRequestOptions& options) : in_(options) {}
   Text Run();
 
  private:
@@ -89,7 +88,6 @@ class RequestCall {
   Text PageText(BodyRead& received);
 
   const WebRequestOptions& in_;
-  const std::optional<RequestClock::time_point> deadline_;  // the thread's, as the call starts
   RegexObject charsetRegex_;  // stage 1: initialises COM for this call
   RequestHandles handles_;
   int stagesEntered_ = 0;  // from the address stage on, each one lets messages run on the way out
@@ -116,7 +114,9 @@ Text RequestCall::TakeExit() {
   return Text();
 }
 
-void RequestCall::TellCause(std::string cause) { SetLastRequestErrorCause(std::move(cause)); }
+void RequestCall::TellCause(std::string cause) {
+  if (in_.FailureCause != nullptr) *in_.FailureCause = std::move(cause);
+}
 
 Text RequestCall::Run() {
   if (!CheckPlatform() || !CrackFirstAddress() || !OpenSession()) return TakeExit();
@@ -198,10 +198,10 @@ bool RequestCall::OpenRequest(const Hop& hop) {
   return handles_.Request != nullptr || Refuse(messages::kNoRequest, RefusedCause("the request"));
 }
 
-// Stage 7: time-outs, the same for all four phases; none outlasts the thread's deadline.
+// Stage 7: time-outs, the same for all four phases; none outlasts the deadline.
 bool RequestCall::SetTimeouts() {
   stagesEntered_ = 5;
-  phaseMs_ = deadline_ ? std::max(1, std::min(timeoutMs_, MillisecondsLeft(*deadline_))) : timeoutMs_;
+  phaseMs_ = in_.Deadline ? std::max(1, std::min(timeoutMs_, MillisecondsLeft(*in_.Deadline))) : timeoutMs_;
   return bound::WinHttpSetTimeouts(handles_.Request, phaseMs_, phaseMs_, phaseMs_, phaseMs_) ||
          Refuse(messages::kTimeouts, RefusedCause("the time-outs"));
 }
@@ -249,26 +249,26 @@ bool RequestCall::AddHeaders(bool toAddressedHost) {
 // Stage 12: body and sending.
 bool RequestCall::Send(const Hop& hop) {
   stagesEntered_ = 7;
-  if (Passed(deadline_)) return Refuse(messages::kSend, DeadlineCause(RequestPhase::Connecting));
+  if (Passed(in_.Deadline)) return Refuse(messages::kSend, DeadlineCause(RequestPhase::Connecting));
   if (!hop.KeepsBody) body_.clear();
   const DWORD bodyLength = static_cast<DWORD>(body_.size());
   return bound::WinHttpSendRequest(handles_.Request, nullptr, 0, body_.empty() ? nullptr : body_.data(), bodyLength,
                                    bodyLength, 0) ||
          Refuse(messages::kSend, FailedCallCause(LastSystemError(), RequestPhase::Connecting,
-                                                 TextToUtf8(address_.HostName), deadline_));
+                                                 TextToUtf8(address_.HostName), in_.Deadline));
 }
 
 // Stage 13: response, its whole header block within what is left of the deadline.
 bool RequestCall::Receive() {
   stagesEntered_ = 8;
-  if (deadline_) {
-    DWORD headersWithinMs = static_cast<DWORD>(std::max(1, MillisecondsLeft(*deadline_)));
+  if (in_.Deadline) {
+    DWORD headersWithinMs = static_cast<DWORD>(std::max(1, MillisecondsLeft(*in_.Deadline)));
     bound::WinHttpSetOption(handles_.Request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersWithinMs,
                             sizeof headersWithinMs);  // a stack without it keeps its receive time-out
   }
   return bound::WinHttpReceiveResponse(handles_.Request, nullptr) ||
          Refuse(messages::kReceive, FailedCallCause(LastSystemError(), RequestPhase::WaitingForHeaders,
-                                                    TextToUtf8(address_.HostName), deadline_));
+                                                    TextToUtf8(address_.HostName), in_.Deadline));
 }
 
 // A redirect to an address the stack cannot split is not followed: its response is the answer.
@@ -280,7 +280,7 @@ RedirectVerdict RequestCall::LookAtRedirect(const Hop& next) {
 // header block, the cookies and the page text.
 Text RequestCall::ReadResponse(const Hop& last) {
   BodyRead received = ReadResponseBody(handles_.Request, in_.BodySink,
-                                       {deadline_, phaseMs_, TextToUtf8(address_.HostName)}, kCharsetSearchBytes);
+                                       {in_.Deadline, phaseMs_, TextToUtf8(address_.HostName)}, kCharsetSearchBytes);
   if (received.BrokeOff && in_.StatusText != nullptr) *in_.StatusText = messages::kRead;
   stagesEntered_ = 9;
   Text headerText;

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "http/request_failure_cause.h"
-#include "http/request_limits.h"
 #include "text/utf8.h"
 #include "winapi/winhttp/curl_failure.h"
 #include "winapi/winhttp/curl_library.h"
@@ -37,7 +36,7 @@ struct CurlUrlDeleter {
 size_t AppendBody(char* data, size_t size, size_t count, void* body) {
   auto& bytes = *static_cast<ByteBuffer*>(body);
   const size_t given = size * count;
-  const size_t room = kHttpGetMaxBodyBytes - std::min(bytes.size(), kHttpGetMaxBodyBytes);
+  const size_t room = kMaxResponseBodyBytes - std::min(bytes.size(), kMaxResponseBodyBytes);
   bytes.append(data, std::min(given, room));
   return given <= room ? given : 0;
 }
@@ -115,10 +114,10 @@ Hop FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& 
   const CURLcode result = Curl().easy_perform(handle);
   long status = 0;
   Curl().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-  if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && hop.Body.size() >= kHttpGetMaxBodyBytes)) {
+  if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && hop.Body.size() >= kMaxResponseBodyBytes)) {
     hop.Cause = CauseOf(handle, result, errorBuffer, status, url, deadline);
   } else if (result != CURLE_OK) {
-    hop.Cause = "body limit (" + std::to_string(kHttpGetMaxBodyBytes >> 20) + " MiB) reached";
+    hop.Cause = BodyLimitCause();
   }
   if (status < 200) {
     // No response at all (an interim one at most): the connection or the request failed.
@@ -135,33 +134,29 @@ Hop FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& 
 
 }  // namespace
 
-ByteBuffer HttpGet(const Text& address) { return HttpGet(address, HttpGetLimitsInForce()); }
+HttpGetResult HttpGet(const Text& address, const RequestDeadline& deadline) {
+  return HttpGet(address, HttpGetLimitsInForce(), deadline);
+}
 
-ByteBuffer HttpGet(const Text& address, const HttpGetLimits& limits) {
-  if (address.empty()) {
-    SetLastRequestErrorCause("no address");
-    return {};
-  }
+HttpGetResult HttpGet(const Text& address, const HttpGetLimits& limits, const RequestDeadline& callersDeadline) {
+  if (address.empty()) return {{}, "no address"};
   curl_slist* list = nullptr;
   for (const char* header : {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache"}) {
     list = Curl().slist_append(list, header);
   }
   std::unique_ptr<curl_slist, CurlListDeleter> headers(list);
 
-  const RequestClock::time_point deadline = DeadlineWithin(limits.Total);
+  const RequestClock::time_point deadline = DeadlineWithin(limits.Total, callersDeadline);
   std::string url = TextToUtf8(address);
   for (int hops = 0;; ++hops) {
-    if (RequestClock::now() >= deadline) {
-      SetLastRequestErrorCause(DeadlineCause(RequestPhase::Connecting));
-      return {};
-    }
+    if (RequestClock::now() >= deadline) return {{}, DeadlineCause(RequestPhase::Connecting)};
     Hop hop = FetchOnce(url, headers.get(), limits, deadline);
-    SetLastRequestErrorCause(hop.Cause);
-    if (hop.Failed) return {};
-    if (hop.RedirectTo.empty() || (IsHttps(url) && !IsHttps(hop.RedirectTo))) return std::move(hop.Body);
+    if (hop.Failed) return {{}, std::move(hop.Cause)};
+    if (hop.RedirectTo.empty() || (IsHttps(url) && !IsHttps(hop.RedirectTo))) {
+      return {std::move(hop.Body), std::move(hop.Cause)};
+    }
     if (hops == kHttpGetMaxRedirects) {
-      SetLastRequestErrorCause("more than " + std::to_string(kHttpGetMaxRedirects) + " redirects");
-      return {};
+      return {{}, "more than " + std::to_string(kHttpGetMaxRedirects) + " redirects"};
     }
     url = std::move(hop.RedirectTo);
   }

@@ -78,7 +78,7 @@ DWORD WinInetDownload::WaitLeft(DWORD limitMs) const {
 bool WinInetDownload::Append(const char* bytes, DWORD count) {
   const std::lock_guard<std::mutex> lock(mutex_);
   if (callerLeft_) return false;
-  const std::size_t room = kHttpGetMaxBodyBytes - body_.size();
+  const std::size_t room = kMaxResponseBodyBytes - body_.size();
   body_.append(bytes, std::min<std::size_t>(count, room));
   return count <= room;
 }
@@ -154,9 +154,7 @@ std::string WinInetDownload::Transfer() {
     if (!read.Succeeded) return CauseOfFailedCall(read, RequestPhase::ReadingBody, waitMs);
     if (available == 0 || received == 0) return {};
     // (Once the caller has left, the cause goes unread.)
-    if (!Append(piece.get(), received)) {
-      return "body limit (" + std::to_string(kHttpGetMaxBodyBytes >> 20) + " MiB) reached";
-    }
+    if (!Append(piece.get(), received)) return BodyLimitCause();
   }
 }
 
