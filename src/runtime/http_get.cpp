@@ -1,5 +1,5 @@
-// HttpGet over libcurl. Redirects are followed hop by hop here rather than by libcurl, so
-// that a hop from https back to http can be refused wherever it occurs in the chain.
+// HttpGet over libcurl, which follows no redirect itself: the tool's follower does, hop by
+// hop, so that a hop from https back to http is refused wherever it occurs in the chain.
 #include "runtime/http_get.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "http/redirect_follower.h"
 #include "http/request_failure_cause.h"
 #include "text/utf8.h"
 #include "winapi/winhttp/curl_failure.h"
@@ -41,13 +42,29 @@ size_t AppendBody(char* data, size_t size, size_t count, void* body) {
   return given <= room ? given : 0;
 }
 
-bool IsHttps(const std::string& url) { return url.size() >= 8 && Curl().strnequal(url.c_str(), "https://", 8); }
+// The header block of the last response (after an interim one), each line ended by CR LF,
+// as the follower reads it.
+struct HeaderBlock {
+  Text Lines;
+  bool ExpectingStatusLine = true;
+};
 
-struct Hop {
-  bool Failed = false;  // nothing usable: no connection, no response
+size_t AppendHeader(char* data, size_t size, size_t count, void* target) {
+  auto& block = *static_cast<HeaderBlock*>(target);
+  std::string_view line(data, size * count);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (block.ExpectingStatusLine) block.Lines.clear();
+  block.Lines.append(line).append("\r\n");
+  block.ExpectingStatusLine = line.empty();
+  return size * count;
+}
+
+struct HopFetch {
+  bool Failed = false;    // nothing usable: no connection, no response
+  bool Complete = false;  // the response came whole: it may redirect
   ByteBuffer Body;
-  std::string RedirectTo;  // the next address when the response is a redirect
-  std::string Cause;       // why it failed or ended early; empty when it came whole
+  HeaderBlock Headers;
+  std::string Cause;  // why it failed or ended early; empty when it came whole
 };
 
 // The cause of a transfer that did not end well, in the words WebRequest uses.
@@ -73,9 +90,9 @@ std::string CauseOf(CURL* handle, CURLcode result, const char* errorBuffer, long
                          deadline);
 }
 
-Hop FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& limits,
-              RequestClock::time_point deadline) {
-  Hop hop;
+HopFetch FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& limits,
+                   RequestClock::time_point deadline) {
+  HopFetch hop;
   std::unique_ptr<CURL, CurlEasyDeleter> curl(Curl().easy_init());
   if (!curl) {
     hop.Failed = true;
@@ -97,7 +114,7 @@ Hop FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& 
   if (const char* bundle = std::getenv(standin::kCaBundleVariable); bundle != nullptr && *bundle != '\0') {
     Curl().easy_setopt(handle, CURLOPT_CAINFO, bundle);
   }
-  Curl().easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  Curl().easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);  // the follower does, hop by hop
   Curl().easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.Connect.count()));
   // The receive limit: give up when no byte at all has come for that long (whole seconds).
   const auto receiveSeconds = std::chrono::ceil<std::chrono::seconds>(limits.Receive).count();
@@ -108,6 +125,8 @@ Hop FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& 
   Curl().easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   Curl().easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
   Curl().easy_setopt(handle, CURLOPT_WRITEDATA, &hop.Body);
+  Curl().easy_setopt(handle, CURLOPT_HEADERFUNCTION, &AppendHeader);
+  Curl().easy_setopt(handle, CURLOPT_HEADERDATA, &hop.Headers);
   char errorBuffer[CURL_ERROR_SIZE] = {};
   Curl().easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
 
@@ -119,16 +138,9 @@ Hop FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& 
   } else if (result != CURLE_OK) {
     hop.Cause = BodyLimitCause();
   }
-  if (status < 200) {
-    // No response at all (an interim one at most): the connection or the request failed.
-    hop.Failed = result != CURLE_OK;
-    return hop;
-  }
-  char* location = nullptr;
-  if (result == CURLE_OK && Curl().easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
-      location != nullptr) {
-    hop.RedirectTo = location;
-  }
+  // No response at all (an interim one at most): the connection or the request failed.
+  hop.Failed = status < 200 && result != CURLE_OK;
+  hop.Complete = status >= 200 && result == CURLE_OK;
   return hop;
 }
 
@@ -147,19 +159,22 @@ HttpGetResult HttpGet(const Text& address, const HttpGetLimits& limits, const Re
   std::unique_ptr<curl_slist, CurlListDeleter> headers(list);
 
   const RequestClock::time_point deadline = DeadlineWithin(limits.Total, callersDeadline);
-  std::string url = TextToUtf8(address);
-  for (int hops = 0;; ++hops) {
-    if (RequestClock::now() >= deadline) return {{}, DeadlineCause(RequestPhase::Connecting)};
-    Hop hop = FetchOnce(url, headers.get(), limits, deadline);
-    if (hop.Failed) return {{}, std::move(hop.Cause)};
-    if (hop.RedirectTo.empty() || (IsHttps(url) && !IsHttps(hop.RedirectTo))) {
-      return {std::move(hop.Body), std::move(hop.Cause)};
+  HopFetch last;
+  const ChainOutcome chain = FollowRedirects({.Url = TextToUtf8(address), .Verb = "GET"}, [&](const Hop& hop) {
+    last = HopFetch();
+    if (RequestClock::now() >= deadline) {
+      last.Failed = true;
+      last.Cause = DeadlineCause(RequestPhase::Connecting);
+    } else {
+      last = FetchOnce(hop.Url, headers.get(), limits, deadline);
     }
-    if (hops == kHttpGetMaxRedirects) {
-      return {{}, "more than " + std::to_string(kHttpGetMaxRedirects) + " redirects"};
-    }
-    url = std::move(hop.RedirectTo);
-  }
+    // A response that broke off is the answer as it stands, redirect or not.
+    return last.Complete ? HopResponse{.Ends = false, .Headers = std::move(last.Headers.Lines)}
+                         : HopResponse{.Ends = true};
+  });
+  if (last.Failed) return {{}, std::move(last.Cause)};
+  if (chain.End == ChainEnd::TooManyRedirects) return {{}, TooManyRedirectsCause()};
+  return {std::move(last.Body), std::move(last.Cause)};
 }
 
 }  // namespace velthorn

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "http/redirect_rules.h"
+#include "http/redirect_follower.h"
 #include "http/web_request.h"
 #include "runtime/platform_runtime.h"
 #include "text/utf8.h"
@@ -24,10 +24,10 @@ namespace {
 bool IsSuccessStatus(const Text& status) { return status.size() >= 3 && status[0] == '2'; }
 
 // A page's text through WebRequest, as the fetch buttons get it, within the thread's
-// deadline. With `watchForLogin` each redirect is followed here, one hop at a time: a hop to
-// a login form is a failure of its own (`location` receives where it went), and the cookies
-// each answer sets are its own host's. With `cookies`, each request carries those that match
-// its address and the cookies its response sets are kept.
+// deadline. With `watchForLogin` the follower shows each redirect here, one hop at a time: a
+// hop to a login form is a failure of its own (`location` receives where it went), and the
+// cookies each answer sets are its own host's. With `cookies`, each request carries those
+// that match its address and the cookies its response sets are kept.
 std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* cookies, const RequestDeadline& deadline,
                         Text& page, Text& status, Text& location) {
   Text headers;
@@ -49,17 +49,22 @@ std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* c
   if (!watchForLogin) {
     request(address, false);
   } else {
-    Text hop = address;
-    for (int hops = 0;; ++hops) {
+    std::string login;
+    const auto requestHop = [&](const Hop& hop) {
       location.clear();
-      request(hop, true);
-      if (RequestFailed(status)) break;
-      const std::optional<RedirectHop> next = NextRedirectHop(headers, hop, "GET");
-      if (!next) break;
-      if (const std::string login = LoginRequiredReason(location, Text()); !login.empty()) return login;
-      if (hops == kMaxRedirectHops) return "more than " + std::to_string(kMaxRedirectHops) + " redirects";
-      hop = next->Url;
-    }
+      request(hop.Url, true);
+      HopResponse response;
+      response.Ends = RequestFailed(status);
+      response.Headers = headers;
+      return response;
+    };
+    const auto lookAtRedirect = [&](const Hop&, const Text&, const Hop&) {
+      login = LoginRequiredReason(location, Text());
+      return login.empty() ? RedirectVerdict::Follow : RedirectVerdict::Stop;
+    };
+    const ChainOutcome chain = FollowRedirects({.Url = address, .Verb = "GET"}, requestHop, lookAtRedirect);
+    if (chain.End == ChainEnd::Stopped) return login;
+    if (chain.End == ChainEnd::TooManyRedirects) return TooManyRedirectsCause();
   }
   if (RequestFailed(status)) {
     const std::string said = status.empty() ? std::string("no response") : TextToUtf8(status);

@@ -116,6 +116,40 @@ TEST(HttpGetRedirect, MoreThanTenHopsFail) {
   EXPECT_EQ(server.Requests().size(), 11u);
 }
 
+// The redirect rules of every client: which statuses redirect, relative and absolute
+// addresses. A server whose /status/N answers N with a Location to /arrived (with
+// "?absolute", an absolute one, built from the request's Host line).
+TEST(HttpGetRedirect, FollowsTheRedirectsThatEveryClientFollows) {
+  ScriptedHttpServer server([](const std::string& head) {
+    const std::string path = PathOf(head);
+    if (path == "/arrived") return Response("HTTP/1.1 200 OK", "arrived");
+    const std::string status = path.substr(std::string("/status/").size(), 3);
+    std::string location = "/arrived";
+    if (path.ends_with("?absolute")) {
+      const std::size_t host = head.find("\r\nHost: ") + 8;
+      location = "http://" + head.substr(host, head.find("\r\n", host) - host) + location;
+    }
+    return Response("HTTP/1.1 " + status + " Moved", "page of " + status, "Location: " + location + "\r\n");
+  });
+  struct Case {
+    std::string Path;
+    ByteBuffer Body;
+  };
+  const Case cases[] = {
+      {"/status/301", "arrived"},          {"/status/302", "arrived"},
+      {"/status/303", "arrived"},          {"/status/307", "arrived"},
+      {"/status/308?absolute", "arrived"},
+      // No redirect by the rules, whatever Location says: the response is the answer.
+      {"/status/300", "page of 300"},      {"/status/305", "page of 305"},
+      {"/status/200", "page of 200"},
+  };
+  for (const Case& c : cases) {
+    const HttpGetResult result = HttpGet(server.Url(c.Path));
+    EXPECT_EQ(result.Body, c.Body) << c.Path;
+    EXPECT_EQ(result.Cause, "") << c.Path;
+  }
+}
+
 // Over TLS against the local forum server, whose test CA VELTHORN_CA_BUNDLE names.
 TEST(HttpGetTls, VerifiesTheServerAndNeverRedirectsFromHttpsToHttp) {
   velthorn::testing::TestServer& server = velthorn::testing::TestServer::Shared();
