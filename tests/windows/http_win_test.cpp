@@ -154,6 +154,33 @@ TEST_F(SystemHttp, RedirectsFollowOneSetOfRules) {
   EXPECT_EQ(down.Location, Url("/echo"));
 }
 
+// The start-up download's redirects follow the same rules: WinINet follows none itself.
+TEST_F(SystemHttp, PlainGetFollowsRedirectsByTheSameRules) {
+  struct Case {
+    std::string Url;
+    std::string BodyStart;
+    std::string Cause;
+  };
+  const Case cases[] = {
+      {Url("/redirect/301?to=../echo?x=1"), "GET /echo?x=1 HTTP/1.0\r\n", ""},
+      {Url("/redirect/307?to=/echo"), "GET /echo HTTP/1.0\r\n", ""},
+      {Url("/chain/10"), "end of chain", ""},
+      {Url("/chain/11"), "", "more than 10 redirects"},
+      {Url("/loop"), "", "more than 10 redirects"},
+      {Url("/redirect/302?to=" + SecureUrl("/echo")), "GET /echo HTTP/1.0\r\n", ""},
+      // Never from https down to http: the redirect itself is the answer.
+      {SecureUrl("/redirect/302?to=" + Url("/echo")), "moved", ""},
+      // A redirect's own body is never read, so one that never ends holds nothing up.
+      {Url("/fault/endless-redirect"), "GET /echo HTTP/1.0\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    const HttpGetResult download = WinInetHttpGet(c.Url);
+    EXPECT_TRUE(StartsWith(download.Body, c.BodyStart)) << c.Url << "\n" << download.Body;
+    EXPECT_EQ(download.Body.empty(), c.BodyStart.empty()) << c.Url;
+    EXPECT_EQ(download.Cause, c.Cause) << c.Url;
+  }
+}
+
 TEST_F(SystemHttp, CookieLineAndCredentialsNeverTravelToAnotherHost) {
   Text cookies = "sid=secret";
   const Fetched same = Fetch(Url("/redirect/302?to=/echo"), 0, {}, &cookies, "velthorn", "pa55word");

@@ -18,10 +18,9 @@ HttpGetResult WinInetHttpGet(const Text& address, const RequestDeadline& deadlin
 
 HttpGetResult WinInetHttpGet(const Text& address, const HttpGetLimits& limits, const RequestDeadline& deadline) {
   if (address.empty()) return {{}, "no address"};
-  AddressParts parts;
-  if (!CrackAddress(WideFromText(address), parts)) return {{}, "address not understood"};
-  const auto download =
-      std::make_shared<WinInetDownload>(std::move(parts), limits, DeadlineWithin(limits.Total, deadline));
+  DownloadAddress parts;
+  if (!CrackDownloadAddress(WideFromText(address), parts)) return {{}, "address not understood"};
+  const auto download = std::make_shared<WinInetDownload>(address, limits, DeadlineWithin(limits.Total, deadline));
   // Without a thread of its own the download runs here, bounded by the stack's time-outs alone.
   if (!StartDetachedThread([download] { download->Run(); })) download->Run();
   WinInetDownload::Outcome outcome = download->WaitForOutcome();
