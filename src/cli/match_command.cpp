@@ -56,8 +56,8 @@ int RunMatchCommand(const Arguments& arguments) {
       "{\"pattern\":\"...\",\"matches\":[{\"text\":...,\"position\":n,\"groups\":[{\"text\":...,"
       "\"position\":n}]}],\"count\":n,\"created\":bool} in UTF-8, each match as it is found; positions are "
       "0-based byte offsets. A pattern that does not run gives \"created\":false and the reason in \"error\" "
-      "(with the matches found before a limit ended the run). FILE and the replaced text may hold at most 256 MiB. "
-      "Put -- before a PATTERN that begins with a dash.",
+      "(with the matches found before a limit ended the run). FILE and the replaced text may hold at most " +
+          std::to_string(kMaxResponseBodyBytes >> 20) + " MiB. Put -- before a PATTERN that begins with a dash.",
       "Exit status: 0 the pattern ran, 1 it did not (or the replaced text is too large), 2 usage or input error.");
   CLI::App& app = commandLine.Options();
   MatchRequest request;

@@ -119,8 +119,8 @@ int RunPostsCommand(const Arguments& arguments) {
       "Lists the posts of a saved thread page (bytes as served: code page 936, or the charset the page declares in "
       "a meta tag; the text ends at the first zero byte, as the window's does), one line per post: the four fields "
       "in UTF-8, separated by tabs; a tab, line break or backslash inside a field is written as \\t, \\n, \\r or "
-      "\\\\, any other control character escaped (ESC as \\x1b), so none reaches the terminal. At most 256 MiB "
-      "are read.",
+      "\\\\, any other control character escaped (ESC as \\x1b), so none reaches the terminal. At most " +
+          std::to_string(kMaxResponseBodyBytes >> 20) + " MiB are read.",
       "Exit status: 0 posts listed, 1 no post found (the window's message on standard error), 2 usage or input "
       "error.");
   CLI::App& app = commandLine.Options();

@@ -119,32 +119,30 @@ int RunRequestCommand(const Arguments& arguments) {
   Text responseCookies, responseHeaders, redirectLocation, statusText;
   ByteBuffer responseBody;
   std::optional<Text> requestCookies = texts.Cookies;
-  Text result;
-  bool failed = false;
   std::string cause;
-  {
-    const ScopedRequestDeadline deadline(std::chrono::milliseconds(std::llround(options.MaxTimeSeconds * 1000)));
-    result = WebRequest({.Url = texts.Url,
-                         .MethodIndex = options.Method,
-                         .PostData = texts.Data,
-                         .RequestCookies = requestCookies ? &*requestCookies : nullptr,
-                         .ResponseCookies = &responseCookies,
-                         .ExtraHeaders = texts.Headers,
-                         .ResponseHeaders = &responseHeaders,
-                         .NoRedirect = options.NoRedirect,
-                         .SiteUser = texts.User,
-                         .SitePassword = texts.Password,
-                         .ProxyAddress = texts.Proxy,
-                         .ProxyUser = texts.ProxyUser,
-                         .ProxyPassword = texts.ProxyPassword,
-                         .TimeoutSeconds = options.TimeoutSeconds,
-                         .RedirectLocation = &redirectLocation,
-                         .StatusText = &statusText,
-                         .ResponseBody = bodyFile ? nullptr : &responseBody,
-                         .BodySink = bodyFile ? &*bodyFile : nullptr});
-    failed = RequestFailed(statusText);
-    cause = LastRequestErrorCause();
-  }
+  const RequestDeadline deadline =
+      RequestClock::now() + std::chrono::milliseconds(std::llround(options.MaxTimeSeconds * 1000));
+  const Text result = WebRequest({.Url = texts.Url,
+                                 .MethodIndex = options.Method,
+                                 .PostData = texts.Data,
+                                 .RequestCookies = requestCookies ? &*requestCookies : nullptr,
+                                 .ResponseCookies = &responseCookies,
+                                 .ExtraHeaders = texts.Headers,
+                                 .ResponseHeaders = &responseHeaders,
+                                 .NoRedirect = options.NoRedirect,
+                                 .SiteUser = texts.User,
+                                 .SitePassword = texts.Password,
+                                 .ProxyAddress = texts.Proxy,
+                                 .ProxyUser = texts.ProxyUser,
+                                 .ProxyPassword = texts.ProxyPassword,
+                                 .TimeoutSeconds = options.TimeoutSeconds,
+                                 .RedirectLocation = &redirectLocation,
+                                 .StatusText = &statusText,
+                                 .ResponseBody = bodyFile ? nullptr : &responseBody,
+                                 .BodySink = bodyFile ? &*bodyFile : nullptr,
+                                 .Deadline = deadline,
+                                 .FailureCause = &cause});
+  bool failed = RequestFailed(statusText);
   if (bodyFile && !bodyFile->Close()) {
     failed = true;
     cause = "cannot write " + *options.BodyOut + ": " + bodyFile->Error();

@@ -1,6 +1,7 @@
-// The redirects WebRequest follows itself, by the same rules on every platform: which
-// responses redirect and where to, the verb and body of the next hop, and which hosts count
-// as the one the caller addressed (its Cookie line and credentials go nowhere else).
+// The rules of the tool's redirect follower (redirect_follower.h), the same on every platform
+// and for every client: which responses redirect and where to, the verb and body of the next
+// hop, how many hops at most, and which hosts count as the one the caller addressed (its
+// Cookie line and credentials go nowhere else).
 #pragma once
 
 #include <optional>

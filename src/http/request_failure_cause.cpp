@@ -25,6 +25,10 @@ std::string DeadlineCause(RequestPhase phase) {
   return std::string("total time limit reached while ") + PhaseWords(phase);
 }
 
+std::string BodyLimitCause() {
+  return "body limit (" + std::to_string(kMaxResponseBodyBytes >> 20) + " MiB) reached";
+}
+
 std::string StackFailureCause(const SystemError& error, RequestPhase phase, const std::string& host) {
   if (error.Code == ERROR_WINHTTP_TIMEOUT) return TimeoutCause(phase);
   if (!error.Detail.empty()) return error.Detail;
@@ -51,7 +55,7 @@ std::string StackFailureCause(const SystemError& error, RequestPhase phase, cons
 }
 
 std::string FailedCallCause(const SystemError& error, RequestPhase phase, const std::string& host,
-                            const std::optional<RequestClock::time_point>& deadline) {
+                            const RequestDeadline& deadline) {
   if (error.Code == ERROR_WINHTTP_TIMEOUT && DeadlineEndedTheWait(deadline)) return DeadlineCause(phase);
   return StackFailureCause(error, phase, host);
 }

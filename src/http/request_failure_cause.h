@@ -2,7 +2,6 @@
 // beside their status: what the stack reported, in words a user can act on.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "http/request_limits.h"
@@ -16,15 +15,18 @@ enum class RequestPhase { Connecting, WaitingForHeaders, ReadingBody };
 // "time-out while connecting", "... waiting for the headers", "... reading the body".
 std::string TimeoutCause(RequestPhase phase);
 
-// The total time limit of the thread's requests ran out in that phase.
+// The request's total time limit ran out in that phase.
 std::string DeadlineCause(RequestPhase phase);
+
+// Reading stopped at kMaxResponseBodyBytes: "body limit (256 MiB) reached".
+std::string BodyLimitCause();
 
 // The cause of a failed call of the HTTP stack: its own account when it gave one, else the
 // meaning of its error code (host: the host the request was for).
 std::string StackFailureCause(const SystemError& error, RequestPhase phase, const std::string& host);
 
-// As StackFailureCause, but a time-out that the thread's deadline shortened is the deadline's.
+// As StackFailureCause, but a time-out that the deadline shortened is the deadline's.
 std::string FailedCallCause(const SystemError& error, RequestPhase phase, const std::string& host,
-                            const std::optional<RequestClock::time_point>& deadline);
+                            const RequestDeadline& deadline);
 
 }  // namespace velthorn

@@ -52,7 +52,7 @@ BodyRead ReadResponseBody(HINTERNET request, ResponseBodySink* sink, BodyReadLim
     }
     if (available < 1) break;
     if (body.Size >= kMaxResponseBodyBytes) {
-      brokeOff("body limit (" + std::to_string(kMaxResponseBodyBytes >> 20) + " MiB) reached");
+      brokeOff(BodyLimitCause());
       break;
     }
     const std::size_t wanted = std::min<std::size_t>({available, kMaxResponseBodyBytes - body.Size, kLargestRead});

@@ -1,5 +1,5 @@
 // The body reading of WebRequest: available bytes are read in turn, collected (room grows
-// by a constant factor) or handed to a sink, up to the body limit and the thread's deadline.
+// by a constant factor) or handed to a sink, up to the body limit and the request's deadline.
 #pragma once
 
 #include <optional>
@@ -21,7 +21,7 @@ struct BodyRead {
 };
 
 struct BodyReadLimits {
-  std::optional<RequestClock::time_point> Deadline;
+  RequestDeadline Deadline;
   int ReceiveMs = 0;   // the receive time-out in force; shortened as the deadline nears
   std::string Host;    // for the causes
 };

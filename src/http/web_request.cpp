@@ -1,23 +1,27 @@
-// The stages of WebRequest in their fixed order, its two exits, the redirects it follows
-// and the reading of the response. Handles close in reverse order on every way out
-// (RequestHandles), and the routine's RegexObject, made first, is destroyed last.
+// WebRequest in its stages, in their fixed order: the platform, the address and the session
+// once; the connection, request, time-outs, credentials, options, header block, sending and
+// receiving for each hop of the redirect follower; then the body, the header block, the
+// cookies and the charset of the last response. Handles close in reverse order on every way
+// out (RequestHandles), and the call's RegexObject, made first, is destroyed last.
 #include "http/web_request.h"
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <optional>
+#include <utility>
 
 #include "http/body_buffer.h"
 #include "http/charset_step.h"
+#include "http/redirect_follower.h"
 #include "http/redirect_rules.h"
 #include "http/request_failure_cause.h"
+#include "http/request_handles.h"
 #include "http/request_header_block.h"
-#include "http/request_limits.h"
 #include "http/request_messages.h"
 #include "http/response_body_reader.h"
 #include "http/response_header_lines.h"
 #include "regex/regex_object.h"
-#include "seams/system_bindings.h"
 #include "seams/window_operations.h"
 #include "text/charset.h"
 #include "text/cookies.h"
@@ -28,330 +32,319 @@ namespace velthorn {
 
 namespace {
 
+namespace messages = request_messages;
+
 constexpr std::size_t kCharsetSearchBytes = 1024;
 constexpr int kDefaultTimeoutMs = 30000;
 
-// The session, connection and request of one call, closed request first; a handle that was
-// never opened is closed as 0, which the stack ignores.
-struct RequestHandles {
-  HINTERNET Session = nullptr;
-  HINTERNET Connection = nullptr;
-  HINTERNET Request = nullptr;
-  RequestHandles() = default;
-  RequestHandles(const RequestHandles&) = delete;
-  RequestHandles& operator=(const RequestHandles&) = delete;
-  ~RequestHandles() {
-    bound::WinHttpCloseHandle(Request);
-    bound::WinHttpCloseHandle(Connection);
-    bound::WinHttpCloseHandle(Session);
-  }
-  // Before the next hop: its request is a new one, on a new connection when the host changes.
-  void CloseForNextHop(bool newHost) {
-    bound::WinHttpCloseHandle(Request);
-    Request = nullptr;
-    if (!newHost) return;
-    bound::WinHttpCloseHandle(Connection);
-    Connection = nullptr;
-  }
-};
+bool Passed(const RequestDeadline& deadline) { return deadline && RequestClock::now() >= *deadline; }
 
-// A UTF-16 string for WinHTTP, its terminator kept; the empty text is the empty string "",
-// never a buffer without a terminator.
-class WideString {
+std::string RefusedCause(const char* what) {
+  return std::string("the HTTP stack refused ") + what + " (error " + std::to_string(LastSystemError().Code) + ")";
+}
+
+void LetMessagesRun(int times) {
+  for (int time = 0; time < times; ++time) Window().ProcessPendingMessages();
+}
+
+// One call: its options, its handles and how far it came.
+class RequestCall {
  public:
-  explicit WideString(const Text& text) : bytes_(TextToUtf16(text)) {
-    if (bytes_.size() < sizeof(char16_t)) bytes_.assign(sizeof(char16_t), '\0');
-  }
-  LPCWSTR get() const { return reinterpret_cast<LPCWSTR>(bytes_.data()); }
-  // Units without the terminator.
-  DWORD Length() const { return static_cast<DWORD>(bytes_.size() / sizeof(char16_t) - 1); }
+  explicit RequestCall(const WebRequestOptions& options) : in_(options) {}
+  Text Run();
 
  private:
-  ByteBuffer bytes_;
+  // The exit a stage takes. The general one lets messages run once for every stage entered
+  // from the address stage on; the early one (credentials and options) lets none run. A
+  // general exit without a message leaves StatusText as it was.
+  struct Exit {
+    const char* Message;
+    std::string Cause;
+    bool General;
+  };
+  bool Refuse(const char* message, std::string cause, bool general = true);
+  Text TakeExit();
+  void TellCause(std::string cause);
+
+  bool CheckPlatform();
+  bool CrackFirstAddress();
+  bool OpenSession();
+
+  HopResponse RequestHop(const Hop& hop);
+  void CloseLastHop();
+  bool Connect();
+  bool OpenRequest(const Hop& hop);
+  bool SetTimeouts();
+  bool SetCredentials(bool toAddressedHost);
+  bool SetOptions();
+  bool AddHeaders(bool toAddressedHost);
+  bool Send(const Hop& hop);
+  bool Receive();
+  RedirectVerdict LookAtRedirect(const Hop& next);
+
+  Text ReadResponse(const Hop& last);
+  bool ReadHeaders(const Hop& last, BodyRead& received, Text& headerText);
+  void TakeCookiesAndLocation(const Text& headerText);
+  Text PageText(BodyRead& received);
+
+  const WebRequestOptions& in_;
+  RegexObject charsetRegex_;  // stage 1: initialises COM for this call
+  RequestHandles handles_;
+  int stagesEntered_ = 0;  // from the address stage on, each one lets messages run on the way out
+  std::optional<Exit> exit_;
+  HopAddress address_;      // the hop being requested
+  HopAddress nextAddress_;  // where its response redirects, as looked at
+  Text origin_;             // the addressed host's
+  Text connectedOrigin_;    // the host of the open connection
+  Text headerBlock_;
+  Text body_;  // the stack takes a writable pointer; the caller's text is only read
+  int timeoutMs_ = kDefaultTimeoutMs;
+  int phaseMs_ = kDefaultTimeoutMs;
 };
 
-const char* VerbFor(std::int32_t methodIndex) {
-  switch (methodIndex) {
-    case 1: return "POST";
-    case 2: return "HEAD";
-    case 3: return "PUT";
-    default: return "GET";
+bool RequestCall::Refuse(const char* message, std::string cause, bool general) {
+  exit_ = Exit{message, std::move(cause), general};
+  return false;
+}
+
+Text RequestCall::TakeExit() {
+  if (exit_->Message != nullptr && in_.StatusText != nullptr) *in_.StatusText = exit_->Message;
+  TellCause(std::move(exit_->Cause));
+  if (exit_->General) LetMessagesRun(stagesEntered_);
+  return Text();
+}
+
+void RequestCall::TellCause(std::string cause) {
+  if (in_.FailureCause != nullptr) *in_.FailureCause = std::move(cause);
+}
+
+Text RequestCall::Run() {
+  if (!CheckPlatform() || !CrackFirstAddress() || !OpenSession()) return TakeExit();
+  headerBlock_ = BuildRequestHeaderBlock(in_.ExtraHeaders, in_.RequestCookies);
+  origin_ = OriginOf(address_.Url);
+  body_ = in_.PostData;
+  const long long requestedMs = static_cast<long long>(in_.TimeoutSeconds) * 1000;
+  timeoutMs_ = in_.TimeoutSeconds > 0 ? static_cast<int>(std::min<long long>(requestedMs, INT_MAX)) : kDefaultTimeoutMs;
+  phaseMs_ = timeoutMs_;
+
+  const ChainOutcome chain = FollowRedirects(
+      {.Url = address_.Url, .Verb = VerbFor(in_.MethodIndex)}, [this](const Hop& hop) { return RequestHop(hop); },
+      [this](const Hop&, const Text&, const Hop& next) { return LookAtRedirect(next); });
+  if (exit_) return TakeExit();
+  if (chain.End == ChainEnd::TooManyRedirects) {
+    Refuse(messages::kReceive, TooManyRedirectsCause());
+    return TakeExit();
   }
+  return ReadResponse(chain.Last);
 }
 
-ByteBuffer UnitsAsBytes(LPCWSTR units, DWORD count) {
-  return ByteBuffer(reinterpret_cast<const char*>(units), count * sizeof(char16_t));
+// Stage 2: platform.
+bool RequestCall::CheckPlatform() {
+  return bound::WinHttpCheckPlatform() || Refuse(messages::kNoWinHttp, "WinHTTP is not supported here");
 }
 
-// The object name: the path and the query; "/" when the path is empty. The fragment stays
-// with the client, as browsers keep it.
-ByteBuffer ObjectNameOf(const URL_COMPONENTS& parts) {
-  // WCHAR is char16_t on POSIX and wchar_t on Windows: spelled as units, for both.
-  static constexpr WCHAR kRoot[] = {'/', 0};
-  const std::basic_string_view<WCHAR> extra(parts.lpszExtraInfo == nullptr ? kRoot + 1 : parts.lpszExtraInfo,
-                                            parts.lpszExtraInfo == nullptr ? 0 : parts.dwExtraInfoLength);
-  const std::basic_string_view<WCHAR> query = extra.substr(0, extra.find(WCHAR{'#'}));
-  ByteBuffer name = parts.dwUrlPathLength < 1 ? UnitsAsBytes(kRoot, 1)
-                                              : UnitsAsBytes(parts.lpszUrlPath, parts.dwUrlPathLength);
-  name += UnitsAsBytes(query.data(), static_cast<DWORD>(query.size()));
-  name.append(sizeof(char16_t), '\0');
-  return name;
+// Stage 3: address.
+bool RequestCall::CrackFirstAddress() {
+  stagesEntered_ = 1;
+  return CrackAddress(in_.Url, address_) || Refuse(messages::kBadUrl, "address not understood");
 }
 
-// The parts of one hop's address, as WinHttpCrackUrl splits it.
-struct Address {
-  Text Url;
-  Text HostName;
-  ByteBuffer ObjectName;  // UTF-16, terminated
-  INTERNET_PORT Port = 0;
-  bool Secure = false;
-};
-
-bool CrackAddress(const Text& url, Address& address) {
-  if (url.empty()) return false;
-  const WideString wideUrl(url);
-  URL_COMPONENTS parts{};
-  parts.dwStructSize = sizeof parts;
-  parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength =
-      static_cast<DWORD>(-1);
-  if (!bound::WinHttpCrackUrl(wideUrl.get(), wideUrl.Length(), 0, &parts)) return false;
-  address.Url = url;
-  address.HostName = Utf16ToText(UnitsAsBytes(parts.lpszHostName, parts.dwHostNameLength));
-  address.ObjectName = ObjectNameOf(parts);
-  address.Port = parts.nPort;
-  address.Secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-  return true;
-}
-
-// The raw header block of the response (measuring call, then the fetch); false when the
-// stack gives none.
-bool QueryRawHeaders(HINTERNET request, Text& headerText) {
-  DWORD headerSize = 0;
-  DWORD headerIndex = 0;
-  bound::WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, nullptr, nullptr, &headerSize, &headerIndex);
-  ByteBuffer rawHeaders(headerSize, '\0');
-  headerIndex = 0;
-  if (!bound::WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, nullptr,
-                                  rawHeaders.empty() ? nullptr : rawHeaders.data(), &headerSize, &headerIndex)) {
-    return false;
-  }
-  headerText = Utf16ToText(rawHeaders);
-  return true;
-}
-
-bool Passed(const std::optional<RequestClock::time_point>& deadline) {
-  return deadline && RequestClock::now() >= *deadline;
-}
-
-}  // namespace
-
-Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData, Text* RequestCookies,
-                Text* ResponseCookies, const Text& ExtraHeaders, Text* ResponseHeaders, bool NoRedirect,
-                const Text& SiteUser, const Text& SitePassword, const Text& ProxyAddress, const Text& ProxyUser,
-                const Text& ProxyPassword, std::int32_t TimeoutSeconds, Text* RedirectLocation, Text* StatusText,
-                ByteBuffer* ResponseBody, ResponseBodySink* BodySink) {
-  namespace messages = request_messages;
-  RegexObject charsetRegex;  // stage 1: initialises COM for this call
-  RequestHandles handles;
-  int stagesEntered = 0;  // from the address stage on, each one lets messages run on the way out
-  const std::optional<RequestClock::time_point> deadline = CurrentRequestDeadline();
-
-  const auto generalExit = [&](const char* message, std::string cause) {
-    if (message != nullptr && StatusText != nullptr) *StatusText = message;
-    SetLastRequestErrorCause(std::move(cause));
-    for (int stage = 0; stage < stagesEntered; ++stage) Window().ProcessPendingMessages();
-    return Text();
-  };
-  const auto earlyExit = [&](const char* message, std::string cause) {
-    if (StatusText != nullptr) *StatusText = message;
-    SetLastRequestErrorCause(std::move(cause));
-    return Text();
-  };
-  const auto setupRefused = [](const char* what) {
-    return std::string("the HTTP stack refused ") + what + " (error " + std::to_string(LastSystemError().Code) + ")";
-  };
-
-  // Stage 2: platform.
-  if (!bound::WinHttpCheckPlatform()) return generalExit(messages::kNoWinHttp, "WinHTTP is not supported here");
-
-  // Stage 3: address.
-  stagesEntered = 1;
-  Address address;
-  if (!CrackAddress(Url, address)) return generalExit(messages::kBadUrl, "address not understood");
-
-  // Stage 4: session, one for every hop, so that the stack's cookies carry from hop to hop.
-  stagesEntered = 2;
-  const DWORD accessType = ProxyAddress.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY;
-  const WideString proxyList(ProxyAddress.empty() ? Text()
-                             : address.Secure     ? ProxyAddress
-                                                  : TextConcat("http=", ProxyAddress));
+// Stage 4: session, one for every hop, so that the stack's cookies carry from hop to hop.
+bool RequestCall::OpenSession() {
+  stagesEntered_ = 2;
+  const Text& proxy = in_.ProxyAddress;
+  const DWORD accessType = proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY;
+  const WideString proxyList(proxy.empty() ? Text() : address_.Secure ? proxy : TextConcat("http=", proxy));
   // Without a proxy the platform takes no proxy name at all (WINHTTP_NO_PROXY_NAME).
-  handles.Session =
-      bound::WinHttpOpen(nullptr, accessType, ProxyAddress.empty() ? nullptr : proxyList.get(), nullptr, 0);
-  if (handles.Session == nullptr) return generalExit(messages::kNoSession, setupRefused("the session"));
+  handles_.Session = bound::WinHttpOpen(nullptr, accessType, proxy.empty() ? nullptr : proxyList.get(), nullptr, 0);
+  return handles_.Session != nullptr || Refuse(messages::kNoSession, RefusedCause("the session"));
+}
 
-  const Text headerBlock = BuildRequestHeaderBlock(ExtraHeaders, RequestCookies);
-  const Text origin = OriginOf(address.Url);
-  Text verb = VerbFor(MethodIndex);
-  Text body = PostData;  // the stack takes a writable pointer; the caller's text is only read
-  const long long requestedMs = static_cast<long long>(TimeoutSeconds) * 1000;
-  const int timeoutMs = TimeoutSeconds > 0 ? static_cast<int>(std::min<long long>(requestedMs, INT_MAX))
-                                           : kDefaultTimeoutMs;
-  int phaseMs = timeoutMs;
-  Text connectedOrigin;
-
-  for (int hops = 0;; ++hops) {
-    const bool toAddressedHost = OriginOf(address.Url) == origin;
-
-    // Stage 5: connection.
-    stagesEntered = 3;
-    if (handles.Connection == nullptr) {
-      handles.Connection = bound::WinHttpConnect(handles.Session, WideString(address.HostName).get(), address.Port, 0);
-      if (handles.Connection == nullptr) return generalExit(messages::kNoConnection, setupRefused("the connection"));
-      connectedOrigin = OriginOf(address.Url);
-    }
-
-    // Stage 6: request.
-    stagesEntered = 4;
-    handles.Request = bound::WinHttpOpenRequest(handles.Connection, WideString(verb).get(),
-                                                reinterpret_cast<LPCWSTR>(address.ObjectName.data()), nullptr,
-                                                nullptr, nullptr, address.Secure ? WINHTTP_FLAG_SECURE : 0);
-    if (handles.Request == nullptr) return generalExit(messages::kNoRequest, setupRefused("the request"));
-
-    // Stage 7: time-outs, the same for all four phases; none outlasts the thread's deadline.
-    stagesEntered = 5;
-    phaseMs = deadline ? std::max(1, std::min(timeoutMs, MillisecondsLeft(*deadline))) : timeoutMs;
-    if (!bound::WinHttpSetTimeouts(handles.Request, phaseMs, phaseMs, phaseMs, phaseMs)) {
-      return generalExit(messages::kTimeouts, setupRefused("the time-outs"));
-    }
-
-    // Stage 8: credentials, each pair only when both of its texts are given; the server's
-    // only for the host the caller addressed.
-    if (toAddressedHost && !SiteUser.empty() && !SitePassword.empty() &&
-        !bound::WinHttpSetCredentials(handles.Request, WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC,
-                                      WideString(SiteUser).get(), WideString(SitePassword).get(), nullptr)) {
-      return earlyExit(messages::kCredentials, setupRefused("the credentials"));
-    }
-    if (!ProxyUser.empty() && !ProxyPassword.empty() &&
-        !bound::WinHttpSetCredentials(handles.Request, WINHTTP_AUTH_TARGET_PROXY, WINHTTP_AUTH_SCHEME_BASIC,
-                                      WideString(ProxyUser).get(), WideString(ProxyPassword).get(), nullptr)) {
-      return earlyExit(messages::kCredentials, setupRefused("the proxy credentials"));
-    }
-
-    // Stage 9: the stack keeps no cookies of its own unless the caller carries cookies.
-    if (RequestCookies == nullptr) {
-      DWORD feature = WINHTTP_DISABLE_COOKIES;
-      if (!bound::WinHttpSetOption(handles.Request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof feature)) {
-        return earlyExit(messages::kCookieOption, setupRefused("to switch off its cookies"));
-      }
-    }
-
-    // Stage 10: the stack follows no redirect itself; WebRequest does below (unless told not
-    // to), so that its rules are the same on every platform.
-    DWORD feature = WINHTTP_DISABLE_REDIRECTS;
-    if (!bound::WinHttpSetOption(handles.Request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof feature)) {
-      return earlyExit(messages::kRedirectOption, setupRefused("to switch off its redirects"));
-    }
-
-    // Stage 11: header block; another host gets no Cookie line and no Authorization.
-    stagesEntered = 6;
-    const WideString hopBlock(toAddressedHost ? headerBlock : WithoutHostBoundLines(headerBlock));
-    if (!bound::WinHttpAddRequestHeaders(handles.Request, hopBlock.get(), hopBlock.Length(),
-                                         WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {
-      return generalExit(messages::kHeaders, setupRefused("the header lines"));
-    }
-
-    // Stage 12: body and sending.
-    stagesEntered = 7;
-    if (Passed(deadline)) return generalExit(messages::kSend, DeadlineCause(RequestPhase::Connecting));
-    const DWORD bodyLength = static_cast<DWORD>(body.size());
-    if (!bound::WinHttpSendRequest(handles.Request, nullptr, 0, body.empty() ? nullptr : body.data(), bodyLength,
-                                   bodyLength, 0)) {
-      return generalExit(messages::kSend, FailedCallCause(LastSystemError(), RequestPhase::Connecting,
-                                                          TextToUtf8(address.HostName), deadline));
-    }
-
-    // Stage 13: response, its whole header block within what is left of the deadline.
-    stagesEntered = 8;
-    if (deadline) {
-      DWORD headersWithinMs = static_cast<DWORD>(std::max(1, MillisecondsLeft(*deadline)));
-      bound::WinHttpSetOption(handles.Request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersWithinMs,
-                              sizeof headersWithinMs);  // a stack without it keeps its receive time-out
-    }
-    if (!bound::WinHttpReceiveResponse(handles.Request, nullptr)) {
-      return generalExit(messages::kReceive, FailedCallCause(LastSystemError(), RequestPhase::WaitingForHeaders,
-                                                             TextToUtf8(address.HostName), deadline));
-    }
-    if (NoRedirect) break;
-    Text hopHeaders;
-    if (!QueryRawHeaders(handles.Request, hopHeaders)) break;  // the header query below reports it
-    const std::optional<RedirectHop> next = NextRedirectHop(hopHeaders, address.Url, verb);
-    Address target;
-    if (!next || !CrackAddress(next->Url, target)) break;  // this response is the answer
-    if (hops == kMaxRedirectHops) {
-      return generalExit(messages::kReceive,
-                         "more than " + std::to_string(kMaxRedirectHops) + " redirects");
-    }
-    // The hop's own body is never read: its request is closed and the next one opened.
-    handles.CloseForNextHop(OriginOf(target.Url) != connectedOrigin);
-    address = std::move(target);
-    verb = next->Verb;
-    if (!next->KeepsBody) body.clear();
+// Stages 5 to 13 for one hop; the response's header block when it may redirect.
+HopResponse RequestCall::RequestHop(const Hop& hop) {
+  if (hop.Redirects > 0) CloseLastHop();
+  const bool toAddressedHost = OriginOf(hop.Url) == origin_;
+  if (!Connect() || !OpenRequest(hop) || !SetTimeouts() || !SetCredentials(toAddressedHost) || !SetOptions() ||
+      !AddHeaders(toAddressedHost) || !Send(hop) || !Receive()) {
+    return {.Ends = true};
   }
+  HopResponse response;
+  response.Ends = in_.NoRedirect || !QueryRawHeaders(handles_.Request, response.Headers);
+  return response;  // a header block that cannot be had is reported by the header query below
+}
 
-  // Reading the body; a read that breaks off keeps what had arrived.
-  BodyRead received = ReadResponseBody(handles.Request, BodySink, {deadline, phaseMs, TextToUtf8(address.HostName)},
-                                       kCharsetSearchBytes);
-  if (received.BrokeOff && StatusText != nullptr) *StatusText = messages::kRead;
+// The redirect's own body is never read: its request is closed and the next one opened.
+void RequestCall::CloseLastHop() {
+  handles_.CloseForNextHop(OriginOf(nextAddress_.Url) != connectedOrigin_);
+  address_ = std::move(nextAddress_);
+}
 
-  // Header query: measure, then fetch; a failure leaves without a message.
-  stagesEntered = 9;
+// Stage 5: connection, kept while the hops stay on its host.
+bool RequestCall::Connect() {
+  stagesEntered_ = 3;
+  if (handles_.Connection != nullptr) return true;
+  handles_.Connection = bound::WinHttpConnect(handles_.Session, WideString(address_.HostName).get(), address_.Port, 0);
+  if (handles_.Connection == nullptr) return Refuse(messages::kNoConnection, RefusedCause("the connection"));
+  connectedOrigin_ = OriginOf(address_.Url);
+  return true;
+}
+
+// Stage 6: request.
+bool RequestCall::OpenRequest(const Hop& hop) {
+  stagesEntered_ = 4;
+  handles_.Request = bound::WinHttpOpenRequest(handles_.Connection, WideString(hop.Verb).get(),
+                                               reinterpret_cast<LPCWSTR>(address_.ObjectName.data()), nullptr,
+                                               nullptr, nullptr, address_.Secure ? WINHTTP_FLAG_SECURE : 0);
+  return handles_.Request != nullptr || Refuse(messages::kNoRequest, RefusedCause("the request"));
+}
+
+// Stage 7: time-outs, the same for all four phases; none outlasts the deadline.
+bool RequestCall::SetTimeouts() {
+  stagesEntered_ = 5;
+  phaseMs_ = in_.Deadline ? std::max(1, std::min(timeoutMs_, MillisecondsLeft(*in_.Deadline))) : timeoutMs_;
+  return bound::WinHttpSetTimeouts(handles_.Request, phaseMs_, phaseMs_, phaseMs_, phaseMs_) ||
+         Refuse(messages::kTimeouts, RefusedCause("the time-outs"));
+}
+
+// Stage 8: credentials, each pair only when both of its texts are given; the server's only
+// for the host the caller addressed.
+bool RequestCall::SetCredentials(bool toAddressedHost) {
+  if (toAddressedHost && !in_.SiteUser.empty() && !in_.SitePassword.empty() &&
+      !bound::WinHttpSetCredentials(handles_.Request, WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC,
+                                    WideString(in_.SiteUser).get(), WideString(in_.SitePassword).get(), nullptr)) {
+    return Refuse(messages::kCredentials, RefusedCause("the credentials"), false);
+  }
+  if (!in_.ProxyUser.empty() && !in_.ProxyPassword.empty() &&
+      !bound::WinHttpSetCredentials(handles_.Request, WINHTTP_AUTH_TARGET_PROXY, WINHTTP_AUTH_SCHEME_BASIC,
+                                    WideString(in_.ProxyUser).get(), WideString(in_.ProxyPassword).get(), nullptr)) {
+    return Refuse(messages::kCredentials, RefusedCause("the proxy credentials"), false);
+  }
+  return true;
+}
+
+// Stages 9 and 10: the stack keeps no cookies of its own unless the caller carries cookies,
+// and follows no redirect itself: the follower does (unless told not to), so that its rules
+// are the same on every platform.
+bool RequestCall::SetOptions() {
+  if (in_.RequestCookies == nullptr) {
+    DWORD feature = WINHTTP_DISABLE_COOKIES;
+    if (!bound::WinHttpSetOption(handles_.Request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof feature)) {
+      return Refuse(messages::kCookieOption, RefusedCause("to switch off its cookies"), false);
+    }
+  }
+  DWORD feature = WINHTTP_DISABLE_REDIRECTS;
+  return bound::WinHttpSetOption(handles_.Request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof feature) ||
+         Refuse(messages::kRedirectOption, RefusedCause("to switch off its redirects"), false);
+}
+
+// Stage 11: header block; another host gets no Cookie line and no Authorization.
+bool RequestCall::AddHeaders(bool toAddressedHost) {
+  stagesEntered_ = 6;
+  const WideString hopBlock(toAddressedHost ? headerBlock_ : WithoutHostBoundLines(headerBlock_));
+  return bound::WinHttpAddRequestHeaders(handles_.Request, hopBlock.get(), hopBlock.Length(),
+                                         WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE) ||
+         Refuse(messages::kHeaders, RefusedCause("the header lines"));
+}
+
+// Stage 12: body and sending.
+bool RequestCall::Send(const Hop& hop) {
+  stagesEntered_ = 7;
+  if (Passed(in_.Deadline)) return Refuse(messages::kSend, DeadlineCause(RequestPhase::Connecting));
+  if (!hop.KeepsBody) body_.clear();
+  const DWORD bodyLength = static_cast<DWORD>(body_.size());
+  return bound::WinHttpSendRequest(handles_.Request, nullptr, 0, body_.empty() ? nullptr : body_.data(), bodyLength,
+                                   bodyLength, 0) ||
+         Refuse(messages::kSend, FailedCallCause(LastSystemError(), RequestPhase::Connecting,
+                                                 TextToUtf8(address_.HostName), in_.Deadline));
+}
+
+// Stage 13: response, its whole header block within what is left of the deadline.
+bool RequestCall::Receive() {
+  stagesEntered_ = 8;
+  if (in_.Deadline) {
+    DWORD headersWithinMs = static_cast<DWORD>(std::max(1, MillisecondsLeft(*in_.Deadline)));
+    bound::WinHttpSetOption(handles_.Request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headersWithinMs,
+                            sizeof headersWithinMs);  // a stack without it keeps its receive time-out
+  }
+  return bound::WinHttpReceiveResponse(handles_.Request, nullptr) ||
+         Refuse(messages::kReceive, FailedCallCause(LastSystemError(), RequestPhase::WaitingForHeaders,
+                                                    TextToUtf8(address_.HostName), in_.Deadline));
+}
+
+// A redirect to an address the stack cannot split is not followed: its response is the answer.
+RedirectVerdict RequestCall::LookAtRedirect(const Hop& next) {
+  return CrackAddress(next.Url, nextAddress_) ? RedirectVerdict::Follow : RedirectVerdict::Answer;
+}
+
+// The last response: the body (a read that breaks off keeps what had arrived), then the
+// header block, the cookies and the page text.
+Text RequestCall::ReadResponse(const Hop& last) {
+  BodyRead received = ReadResponseBody(handles_.Request, in_.BodySink,
+                                       {in_.Deadline, phaseMs_, TextToUtf8(address_.HostName)}, kCharsetSearchBytes);
+  if (received.BrokeOff && in_.StatusText != nullptr) *in_.StatusText = messages::kRead;
+  stagesEntered_ = 9;
   Text headerText;
-  if (!QueryRawHeaders(handles.Request, headerText)) {
-    return generalExit(nullptr, received.BrokeOff ? received.Cause : "the response headers could not be read");
+  if (!ReadHeaders(last, received, headerText)) return TakeExit();
+  TakeCookiesAndLocation(headerText);
+  Text pageText = PageText(received);
+  TellCause(received.BrokeOff ? received.Cause : std::string());
+  LetMessagesRun(stagesEntered_);
+  return pageText;
+}
+
+// Header query: measure, then fetch; a failure leaves without a message. A body shorter than
+// its declared length broke off too, where the stack let it end quietly.
+bool RequestCall::ReadHeaders(const Hop& last, BodyRead& received, Text& headerText) {
+  if (!QueryRawHeaders(handles_.Request, headerText)) {
+    return Refuse(nullptr, received.BrokeOff ? received.Cause : "the response headers could not be read");
   }
-  // A body shorter than its declared length broke off too, where the stack let it end quietly.
   if (const std::optional<std::uint64_t> declared = DeclaredBodyLength(headerText);
-      !received.BrokeOff && declared && verb != "HEAD" && received.Size < *declared) {
+      !received.BrokeOff && declared && last.Verb != "HEAD" && received.Size < *declared) {
     received.BrokeOff = true;
     received.Cause = "body broke off: " + std::to_string(received.Size) + " of " + std::to_string(*declared) +
                      " bytes arrived";
-    if (StatusText != nullptr) *StatusText = messages::kRead;
+    if (in_.StatusText != nullptr) *in_.StatusText = messages::kRead;
   }
   // A read that broke off keeps its 713 message: the status line would report success.
-  if (StatusText != nullptr && !received.BrokeOff) *StatusText = StatusTextOf(headerText);
+  if (in_.StatusText != nullptr && !received.BrokeOff) *in_.StatusText = StatusTextOf(headerText);
   headerText = WithSetCookieSpelledOut(headerText);
-  if (ResponseHeaders != nullptr) *ResponseHeaders = headerText;
+  if (in_.ResponseHeaders != nullptr) *in_.ResponseHeaders = headerText;
+  return true;
+}
 
-  Text responseCookies = ResponseCookies != nullptr ? *ResponseCookies : Text();
+// Line by line, each letting messages run; only the separator this call appended goes from
+// the cookies: a caller's own text is never cut.
+void RequestCall::TakeCookiesAndLocation(const Text& headerText) {
+  Text responseCookies = in_.ResponseCookies != nullptr ? *in_.ResponseCookies : Text();
   bool cookiesAppended = false;
   for (const Text& line : TextSplit(headerText, "\r\n")) {
     if (std::optional<Text> item = CookieItemOf(line)) {
       responseCookies = TextConcat(responseCookies, *item, "; ");
       cookiesAppended = true;
     }
-    if (std::optional<Text> location = LocationOf(line); location && RedirectLocation != nullptr) {
-      *RedirectLocation = *location;
+    if (std::optional<Text> location = LocationOf(line); location && in_.RedirectLocation != nullptr) {
+      *in_.RedirectLocation = *location;
     }
     Window().ProcessPendingMessages();
   }
-  // Only the separator this call appended goes: a caller's own text is never cut.
   if (cookiesAppended) responseCookies = TextLeft(responseCookies, TextLength(responseCookies) - 2);
-  if (RequestCookies != nullptr) MergeCookies(*RequestCookies, responseCookies);
-  if (ResponseCookies != nullptr) *ResponseCookies = responseCookies;
+  if (in_.RequestCookies != nullptr) MergeCookies(*in_.RequestCookies, responseCookies);
+  if (in_.ResponseCookies != nullptr) *in_.ResponseCookies = responseCookies;
+}
 
-  // The page text is the body up to its first zero byte, unconverted unless the page declares
-  // a foreign charset in its first 1024 bytes.
+// The page text is the body up to its first zero byte, unconverted unless the page declares
+// a foreign charset in its first 1024 bytes.
+Text RequestCall::PageText(BodyRead& received) {
   const std::size_t textEnd = std::min(received.FirstZero, received.Size);
-  const ByteBuffer& start = BodySink != nullptr ? received.Head : received.Bytes;
+  const ByteBuffer& start = in_.BodySink != nullptr ? received.Head : received.Bytes;
   const Text pageHead = start.substr(0, std::min(textEnd, kCharsetSearchBytes));
   // Undone only when it succeeded (S_OK or S_FALSE): a failed initialisation must not undo
   // somebody else's.
   const HRESULT comInitialization = bound::CoInitialize(nullptr);
   Text charset;
-  const bool searched = FindDeclaredCharset(charsetRegex, pageHead, charset);
+  const bool searched = FindDeclaredCharset(charsetRegex_, pageHead, charset);
   std::optional<Text> recoded;
-  if (searched && BodySink == nullptr && NeedsRecoding(charset)) {
+  if (searched && in_.BodySink == nullptr && NeedsRecoding(charset)) {
     // The stream decodes every byte, zero bytes included; the body stays for a refusal.
     recoded = RecodeThroughStream(received.Bytes, charset);
   }
@@ -359,36 +352,54 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData,
   if (comInitialization == S_OK || comInitialization == S_FALSE) bound::CoUninitialize();
 
   Text pageText;
-  if (BodySink != nullptr) {
+  if (in_.BodySink != nullptr) {
     // The body went to the sink: nothing of it is kept here.
   } else if (recoded) {
     pageText = std::move(*recoded);
-    if (ResponseBody != nullptr) *ResponseBody = std::move(received.Bytes);
-  } else if (ResponseBody != nullptr) {
+    if (in_.ResponseBody != nullptr) *in_.ResponseBody = std::move(received.Bytes);
+  } else if (in_.ResponseBody != nullptr) {
     pageText = CopyOfBodyPrefix(received.Bytes, textEnd);
-    *ResponseBody = std::move(received.Bytes);
+    *in_.ResponseBody = std::move(received.Bytes);
   } else {
     pageText = std::move(received.Bytes);
     pageText.resize(textEnd);
   }
-  SetLastRequestErrorCause(received.BrokeOff ? received.Cause : std::string());
-
-  for (int stage = 0; stage < stagesEntered; ++stage) Window().ProcessPendingMessages();
   return pageText;
+}
+
+}  // namespace
+
+Text WebRequest(const WebRequestOptions& options) { return RequestCall(options).Run(); }
+
+Text WebRequest(const Text& Url, std::int32_t MethodIndex, const Text& PostData, Text* RequestCookies,
+                Text* ResponseCookies, const Text& ExtraHeaders, Text* ResponseHeaders, bool NoRedirect,
+                const Text& SiteUser, const Text& SitePassword, const Text& ProxyAddress, const Text& ProxyUser,
+                const Text& ProxyPassword, std::int32_t TimeoutSeconds, Text* RedirectLocation, Text* StatusText,
+                ByteBuffer* ResponseBody, ResponseBodySink* BodySink) {
+  return WebRequest({.Url = Url,
+                     .MethodIndex = MethodIndex,
+                     .PostData = PostData,
+                     .RequestCookies = RequestCookies,
+                     .ResponseCookies = ResponseCookies,
+                     .ExtraHeaders = ExtraHeaders,
+                     .ResponseHeaders = ResponseHeaders,
+                     .NoRedirect = NoRedirect,
+                     .SiteUser = SiteUser,
+                     .SitePassword = SitePassword,
+                     .ProxyAddress = ProxyAddress,
+                     .ProxyUser = ProxyUser,
+                     .ProxyPassword = ProxyPassword,
+                     .TimeoutSeconds = TimeoutSeconds,
+                     .RedirectLocation = RedirectLocation,
+                     .StatusText = StatusText,
+                     .ResponseBody = ResponseBody,
+                     .BodySink = BodySink});
 }
 
 bool RequestFailed(const Text& StatusText) {
   int code = 0;
   const auto [stop, error] = std::from_chars(StatusText.data(), StatusText.data() + StatusText.size(), code);
   return error != std::errc() || code >= 700;
-}
-
-Text WebRequest(const WebRequestOptions& options) {
-  return WebRequest(options.Url, options.MethodIndex, options.PostData, options.RequestCookies, options.ResponseCookies,
-                    options.ExtraHeaders, options.ResponseHeaders, options.NoRedirect, options.SiteUser,
-                    options.SitePassword, options.ProxyAddress, options.ProxyUser, options.ProxyPassword,
-                    options.TimeoutSeconds, options.RedirectLocation, options.StatusText, options.ResponseBody,
-                    options.BodySink);
 }
 
 }  // namespace velthorn

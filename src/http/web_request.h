@@ -3,17 +3,14 @@
 // only through StatusText ("701 解析URL地址失败!" and so on) and give the empty result.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "http/request_limits.h"
 #include "seams/text_types.h"
 
 namespace velthorn {
-
-// The longest response body read (256 MiB). A longer body ends reading as a broken read
-// does: StatusText "713 读取数据失败!" and the first kMaxResponseBodyBytes bytes as the body.
-inline constexpr std::size_t kMaxResponseBodyBytes = std::size_t{256} << 20;
 
 // Takes the response body as it arrives, in place of WebRequest collecting it (a body too
 // large to hold, written to a file as it comes).
@@ -27,10 +24,10 @@ class ResponseBodySink {
 // The eighteen parameters in order. An output (a pointer) that is null is omitted and
 // receives nothing; RequestCookies passed (even empty) keeps the stack's own cookie handling
 // on and is brought up to date from the response. Every text is code page 936.
-// Redirects are followed by WebRequest itself (at most kMaxRedirectHops, never from https to
-// http); the Cookie line and the server credentials go only to the host addressed.
-// A total time limit set on the thread (ScopedRequestDeadline) ends the call with the status
-// of the phase it was in; LastRequestErrorCause tells why a call failed.
+// Redirects are followed hop by hop by the tool's own follower (at most kMaxRedirectHops,
+// never from https to http); the Cookie line and the server credentials go only to the host
+// addressed. A body longer than kMaxResponseBodyBytes ends reading as a broken read does:
+// StatusText "713 读取数据失败!" and its first kMaxResponseBodyBytes bytes as the body.
 // BodySink given: the body goes there as it arrives and is not kept: ResponseBody receives
 // nothing, no recoding takes place and the result is the empty text.
 Text WebRequest(const Text& Url, std::int32_t MethodIndex = 0, const Text& PostData = {},
@@ -43,12 +40,13 @@ Text WebRequest(const Text& Url, std::int32_t MethodIndex = 0, const Text& PostD
 
 // Whether the call that gave this StatusText failed: one of WebRequest's own failures ("711 ...",
 // codes from 700 on, or no status at all), not an answer of the server, whatever its HTTP
-// status. LastRequestErrorCause then says why.
+// status. The options' FailureCause then says why.
 bool RequestFailed(const Text& StatusText);
 
 // The parameters of one WebRequest by name, for a caller that gives more than the address:
-// built once, member by member, then handed over whole. Each member is the positional
-// parameter of the same name with its default; a null output is omitted.
+// built once, member by member, then handed over whole. Each member up to BodySink is the
+// positional parameter of the same name with its default; a null output is omitted. The two
+// after it are this form's own.
 struct WebRequestOptions {
   Text Url{};
   std::int32_t MethodIndex = 0;
@@ -68,9 +66,16 @@ struct WebRequestOptions {
   Text* StatusText = nullptr;
   ByteBuffer* ResponseBody = nullptr;
   ResponseBodySink* BodySink = nullptr;
+  // A total time limit: reached, it ends the call with the status of the phase it was in.
+  RequestDeadline Deadline{};
+  // The stack's cause of a failure in short English ("connection refused", "host not found:
+  // HOST", "certificate not trusted: ...", "time-out while waiting for the headers", "body
+  // limit (256 MiB) reached", "more than 10 redirects", ...); empty after a complete response.
+  std::string* FailureCause = nullptr;
 };
 
-// WebRequest with the options' members as its eighteen parameters, in their order.
+// WebRequest with the options' members as its parameters: the eighteen in their order, then
+// the deadline and the failure's cause.
 Text WebRequest(const WebRequestOptions& options);
 
 }  // namespace velthorn

@@ -1,5 +1,5 @@
-// HttpGet over libcurl. Redirects are followed hop by hop here rather than by libcurl, so
-// that a hop from https back to http can be refused wherever it occurs in the chain.
+// HttpGet over libcurl, which follows no redirect itself: the tool's follower does, hop by
+// hop, so that a hop from https back to http is refused wherever it occurs in the chain.
 #include "runtime/http_get.h"
 
 #include <algorithm>
@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "http/redirect_follower.h"
 #include "http/request_failure_cause.h"
-#include "http/request_limits.h"
 #include "text/utf8.h"
 #include "winapi/winhttp/curl_failure.h"
 #include "winapi/winhttp/curl_library.h"
@@ -37,18 +37,34 @@ struct CurlUrlDeleter {
 size_t AppendBody(char* data, size_t size, size_t count, void* body) {
   auto& bytes = *static_cast<ByteBuffer*>(body);
   const size_t given = size * count;
-  const size_t room = kHttpGetMaxBodyBytes - std::min(bytes.size(), kHttpGetMaxBodyBytes);
+  const size_t room = kMaxResponseBodyBytes - std::min(bytes.size(), kMaxResponseBodyBytes);
   bytes.append(data, std::min(given, room));
   return given <= room ? given : 0;
 }
 
-bool IsHttps(const std::string& url) { return url.size() >= 8 && Curl().strnequal(url.c_str(), "https://", 8); }
+// The header block of the last response (after an interim one), each line ended by CR LF,
+// as the follower reads it.
+struct HeaderBlock {
+  Text Lines;
+  bool ExpectingStatusLine = true;
+};
 
-struct Hop {
-  bool Failed = false;  // nothing usable: no connection, no response
+size_t AppendHeader(char* data, size_t size, size_t count, void* target) {
+  auto& block = *static_cast<HeaderBlock*>(target);
+  std::string_view line(data, size * count);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (block.ExpectingStatusLine) block.Lines.clear();
+  block.Lines.append(line).append("\r\n");
+  block.ExpectingStatusLine = line.empty();
+  return size * count;
+}
+
+struct HopFetch {
+  bool Failed = false;    // nothing usable: no connection, no response
+  bool Complete = false;  // the response came whole: it may redirect
   ByteBuffer Body;
-  std::string RedirectTo;  // the next address when the response is a redirect
-  std::string Cause;       // why it failed or ended early; empty when it came whole
+  HeaderBlock Headers;
+  std::string Cause;  // why it failed or ended early; empty when it came whole
 };
 
 // The cause of a transfer that did not end well, in the words WebRequest uses.
@@ -74,9 +90,9 @@ std::string CauseOf(CURL* handle, CURLcode result, const char* errorBuffer, long
                          deadline);
 }
 
-Hop FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& limits,
-              RequestClock::time_point deadline) {
-  Hop hop;
+HopFetch FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& limits,
+                   RequestClock::time_point deadline) {
+  HopFetch hop;
   std::unique_ptr<CURL, CurlEasyDeleter> curl(Curl().easy_init());
   if (!curl) {
     hop.Failed = true;
@@ -98,7 +114,7 @@ Hop FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& 
   if (const char* bundle = std::getenv(standin::kCaBundleVariable); bundle != nullptr && *bundle != '\0') {
     Curl().easy_setopt(handle, CURLOPT_CAINFO, bundle);
   }
-  Curl().easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  Curl().easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);  // the follower does, hop by hop
   Curl().easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.Connect.count()));
   // The receive limit: give up when no byte at all has come for that long (whole seconds).
   const auto receiveSeconds = std::chrono::ceil<std::chrono::seconds>(limits.Receive).count();
@@ -109,62 +125,56 @@ Hop FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& 
   Curl().easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   Curl().easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
   Curl().easy_setopt(handle, CURLOPT_WRITEDATA, &hop.Body);
+  Curl().easy_setopt(handle, CURLOPT_HEADERFUNCTION, &AppendHeader);
+  Curl().easy_setopt(handle, CURLOPT_HEADERDATA, &hop.Headers);
   char errorBuffer[CURL_ERROR_SIZE] = {};
   Curl().easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
 
   const CURLcode result = Curl().easy_perform(handle);
   long status = 0;
   Curl().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-  if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && hop.Body.size() >= kHttpGetMaxBodyBytes)) {
+  if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && hop.Body.size() >= kMaxResponseBodyBytes)) {
     hop.Cause = CauseOf(handle, result, errorBuffer, status, url, deadline);
   } else if (result != CURLE_OK) {
-    hop.Cause = "body limit (" + std::to_string(kHttpGetMaxBodyBytes >> 20) + " MiB) reached";
+    hop.Cause = BodyLimitCause();
   }
-  if (status < 200) {
-    // No response at all (an interim one at most): the connection or the request failed.
-    hop.Failed = result != CURLE_OK;
-    return hop;
-  }
-  char* location = nullptr;
-  if (result == CURLE_OK && Curl().easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
-      location != nullptr) {
-    hop.RedirectTo = location;
-  }
+  // No response at all (an interim one at most): the connection or the request failed.
+  hop.Failed = status < 200 && result != CURLE_OK;
+  hop.Complete = status >= 200 && result == CURLE_OK;
   return hop;
 }
 
 }  // namespace
 
-ByteBuffer HttpGet(const Text& address) { return HttpGet(address, HttpGetLimitsInForce()); }
+HttpGetResult HttpGet(const Text& address, const RequestDeadline& deadline) {
+  return HttpGet(address, HttpGetLimitsInForce(), deadline);
+}
 
-ByteBuffer HttpGet(const Text& address, const HttpGetLimits& limits) {
-  if (address.empty()) {
-    SetLastRequestErrorCause("no address");
-    return {};
-  }
+HttpGetResult HttpGet(const Text& address, const HttpGetLimits& limits, const RequestDeadline& callersDeadline) {
+  if (address.empty()) return {{}, "no address"};
   curl_slist* list = nullptr;
   for (const char* header : {"Accept: */*", "Pragma: no-cache", "Cache-Control: no-cache"}) {
     list = Curl().slist_append(list, header);
   }
   std::unique_ptr<curl_slist, CurlListDeleter> headers(list);
 
-  const RequestClock::time_point deadline = DeadlineWithin(limits.Total);
-  std::string url = TextToUtf8(address);
-  for (int hops = 0;; ++hops) {
+  const RequestClock::time_point deadline = DeadlineWithin(limits.Total, callersDeadline);
+  HopFetch last;
+  const ChainOutcome chain = FollowRedirects({.Url = TextToUtf8(address), .Verb = "GET"}, [&](const Hop& hop) {
+    last = HopFetch();
     if (RequestClock::now() >= deadline) {
-      SetLastRequestErrorCause(DeadlineCause(RequestPhase::Connecting));
-      return {};
+      last.Failed = true;
+      last.Cause = DeadlineCause(RequestPhase::Connecting);
+    } else {
+      last = FetchOnce(hop.Url, headers.get(), limits, deadline);
     }
-    Hop hop = FetchOnce(url, headers.get(), limits, deadline);
-    SetLastRequestErrorCause(hop.Cause);
-    if (hop.Failed) return {};
-    if (hop.RedirectTo.empty() || (IsHttps(url) && !IsHttps(hop.RedirectTo))) return std::move(hop.Body);
-    if (hops == kHttpGetMaxRedirects) {
-      SetLastRequestErrorCause("more than " + std::to_string(kHttpGetMaxRedirects) + " redirects");
-      return {};
-    }
-    url = std::move(hop.RedirectTo);
-  }
+    // A response that broke off is the answer as it stands, redirect or not.
+    return last.Complete ? HopResponse{.Ends = false, .Headers = std::move(last.Headers.Lines)}
+                         : HopResponse{.Ends = true};
+  });
+  if (last.Failed) return {{}, std::move(last.Cause)};
+  if (chain.End == ChainEnd::TooManyRedirects) return {{}, TooManyRedirectsCause()};
+  return {std::move(last.Body), std::move(last.Cause)};
 }
 
 }  // namespace velthorn

@@ -3,21 +3,19 @@
 // platform's limits for each wait, and a total time limit whatever the server does.
 #pragma once
 
+#include "http/request_limits.h"
 #include "runtime/http_get_limits.h"
+#include "runtime/http_get_result.h"
 #include "seams/text_types.h"
 
 namespace velthorn {
 
-inline constexpr int kHttpGetMaxRedirects = 10;
-
-// The response body of one "GET" (HTTP/1.0) as raw bytes, whatever the status. Empty at
-// once for an empty address and when the connection or request fails; what had arrived
-// when reading breaks off. Redirects are followed up to 10 hops, never from https to http
-// (that redirect response itself is returned then). LastRequestErrorCause tells why a
-// download failed or ended early. The limits are those in force (HttpGetLimitsInForce), and
-// the total one ends sooner when the thread's request deadline (ScopedRequestDeadline) comes
-// first.
-ByteBuffer HttpGet(const Text& address);
-ByteBuffer HttpGet(const Text& address, const HttpGetLimits& limits);
+// One "GET" (HTTP/1.0); empty at once for an empty address. Redirects are followed hop by
+// hop by the tool's follower (at most kMaxRedirectHops, never from https to http: that
+// redirect response itself is the answer then). The limits are those in force
+// (HttpGetLimitsInForce) or the given ones; the total one ends sooner at `deadline` when that
+// comes first.
+HttpGetResult HttpGet(const Text& address, const RequestDeadline& deadline = {});
+HttpGetResult HttpGet(const Text& address, const HttpGetLimits& limits, const RequestDeadline& deadline = {});
 
 }  // namespace velthorn

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 
 namespace velthorn {
 
@@ -14,9 +13,6 @@ struct HttpGetLimits {
   // The whole download, redirects included: what had arrived by then is the body.
   std::chrono::milliseconds Total{120000};
 };
-
-// The longest body kept (256 MiB, as WebRequest's); reading ends there with what had arrived.
-inline constexpr std::size_t kHttpGetMaxBodyBytes = std::size_t{256} << 20;
 
 // For tests only: shorter limits, "CONNECT,RECEIVE,TOTAL" in milliseconds, so that a test of
 // the whole program sees the start-up limits pass within seconds.

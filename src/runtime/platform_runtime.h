@@ -1,10 +1,13 @@
 // The runtime operations of the platform the program is built for (program directory, INI
-// values, clock, plain GET), for front ends that bring only their own window part.
+// values, clock, plain GET), for front ends that bring only their own window part, and the
+// plain GET for callers that give it a time limit.
 #pragma once
 
 #ifdef _WIN32
 #include "runtime/win32/win32_runtime.h"
+#include "runtime/win32/wininet_http_get.h"
 #else
+#include "runtime/http_get.h"
 #include "runtime/runtime_operations.h"
 #endif
 
@@ -17,6 +20,10 @@ inline std::filesystem::path PlatformPathFromText(const Text& fileName) { return
 inline std::filesystem::path PlatformConfigurationFileToRead(const Text& fileName) {
   return Win32PathFromText(fileName);
 }
+// The plain GET of the runtime operations, with the caller's total time limit and its cause.
+inline HttpGetResult PlatformHttpGet(const Text& address, const RequestDeadline& deadline) {
+  return WinInetHttpGet(address, deadline);
+}
 #else
 using PlatformRuntimeOperations = RuntimeWindowOperations;
 inline Text PlatformProgramDirectory() { return RuntimeProgramDirectory(); }
@@ -25,6 +32,10 @@ inline std::filesystem::path PlatformPathFromText(const Text& fileName) { return
 // missing 配置.ini beside the program.
 inline std::filesystem::path PlatformConfigurationFileToRead(const Text& fileName) {
   return RuntimeConfigurationFileToRead(fileName);
+}
+// The plain GET of the runtime operations, with the caller's total time limit and its cause.
+inline HttpGetResult PlatformHttpGet(const Text& address, const RequestDeadline& deadline) {
+  return HttpGet(address, deadline);
 }
 #endif
 }  // namespace velthorn

@@ -37,12 +37,10 @@ struct Round {
 void TakeJobs(const std::shared_ptr<Round>& round, HostJobs& host) {
   for (std::size_t next = host.Next++; next < host.Jobs.size(); next = host.Next++) {
     const std::size_t job = host.Jobs[next];
-    ThreadFetch fetch;
-    {
-      // All of the thread's downloads, the first page's included, share its time limit.
-      const ScopedRequestDeadline deadline(round->Limits.MaxTime);
-      fetch = FetchThread(round->Jobs[job].Thread, round->Jobs[job].PreviousLastPage, round->Limits.MaxPages);
-    }
+    // All of the thread's downloads, the first page's included, share its time limit.
+    const RequestDeadline deadline = RequestClock::now() + round->Limits.MaxTime;
+    ThreadFetch fetch =
+        FetchThread(round->Jobs[job].Thread, round->Jobs[job].PreviousLastPage, round->Limits.MaxPages, deadline);
     const std::lock_guard<std::mutex> lock(round->Mutex);
     round->Fetches[job] = std::move(fetch);
     ++round->JobsDone;

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "http/redirect_rules.h"
-#include "http/request_limits.h"
+#include "http/redirect_follower.h"
 #include "http/web_request.h"
+#include "runtime/platform_runtime.h"
 #include "text/utf8.h"
 #include "watch/fetch_window.h"
 #include "watch/layout_hints.h"
@@ -23,14 +23,15 @@ namespace {
 
 bool IsSuccessStatus(const Text& status) { return status.size() >= 3 && status[0] == '2'; }
 
-// A page's text through WebRequest, as the fetch buttons get it. With `watchForLogin` each
-// redirect is followed here, one hop at a time: a hop to a login form is a failure of its own
-// (`location` receives where it went), and the cookies each answer sets are its own host's.
-// With `cookies`, each request carries those that match its address and the cookies its
-// response sets are kept.
-std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* cookies, Text& page, Text& status,
-                        Text& location) {
+// A page's text through WebRequest, as the fetch buttons get it, within the thread's
+// deadline. With `watchForLogin` the follower shows each redirect here, one hop at a time: a
+// hop to a login form is a failure of its own (`location` receives where it went), and the
+// cookies each answer sets are its own host's. With `cookies`, each request carries those
+// that match its address and the cookies its response sets are kept.
+std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* cookies, const RequestDeadline& deadline,
+                        Text& page, Text& status, Text& location) {
   Text headers;
+  std::string cause;
   const auto request = [&](const Text& url, bool noRedirect) {
     const std::string utf8 = TextToUtf8(url);
     Text cookieLine = cookies != nullptr ? TextFromUtf8(cookies->LineFor(utf8)) : Text();
@@ -40,26 +41,32 @@ std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* c
                        .ResponseHeaders = cookies != nullptr || noRedirect ? &headers : nullptr,
                        .NoRedirect = noRedirect,
                        .RedirectLocation = noRedirect ? &location : nullptr,
-                       .StatusText = &status});
+                       .StatusText = &status,
+                       .Deadline = deadline,
+                       .FailureCause = &cause});
     if (cookies != nullptr) cookies->TakeResponse(utf8, headers);
   };
   if (!watchForLogin) {
     request(address, false);
   } else {
-    Text hop = address;
-    for (int hops = 0;; ++hops) {
+    std::string login;
+    const auto requestHop = [&](const Hop& hop) {
       location.clear();
-      request(hop, true);
-      if (RequestFailed(status)) break;
-      const std::optional<RedirectHop> next = NextRedirectHop(headers, hop, "GET");
-      if (!next) break;
-      if (const std::string login = LoginRequiredReason(location, Text()); !login.empty()) return login;
-      if (hops == kMaxRedirectHops) return "more than " + std::to_string(kMaxRedirectHops) + " redirects";
-      hop = next->Url;
-    }
+      request(hop.Url, true);
+      HopResponse response;
+      response.Ends = RequestFailed(status);
+      response.Headers = headers;
+      return response;
+    };
+    const auto lookAtRedirect = [&](const Hop&, const Text&, const Hop&) {
+      login = LoginRequiredReason(location, Text());
+      return login.empty() ? RedirectVerdict::Follow : RedirectVerdict::Stop;
+    };
+    const ChainOutcome chain = FollowRedirects({.Url = address, .Verb = "GET"}, requestHop, lookAtRedirect);
+    if (chain.End == ChainEnd::Stopped) return login;
+    if (chain.End == ChainEnd::TooManyRedirects) return TooManyRedirectsCause();
   }
   if (RequestFailed(status)) {
-    const std::string cause = LastRequestErrorCause();
     const std::string said = status.empty() ? std::string("no response") : TextToUtf8(status);
     return cause.empty() ? said : said + " (" + cause + ")";
   }
@@ -67,13 +74,14 @@ std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* c
 }
 
 // Reads one page into `read`; on failure gives what went wrong.
-std::string ReadPage(const Layout& layout, bool windowsWay, WatchCookies* cookies, const Text& address,
-                     PageRead& read, std::string& title) {
+std::string ReadPage(const Layout& layout, bool windowsWay, WatchCookies* cookies, const RequestDeadline& deadline,
+                     const Text& address, PageRead& read, std::string& title) {
   read.Address = ShownAddressOf(address);
   Text status;
   Text location;
   Text page;
-  if (std::string problem = RequestPage(address, !windowsWay, cookies, page, status, location); !problem.empty()) {
+  if (std::string problem = RequestPage(address, !windowsWay, cookies, deadline, page, status, location);
+      !problem.empty()) {
     return problem;
   }
   Text message;
@@ -94,7 +102,8 @@ std::string ReadPage(const Layout& layout, bool windowsWay, WatchCookies* cookie
 
 }  // namespace
 
-ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages) {
+ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages,
+                        const RequestDeadline& deadline) {
   ThreadFetch fetch;
   fetch.Number = thread.Number;
   fetch.Address = ShownAddressOf(thread.Address);
@@ -113,16 +122,17 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   ScopedWindowOperations installed(window);
   Text firstPage;
   if (windowsWay) {
-    firstPage = BytesToText(Window().HttpGet(thread.Address));
+    const HttpGetResult download = PlatformHttpGet(thread.Address, deadline);
+    firstPage = BytesToText(download.Body);
     if (firstPage.empty()) {
-      const std::string cause = LastRequestErrorCause();
+      const std::string& cause = download.Cause;
       fetch.Error = "first page " + fetch.Address + ": " + (cause.empty() ? std::string("nothing arrived") : cause);
       return fetch;
     }
   } else {
     Text status;
     Text location;
-    if (const std::string problem = RequestPage(thread.Address, true, cookies, firstPage, status, location);
+    if (const std::string problem = RequestPage(thread.Address, true, cookies, deadline, firstPage, status, location);
         !problem.empty()) {
       fetch.Error = "first page " + fetch.Address + ": " + problem;
       return fetch;
@@ -170,7 +180,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   for (const auto& [address, number] : addresses) {
     PageRead read;
     read.Number = number;
-    const std::string problem = ReadPage(layout, windowsWay, cookies, address, read, fetch.Title);
+    const std::string problem = ReadPage(layout, windowsWay, cookies, deadline, address, read, fetch.Title);
     if (!problem.empty()) {
       fetch.Error = (address == lastPageAddress ? "last page " : "page ") + read.Address + ": " + problem;
       // A first page without a page number in its marker points at no real last page: say so

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "http/request_limits.h"
 #include "watch/post.h"
 #include "watch/watched_threads.h"
 
@@ -34,7 +35,9 @@ struct ThreadFetch {
 // last page seen before (`previousLastPage`) is an earlier one, the pages from that one
 // towards the newest are read, so that posts added to it since are not missed: at most
 // `maxPages` of them (at least 2), the rest in the next rounds. A page that fails ends the
-// reading; the pages read before it are kept.
-ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages);
+// reading; the pages read before it are kept. Every download of the fetch, the first page's
+// included, ends at `deadline` at the latest.
+ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages,
+                        const RequestDeadline& deadline);
 
 }  // namespace velthorn::watch

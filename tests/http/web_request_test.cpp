@@ -39,6 +39,7 @@ struct Inputs {
   bool NoRedirect = false;
   Text SiteUser{}, SitePassword{}, ProxyAddress{}, ProxyUser{}, ProxyPassword{};
   std::int32_t TimeoutSeconds = 5;
+  RequestDeadline Deadline{};
 };
 
 struct Outcome {
@@ -47,6 +48,7 @@ struct Outcome {
   Text ResponseCookies = kUntouched, ResponseHeaders = kUntouched, RedirectLocation = kUntouched,
        StatusText = kUntouched;
   ByteBuffer ResponseBody = kUntouched;
+  std::string Cause = "left from before";  // FailureCause: every call writes it
 };
 
 class WebRequestTest : public ::testing::Test {
@@ -65,7 +67,34 @@ class WebRequestTest : public ::testing::Test {
   static Text Http(const std::string& path) { return Server().HttpUrl(path); }
   static Text Https(const std::string& path) { return Server().HttpsUrl(path); }
 
+  // Through the options, every output passed.
   Outcome Fetch(const Inputs& in) {
+    Outcome out;
+    out.RequestCookies = in.RequestCookies;
+    out.Result = WebRequest({.Url = in.Url,
+                             .MethodIndex = in.MethodIndex,
+                             .PostData = in.PostData,
+                             .RequestCookies = out.RequestCookies ? &*out.RequestCookies : nullptr,
+                             .ResponseCookies = &out.ResponseCookies,
+                             .ExtraHeaders = in.ExtraHeaders,
+                             .ResponseHeaders = &out.ResponseHeaders,
+                             .NoRedirect = in.NoRedirect,
+                             .SiteUser = in.SiteUser,
+                             .SitePassword = in.SitePassword,
+                             .ProxyAddress = in.ProxyAddress,
+                             .ProxyUser = in.ProxyUser,
+                             .ProxyPassword = in.ProxyPassword,
+                             .TimeoutSeconds = in.TimeoutSeconds,
+                             .RedirectLocation = &out.RedirectLocation,
+                             .StatusText = &out.StatusText,
+                             .ResponseBody = &out.ResponseBody,
+                             .Deadline = in.Deadline,
+                             .FailureCause = &out.Cause});
+    return out;
+  }
+
+  // The same through the eighteen positional parameters, which have no deadline and no cause.
+  Outcome FetchPositionally(const Inputs& in) {
     Outcome out;
     out.RequestCookies = in.RequestCookies;
     out.Result = WebRequest(in.Url, in.MethodIndex, in.PostData, out.RequestCookies ? &*out.RequestCookies : nullptr,
@@ -190,6 +219,33 @@ TEST_F(WebRequestTest, PlainCallPassesTheDefaultsToWinHttp) {
   EXPECT_THAT(recorder_.CallsOf("WinHttpSendRequest"), ElementsAre("WinHttpSendRequest|h|null|0|null|0|0|0"));
   EXPECT_THAT(out.Result, HasSubstr("\r\n" + block.substr(0, block.size() - 2) + "\r\n\r\n"));
   EXPECT_EQ(window_.PendingMessageCalls, HeaderLineCount(out.ResponseHeaders) + 1 + 9);
+}
+
+// The eighteen parameters are the options' first eighteen members, in their order: the same
+// calls of the stack and the same outputs either way.
+TEST_F(WebRequestTest, ThePositionalParametersAreTheOptionsInTheirOrder) {
+  const Text proxy = "127.0.0.1:" + std::to_string(Server().ProxyPort());
+  const Inputs cases[] = {
+      {.Url = Http("/cookies"), .RequestCookies = Text("old=1")},
+      {.Url = Http("/echo"), .MethodIndex = 1, .PostData = "a=1", .ExtraHeaders = "X-Extra: 1", .TimeoutSeconds = 7},
+      {.Url = Http("/redirect/302"), .NoRedirect = true},
+      {.Url = Http("/auth"), .SiteUser = "velthorn", .SitePassword = "pa55word"},
+      {.Url = Http("/echo"), .ProxyAddress = proxy, .ProxyUser = "proxyuser", .ProxyPassword = "proxypass"},
+  };
+  for (const Inputs& in : cases) {
+    recorder_.Calls.clear();
+    const Outcome named = Fetch(in);
+    const std::vector<std::string> namedCalls = recorder_.Calls;
+    recorder_.Calls.clear();
+    const Outcome positional = FetchPositionally(in);
+    EXPECT_EQ(recorder_.Calls, namedCalls) << in.Url;
+    EXPECT_EQ(positional.Result, named.Result) << in.Url;
+    EXPECT_EQ(positional.StatusText, named.StatusText) << in.Url;
+    EXPECT_EQ(positional.RequestCookies, named.RequestCookies) << in.Url;
+    EXPECT_EQ(positional.ResponseCookies, named.ResponseCookies) << in.Url;
+    EXPECT_EQ(positional.RedirectLocation, named.RedirectLocation) << in.Url;
+    EXPECT_EQ(positional.ResponseBody, named.ResponseBody) << in.Url;
+  }
 }
 
 TEST_F(WebRequestTest, TimeoutsInMilliseconds) {
@@ -317,6 +373,7 @@ TEST_F(WebRequestTest, StatusAndRedirects) {
   EXPECT_EQ(Fetch({.Url = Http("/loop")}).StatusText, TextFromUtf8("712 服务器未响应!"));
   EXPECT_EQ(Fetch({.Url = Http("/chain/3")}).Result, "end of chain");
 
+  EXPECT_THAT(Fetch({.Url = Https("/redirect/302")}).Result, StartsWith("GET /echo HTTP/1.1\r\n")) << "https to https";
   // Never from https down to http: the redirect itself comes back.
   const Outcome down = Fetch({.Url = Https("/redirect/302?to=" + Server().HttpUrl("/echo"))});
   EXPECT_EQ(down.StatusText, "302 Found");
@@ -432,6 +489,9 @@ TEST_F(WebRequestTest, FaultsEndInTheirStatusWithWhatHadArrived) {
       // A read that breaks off keeps the 713 message; the partial body is still returned.
       {"/fault/reset", 2, "713 读取数据失败!", std::string(5000, 'p')},
       {"/fault/drip?gap=1.5", 1, "713 读取数据失败!", "a"},
+      // Each hop is a request of its own: the first one's header lines are gone when the
+      // second response's folded line arrives.
+      {"/redirect/302?to=/fault/folded", 2, "712 服务器未响应!", ""},
   };
   for (const Case& c : cases) {
     const Outcome out = Fetch({.Url = Http(c.Path), .TimeoutSeconds = c.TimeoutSeconds});
@@ -472,12 +532,14 @@ TEST_F(WebRequestTest, LargeBodyArrivesWhole) {
 
 TEST_F(WebRequestTest, BodyBeyondTheLimitEndsReadingWithWhatArrived) {
   Text status;
-  const Text page =
-      WebRequest({.Url = Http("/bytes/" + std::to_string(kMaxResponseBodyBytes + 5000)), .StatusText = &status});
+  std::string cause;
+  const Text page = WebRequest({.Url = Http("/bytes/" + std::to_string(kMaxResponseBodyBytes + 5000)),
+                                .StatusText = &status,
+                                .FailureCause = &cause});
   EXPECT_EQ(status, TextFromUtf8("713 读取数据失败!"));
   EXPECT_EQ(page.size(), kMaxResponseBodyBytes);
   EXPECT_EQ(page.substr(0, 10), "0123456789");
-  EXPECT_EQ(LastRequestErrorCause(), "body limit (256 MiB) reached");
+  EXPECT_EQ(cause, "body limit (256 MiB) reached");
 }
 
 TEST_F(WebRequestTest, NestedRequestFromAMessageLeavesTheOuterOneIntact) {
@@ -527,13 +589,16 @@ TEST_F(WebRequestTest, RedirectsFollowOneSetOfRules) {
       {"/chain/10", 0, "200 OK", "end of chain", ""},
       {"/chain/11", 0, "712 服务器未响应!", "", "more than 10 redirects"},
       {"/redirect/302?to=ftp://127.0.0.1/", 0, "302 Found", "moved", ""},  // not followed
+      // A redirect whose own body never ends holds nothing up: that body is never read.
+      {"/fault/endless-redirect", 0, "200 OK", "GET /echo HTTP/1.1\r\n", ""},
+      {"/loop", 0, "712 服务器未响应!", "", "more than 10 redirects"},
   };
   for (const Case& c : cases) {
     const bool sendsBody = c.Method == 1 || c.Method == 3;
     const Outcome out = Fetch({.Url = Http(c.Path), .MethodIndex = c.Method, .PostData = sendsBody ? "posted" : ""});
     EXPECT_EQ(out.StatusText, TextFromUtf8(c.Status)) << c.Path << " " << c.Method;
     EXPECT_THAT(out.Result, StartsWith(c.ResultStart)) << c.Path << " " << c.Method;
-    EXPECT_EQ(LastRequestErrorCause(), c.Cause) << c.Path;
+    EXPECT_EQ(out.Cause, c.Cause) << c.Path;
     const bool bodyKept = c.ResultStart.starts_with("POST") || c.ResultStart.starts_with("PUT");
     EXPECT_EQ(out.Result.ends_with("\r\n\r\nposted"), bodyKept) << c.Path << " " << c.Method;
   }
@@ -549,7 +614,7 @@ TEST_F(WebRequestTest, OnlyAResponsesFirstLineIsItsStatusLine) {
   EXPECT_EQ(lookalike.RedirectLocation, "/echo");
   const Outcome flood = Fetch({.Url = Http("/broken/status-like-flood")});
   EXPECT_EQ(flood.StatusText, TextFromUtf8("712 服务器未响应!"));
-  EXPECT_EQ(LastRequestErrorCause(), "header block beyond 64 KiB");
+  EXPECT_EQ(flood.Cause, "header block beyond 64 KiB");
 }
 
 TEST_F(WebRequestTest, ATotalTimeLimitEndsTheCallWithThePhasesStatus) {
@@ -567,29 +632,28 @@ TEST_F(WebRequestTest, ATotalTimeLimitEndsTheCallWithThePhasesStatus) {
        "total time limit reached while waiting for the headers"},
   };
   for (const Case& c : cases) {
-    const ScopedRequestDeadline deadline(std::chrono::milliseconds(1000));
-    const Outcome out = Fetch({.Url = Http(c.Path), .TimeoutSeconds = 5});
+    const RequestDeadline deadline = RequestClock::now() + std::chrono::milliseconds(1000);
+    const Outcome out = Fetch({.Url = Http(c.Path), .TimeoutSeconds = 5, .Deadline = deadline});
     EXPECT_EQ(out.StatusText, TextFromUtf8(c.Status)) << c.Path;
-    EXPECT_EQ(LastRequestErrorCause(), c.Cause) << c.Path;
+    EXPECT_EQ(out.Cause, c.Cause) << c.Path;
     if (c.Path.find("drip-body") != std::string::npos) {
       EXPECT_THAT(out.ResponseBody, StartsWith("x")) << "what had arrived is kept";
       EXPECT_LT(out.ResponseBody.size(), 40u);
       EXPECT_EQ(out.Result, out.ResponseBody);
     }
   }
-  {
-    // The limit is shared by every call of the thread: one that starts after it sends nothing.
-    const ScopedRequestDeadline spent(std::chrono::milliseconds(0));
-    recorder_.Calls.clear();
-    EXPECT_EQ(Fetch({.Url = Http("/echo")}).StatusText, TextFromUtf8("711 发送请求失败!"));
-    EXPECT_EQ(LastRequestErrorCause(), "total time limit reached while connecting");
-    EXPECT_TRUE(recorder_.CallsOf("WinHttpSendRequest").empty());
-  }
-  EXPECT_EQ(Fetch({.Url = Http("/echo")}).StatusText, "200 OK") << "no limit once the scope is gone";
-  EXPECT_EQ(LastRequestErrorCause(), "");
+  // A call that starts after its deadline has passed sends nothing.
+  recorder_.Calls.clear();
+  const Outcome spent = Fetch({.Url = Http("/echo"), .Deadline = RequestClock::now()});
+  EXPECT_EQ(spent.StatusText, TextFromUtf8("711 发送请求失败!"));
+  EXPECT_EQ(spent.Cause, "total time limit reached while connecting");
+  EXPECT_TRUE(recorder_.CallsOf("WinHttpSendRequest").empty());
+  const Outcome unlimited = Fetch({.Url = Http("/echo")});
+  EXPECT_EQ(unlimited.StatusText, "200 OK") << "no limit without a deadline";
+  EXPECT_EQ(unlimited.Cause, "");
 }
 
-TEST_F(WebRequestTest, LastRequestErrorCauseSaysWhyACallFailed) {
+TEST_F(WebRequestTest, TheFailureCauseSaysWhyACallFailed) {
   struct Case {
     Text Url;
     const char* Status;  // in UTF-8
@@ -609,21 +673,20 @@ TEST_F(WebRequestTest, LastRequestErrorCauseSaysWhyACallFailed) {
       {Http("/fault/drip?gap=1.5"), "713 读取数据失败!", "time-out while reading the body"},
   };
   for (const Case& c : cases) {
-    SetLastRequestErrorCause("left from before");
-    const Outcome out = Fetch({.Url = c.Url, .TimeoutSeconds = 1});
+    const Outcome out = Fetch({.Url = c.Url, .TimeoutSeconds = 1});  // its Cause preset to another text
     EXPECT_EQ(out.StatusText, TextFromUtf8(c.Status)) << c.Url;
-    EXPECT_THAT(LastRequestErrorCause(), StartsWith(c.Cause)) << c.Url;
+    EXPECT_THAT(out.Cause, StartsWith(c.Cause)) << c.Url;
     if (c.Cause.empty()) {
-      EXPECT_EQ(LastRequestErrorCause(), "") << c.Url;
+      EXPECT_EQ(out.Cause, "") << c.Url;
     }
   }
   const std::string bundle = Server().CaBundle();
   ::setenv("VELTHORN_CA_BUNDLE", "/nonexistent/ca.pem", 1);
-  EXPECT_EQ(Fetch({.Url = Https("/echo")}).StatusText, TextFromUtf8("711 发送请求失败!"));
-  EXPECT_EQ(LastRequestErrorCause(), "CA bundle file missing: /nonexistent/ca.pem");
+  const Outcome missing = Fetch({.Url = Https("/echo")});
+  EXPECT_EQ(missing.StatusText, TextFromUtf8("711 发送请求失败!"));
+  EXPECT_EQ(missing.Cause, "CA bundle file missing: /nonexistent/ca.pem");
   ::unsetenv("VELTHORN_CA_BUNDLE");
-  Fetch({.Url = Https("/echo")});
-  EXPECT_THAT(LastRequestErrorCause(), StartsWith("certificate not trusted: "));
+  EXPECT_THAT(Fetch({.Url = Https("/echo")}).Cause, StartsWith("certificate not trusted: "));
   ::setenv("VELTHORN_CA_BUNDLE", bundle.c_str(), 1);
 }
 
@@ -655,9 +718,10 @@ TEST_F(WebRequestTest, ABodySinkTakesTheBodyAsItArrivesAndNothingIsKept) {
   EXPECT_EQ(sink.Bytes.substr(0, 12), "0123456789ab");
 
   CollectingSink refusing(1);
-  WebRequest({.Url = Http("/bytes/3000000"), .StatusText = &status, .BodySink = &refusing});
+  std::string cause;
+  WebRequest({.Url = Http("/bytes/3000000"), .StatusText = &status, .BodySink = &refusing, .FailureCause = &cause});
   EXPECT_EQ(status, TextFromUtf8("713 读取数据失败!"));
-  EXPECT_EQ(LastRequestErrorCause(), "the body could not be stored");
+  EXPECT_EQ(cause, "the body could not be stored");
 }
 
 }  // namespace

@@ -33,10 +33,14 @@ void RunRound(int thread, std::vector<std::string>& problems) {
   };
   const std::string mark = "X-Thread: " + std::to_string(thread);
   Text status;
-  const Text echo =
-      WebRequest({.Url = server.HttpUrl("/echo"), .ExtraHeaders = mark, .TimeoutSeconds = 5, .StatusText = &status});
+  std::string cause = "left from before";
+  const Text echo = WebRequest({.Url = server.HttpUrl("/echo"),
+                                .ExtraHeaders = mark,
+                                .TimeoutSeconds = 5,
+                                .StatusText = &status,
+                                .FailureCause = &cause});
   expect(status == "200 OK" && echo.find("\r\n" + mark + "\r\n") != Text::npos, "its own echo");
-  expect(LastRequestErrorCause().empty(), "no cause after a complete response");
+  expect(cause.empty(), "no cause after a complete response");
 
   Text requestCookies = "t=" + std::to_string(thread);
   Text responseCookies;
@@ -52,12 +56,15 @@ void RunRound(int thread, std::vector<std::string>& problems) {
   if (thread % 2 == 0) {
     // Half the threads run under a limit that ends their dripping body; the others' calls
     // meanwhile run without one.
-    const ScopedRequestDeadline deadline(std::chrono::milliseconds(800));
-    WebRequest({.Url = server.HttpUrl("/broken/drip-body?count=20&gap=0.2"), .TimeoutSeconds = 5, .StatusText = &status});
-    expect(LastRequestErrorCause() == "total time limit reached while reading the body", LastRequestErrorCause());
+    WebRequest({.Url = server.HttpUrl("/broken/drip-body?count=20&gap=0.2"),
+                .TimeoutSeconds = 5,
+                .StatusText = &status,
+                .Deadline = RequestClock::now() + std::chrono::milliseconds(800),
+                .FailureCause = &cause});
+    expect(cause == "total time limit reached while reading the body", cause);
   } else {
-    WebRequest({.Url = "http://127.0.0.1:1/", .TimeoutSeconds = 2, .StatusText = &status});
-    expect(LastRequestErrorCause() == "connection refused", LastRequestErrorCause());
+    WebRequest({.Url = "http://127.0.0.1:1/", .TimeoutSeconds = 2, .StatusText = &status, .FailureCause = &cause});
+    expect(cause == "connection refused", cause);
   }
   expect(standin::ComInitializationDepth() == 0, "every CoInitialize undone on its thread");
 }

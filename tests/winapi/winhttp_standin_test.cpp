@@ -1,5 +1,6 @@
 // The WinHTTP stand-in against the local forum server: address parts, handle rules, the
-// request as sent, responses, redirects, credentials, proxies, TLS and the failure stages.
+// request as sent, responses (a redirect among them, never followed), the session's cookies,
+// credentials, proxies, TLS and the failure stages.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -34,6 +35,37 @@ class WinHttpStandIn : public ::testing::Test {
  private:
   std::size_t openHandlesBefore_ = 0;
 };
+
+// One session's GET requests in turn, each path on a request of its own with its own header
+// lines (the session's cookie store carries from one to the next), cookies switched off on
+// every request when `disableCookies`; each body as it came.
+std::vector<std::string> SessionBodies(const std::vector<std::pair<std::u16string, std::u16string>>& pathsAndHeaders,
+                                       bool disableCookies = false) {
+  HINTERNET session = standin::WinHttpOpen(nullptr, 1, u"", nullptr, 0);
+  HINTERNET connection =
+      standin::WinHttpConnect(session, u"127.0.0.1", INTERNET_PORT(TestServer::Shared().HttpPort()), 0);
+  std::vector<std::string> bodies;
+  for (const auto& [path, headers] : pathsAndHeaders) {
+    HINTERNET request = standin::WinHttpOpenRequest(connection, u"GET", path.c_str(), nullptr, nullptr, nullptr, 0);
+    DWORD feature = WINHTTP_DISABLE_COOKIES;
+    if (disableCookies) {
+      EXPECT_TRUE(standin::WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof feature));
+    }
+    if (!headers.empty()) {
+      EXPECT_TRUE(standin::WinHttpAddRequestHeaders(request, headers.c_str(), DWORD(-1), WINHTTP_ADDREQ_FLAG_ADD));
+    }
+    EXPECT_TRUE(standin::WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, 0)) << Narrow(path);
+    EXPECT_TRUE(standin::WinHttpReceiveResponse(request, nullptr)) << Narrow(path);
+    std::string body;
+    char buffer[4096];
+    DWORD read = 0;
+    while (standin::WinHttpReadData(request, buffer, sizeof buffer, &read) && read > 0) body.append(buffer, read);
+    bodies.push_back(std::move(body));
+    standin::WinHttpCloseHandle(request);
+  }
+  for (HINTERNET handle : {connection, session}) standin::WinHttpCloseHandle(handle);
+  return bodies;
+}
 
 struct CrackCase {
   std::u16string Url;
@@ -219,70 +251,59 @@ TEST_F(WinHttpStandIn, LargeBodyStreamsThroughABoundedBuffer) {
   EXPECT_LE(exchange.LargestAvailable, 2u * 1024 * 1024);
 }
 
-TEST_F(WinHttpStandIn, FollowsRedirectsByTheStacksPolicy) {
+// The tool's follower takes each redirect hop by hop: to the stand-in a redirect is a
+// response like any other, whether or not the caller switched the stack's redirects off.
+TEST_F(WinHttpStandIn, HandsBackEveryRedirectAsTheResponseItself) {
   struct Case {
     std::string Url;
     std::u16string Verb;
-    bool DisableRedirects;
-    Stage Expected;
     std::string StatusLine;
-    std::string BodyStart;
+    std::string Location;
   };
   const std::string toHttp = Server().HttpUrl("/echo");
   const Case cases[] = {
-      {Server().HttpUrl("/redirect/301"), u"GET", false, Stage::Done, "HTTP/1.1 200", "GET /echo HTTP/1.1"},
-      {Server().HttpUrl("/redirect/302"), u"POST", false, Stage::Done, "HTTP/1.1 200", "GET /echo HTTP/1.1"},
-      {Server().HttpUrl("/redirect/307"), u"POST", false, Stage::Done, "HTTP/1.1 200", "POST /echo HTTP/1.1"},
-      {Server().HttpUrl("/chain/10"), u"GET", false, Stage::Done, "HTTP/1.1 200", "end of chain"},
-      {Server().HttpUrl("/chain/11"), u"GET", false, Stage::Receive, "", ""},
-      {Server().HttpUrl("/loop"), u"GET", false, Stage::Receive, "", ""},
-      {Server().HttpUrl("/redirect/302"), u"GET", true, Stage::Done, "HTTP/1.1 302", "moved"},
-      // A redirect whose own body never ends is left after a bounded skip.
-      {Server().HttpUrl("/fault/endless-redirect"), u"GET", false, Stage::Done, "HTTP/1.1 200", "GET /echo HTTP/1.1"},
-      {Server().HttpsUrl("/redirect/302"), u"GET", false, Stage::Done, "HTTP/1.1 200", "GET /echo HTTP/1.1"},
-      // Never from https down to http: the redirect itself is the response.
-      {Server().HttpsUrl("/redirect/302?to=" + toHttp), u"GET", false, Stage::Done, "HTTP/1.1 302", "moved"},
+      {Server().HttpUrl("/redirect/301"), u"GET", "HTTP/1.1 301", "/echo"},
+      {Server().HttpUrl("/redirect/302"), u"POST", "HTTP/1.1 302", "/echo"},
+      {Server().HttpUrl("/redirect/307"), u"POST", "HTTP/1.1 307", "/echo"},
+      {Server().HttpUrl("/chain/10"), u"GET", "HTTP/1.1 302", "/chain/9"},
+      {Server().HttpUrl("/loop"), u"GET", "HTTP/1.1 302", "/loop"},
+      {Server().HttpsUrl("/redirect/302"), u"GET", "HTTP/1.1 302", "/echo"},
+      {Server().HttpsUrl("/redirect/302?to=" + toHttp), u"GET", "HTTP/1.1 302", toHttp},
   };
   for (const Case& c : cases) {
-    ExchangeOptions options;
-    options.Verb = c.Verb;
-    options.Body = c.Verb == u"POST" ? "posted" : "";
-    options.DisableRedirects = c.DisableRedirects;
-    const Exchange exchange = RunExchange(Wide(c.Url), options);
-    ASSERT_EQ(exchange.StoppedAt, c.Expected) << c.Url;
-    EXPECT_THAT(exchange.RawHeaders, StartsWith(c.StatusLine)) << c.Url;
-    EXPECT_THAT(exchange.Body, StartsWith(c.BodyStart)) << c.Url;
-    if (c.Url.find("/redirect/307") != std::string::npos) {
-      EXPECT_THAT(exchange.Body, EndsWith("posted"));
+    for (const bool disableRedirects : {false, true}) {
+      ExchangeOptions options;
+      options.Verb = c.Verb;
+      options.Body = c.Verb == u"POST" ? "posted" : "";
+      options.DisableRedirects = disableRedirects;
+      const Exchange exchange = RunExchange(Wide(c.Url), options);
+      ASSERT_EQ(exchange.StoppedAt, Stage::Done) << c.Url;
+      EXPECT_THAT(exchange.RawHeaders, StartsWith(c.StatusLine)) << c.Url;
+      EXPECT_THAT(exchange.RawHeaders, HasSubstr("\r\nLocation: " + c.Location + "\r\n")) << c.Url;
     }
   }
 }
 
-TEST_F(WinHttpStandIn, CookieEngineWorksAcrossHopsOnlyWhileEnabled) {
-  ExchangeOptions options;
-  const Exchange enabled = RunExchange(Http("/set-cookie-redirect"), options);
-  ASSERT_EQ(enabled.StoppedAt, Stage::Done);
-  EXPECT_THAT(enabled.Body, HasSubstr("\r\nCookie: sid=abc\r\n"));
-  options.DisableCookies = true;
-  const Exchange disabled = RunExchange(Http("/set-cookie-redirect"), options);
-  ASSERT_EQ(disabled.StoppedAt, Stage::Done);
-  EXPECT_THAT(disabled.Body, Not(HasSubstr("Cookie:")));
+TEST_F(WinHttpStandIn, CookieEngineWorksAcrossTheSessionsRequestsOnlyWhileEnabled) {
+  const std::vector<std::pair<std::u16string, std::u16string>> setThenEcho = {{u"/set-cookie-redirect", u""},
+                                                                              {u"/echo", u""}};
+  const std::vector<std::string> enabled = SessionBodies(setThenEcho);
+  ASSERT_EQ(enabled.size(), 2u);
+  EXPECT_THAT(enabled[1], HasSubstr("\r\nCookie: sid=abc\r\n"));
+  const std::vector<std::string> disabled = SessionBodies(setThenEcho, /*disableCookies=*/true);
+  ASSERT_EQ(disabled.size(), 2u);
+  EXPECT_THAT(disabled[1], Not(HasSubstr("Cookie:")));
 }
 
-TEST_F(WinHttpStandIn, CookieLineAndCredentialsStayWithTheirHostOnRedirect) {
+TEST_F(WinHttpStandIn, TheCallersCookieLineAndCredentialsGoWithTheRequest) {
   ExchangeOptions options;
   options.Headers = u"Cookie: k=v";
   options.ServerUser = u"velthorn";
   options.ServerPassword = u"pa55word";
   options.DisableCookies = true;
-  const Exchange sameHost = RunExchange(Http("/redirect/302?to=/echo"), options);
-  ASSERT_EQ(sameHost.StoppedAt, Stage::Done);
-  EXPECT_THAT(sameHost.Body, AllOf(HasSubstr("\r\nCookie: k=v\r\n"), HasSubstr("\r\nAuthorization: Basic ")));
-  const Exchange otherHost = RunExchange(Http("/redirect/302?to=" + Server().OtherHttpUrl("/echo")), options);
-  ASSERT_EQ(otherHost.StoppedAt, Stage::Done);
-  EXPECT_THAT(otherHost.Body, StartsWith("GET /echo HTTP/1.1"));
-  EXPECT_THAT(otherHost.Body, Not(HasSubstr("Cookie:")));
-  EXPECT_THAT(otherHost.Body, Not(HasSubstr("Authorization:")));
+  const Exchange exchange = RunExchange(Http("/echo"), options);
+  ASSERT_EQ(exchange.StoppedAt, Stage::Done);
+  EXPECT_THAT(exchange.Body, AllOf(HasSubstr("\r\nCookie: k=v\r\n"), HasSubstr("\r\nAuthorization: Basic ")));
 }
 
 TEST_F(WinHttpStandIn, BasicCredentialsForTheServer) {
@@ -367,8 +388,6 @@ TEST_F(WinHttpStandIn, FailuresSurfaceAtTheirStages) {
       {Http("/fault/garbage"), 2000, Stage::Receive, 0},
       {Http("/fault/big-headers"), 2000, Stage::Receive, 0},
       {Http("/fault/folded"), 2000, Stage::Receive, 0},
-      // The first hop's header lines are gone when the second response's folded line arrives.
-      {Http("/redirect/302?to=/fault/folded"), 2000, Stage::Receive, 0},
       {Http("/fault/stall?gap=1.5"), 1000, Stage::Receive, 0},
       {Http("/fault/reset"), 2000, Stage::Read, 1},
       {Http("/fault/drip?gap=1.5"), 1000, Stage::Read, 1},
@@ -399,7 +418,6 @@ TEST_F(WinHttpStandIn, FailuresLeaveTheirErrorCodeAndAnAccountOfThem) {
       {Http("/fault/garbage"), Stage::Receive, ERROR_WINHTTP_INVALID_SERVER_RESPONSE, "malformed response"},
       {Http("/fault/big-headers"), Stage::Receive, ERROR_WINHTTP_HEADER_SIZE_OVERFLOW, "header block beyond 64 KiB"},
       {Http("/fault/stall?gap=1.5"), Stage::Receive, ERROR_WINHTTP_TIMEOUT, ""},
-      {Http("/loop"), Stage::Receive, ERROR_WINHTTP_REDIRECT_FAILED, "more than 10 redirects"},
       {Http("/broken/short-body"), Stage::Read, ERROR_WINHTTP_CONNECTION_ERROR,
        "body broke off: transfer closed with 990 bytes remaining to read"},
       {Http("/broken/bad-chunk"), Stage::Read, ERROR_WINHTTP_CONNECTION_ERROR, "bad chunked encoding"},
@@ -439,28 +457,17 @@ TEST_F(WinHttpStandIn, OnlyAResponsesFirstLineIsItsStatusLine) {
 }
 
 TEST_F(WinHttpStandIn, TheCallersCookieLineAndTheStacksCookiesTravelAsOneLine) {
-  ExchangeOptions options;
-  options.Headers = u"Cookie: k=v";
-  const Exchange exchange = RunExchange(Http("/set-cookie-redirect"), options);
-  ASSERT_EQ(exchange.StoppedAt, Stage::Done);
-  EXPECT_THAT(exchange.Body, HasSubstr("\r\nCookie: sid=abc; k=v\r\n"));
-  EXPECT_EQ(exchange.Body.find("Cookie:"), exchange.Body.rfind("Cookie:")) << exchange.Body;
+  const std::vector<std::string> bodies = SessionBodies({{u"/set-cookie-redirect", u""}, {u"/echo", u"Cookie: k=v"}});
+  ASSERT_EQ(bodies.size(), 2u);
+  const std::string& exchange = bodies[1];
+  EXPECT_THAT(exchange, HasSubstr("\r\nCookie: sid=abc; k=v\r\n"));
+  EXPECT_EQ(exchange.find("Cookie:"), exchange.rfind("Cookie:")) << exchange;
 }
 
 TEST_F(WinHttpStandIn, CookiesLiveInTheSessionAcrossItsRequests) {
-  HINTERNET session = standin::WinHttpOpen(nullptr, 1, u"", nullptr, 0);
-  HINTERNET connection = standin::WinHttpConnect(session, u"127.0.0.1", INTERNET_PORT(Server().HttpPort()), 0);
-  std::string echoed;
-  for (const char16_t* path : {u"/cookies", u"/echo"}) {
-    HINTERNET request = standin::WinHttpOpenRequest(connection, u"GET", path, nullptr, nullptr, nullptr, 0);
-    ASSERT_TRUE(standin::WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, 0));
-    ASSERT_TRUE(standin::WinHttpReceiveResponse(request, nullptr));
-    char buffer[4096];
-    DWORD read = 0;
-    while (standin::WinHttpReadData(request, buffer, sizeof buffer, &read) && read > 0) echoed.append(buffer, read);
-    standin::WinHttpCloseHandle(request);
-  }
-  for (HINTERNET handle : {connection, session}) standin::WinHttpCloseHandle(handle);
+  const std::vector<std::string> bodies = SessionBodies({{u"/cookies", u""}, {u"/echo", u""}});
+  ASSERT_EQ(bodies.size(), 2u);
+  const std::string& echoed = bodies[1];
   const std::size_t line = echoed.find("\r\nCookie: ");
   ASSERT_NE(line, std::string::npos) << echoed;
   const std::string cookies = echoed.substr(line, echoed.find("\r\n", line + 2) - line);

@@ -34,10 +34,11 @@ struct Fetched {
   Text Result;
   Text Status;
   Text Location;
+  std::string Cause;
 };
 
 Fetched Fetch(const std::string& url, std::int32_t method = 0, const Text& data = {}, Text* cookies = nullptr,
-              const Text& user = {}, const Text& password = {}) {
+              const Text& user = {}, const Text& password = {}, const RequestDeadline& deadline = {}) {
   Fetched out;
   out.Result = WebRequest({.Url = url,
                            .MethodIndex = method,
@@ -47,9 +48,13 @@ Fetched Fetch(const std::string& url, std::int32_t method = 0, const Text& data 
                            .SitePassword = password,
                            .TimeoutSeconds = 5,
                            .RedirectLocation = &out.Location,
-                           .StatusText = &out.Status});
+                           .StatusText = &out.Status,
+                           .Deadline = deadline,
+                           .FailureCause = &out.Cause});
   return out;
 }
+
+RequestDeadline InASecond() { return RequestClock::now() + std::chrono::milliseconds(1000); }
 
 bool StartsWith(const Text& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 bool Holds(const Text& text, const std::string& part) { return text.find(part) != Text::npos; }
@@ -97,7 +102,7 @@ TEST_F(SystemHttp, WebRequestCollectsAndMergesCookies) {
 }
 
 TEST_F(SystemHttp, PlainGetIsAnHttp10RequestWithTheOldUserAgent) {
-  const ByteBuffer echo = WinInetHttpGet(Url("/echo"));
+  const ByteBuffer echo = WinInetHttpGet(Url("/echo")).Body;
   EXPECT_EQ(echo.rfind("GET /echo HTTP/1.0\r\n", 0), 0u) << echo;
   EXPECT_NE(echo.find("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n"), Text::npos);
   EXPECT_NE(echo.find("Accept: */*\r\n"), Text::npos);
@@ -105,18 +110,18 @@ TEST_F(SystemHttp, PlainGetIsAnHttp10RequestWithTheOldUserAgent) {
 }
 
 TEST_F(SystemHttp, PlainGetReturnsErrorPagesAndNothingOnFailure) {
-  EXPECT_EQ(WinInetHttpGet(Url("/status/500")), "page for status 500");
-  EXPECT_EQ(WinInetHttpGet(Url("/echo?x=1")).rfind("GET /echo?x=1 HTTP/1.0\r\n", 0), 0u);
-  EXPECT_EQ(WinInetHttpGet(""), "");
-  EXPECT_EQ(WinInetHttpGet("http://127.0.0.1:1/"), "");  // nothing listens there
-  EXPECT_EQ(WinInetHttpGet("ftp://127.0.0.1/"), "");
+  EXPECT_EQ(WinInetHttpGet(Url("/status/500")).Body, "page for status 500");
+  EXPECT_EQ(WinInetHttpGet(Url("/echo?x=1")).Body.rfind("GET /echo?x=1 HTTP/1.0\r\n", 0), 0u);
+  EXPECT_EQ(WinInetHttpGet("").Body, "");
+  EXPECT_EQ(WinInetHttpGet("http://127.0.0.1:1/").Body, "");  // nothing listens there
+  EXPECT_EQ(WinInetHttpGet("ftp://127.0.0.1/").Body, "");
 }
 
 TEST_F(SystemHttp, HttpsIsVerifiedAgainstTheTrustedTestCa) {
   const Fetched secure = Fetch(SecureUrl("/echo"));
-  EXPECT_EQ(secure.Status, "200 OK") << LastRequestErrorCause();
+  EXPECT_EQ(secure.Status, "200 OK") << secure.Cause;
   EXPECT_TRUE(StartsWith(secure.Result, "GET /echo HTTP/1.1\r\n"));
-  EXPECT_EQ(WinInetHttpGet(SecureUrl("/echo")).rfind("GET /echo HTTP/1.0\r\n", 0), 0u);
+  EXPECT_EQ(WinInetHttpGet(SecureUrl("/echo")).Body.rfind("GET /echo HTTP/1.0\r\n", 0), 0u);
 }
 
 // The redirects are WebRequest's own on this platform too: the same table as everywhere.
@@ -136,16 +141,44 @@ TEST_F(SystemHttp, RedirectsFollowOneSetOfRules) {
   };
   for (const Case& c : cases) {
     const Fetched out = Fetch(Url(c.Path), c.Method, c.Method == 0 ? "" : "posted");
-    EXPECT_EQ(out.Status, c.Status) << c.Path << " " << LastRequestErrorCause();
+    EXPECT_EQ(out.Status, c.Status) << c.Path << " " << out.Cause;
     EXPECT_TRUE(StartsWith(out.Result, c.ResultStart)) << c.Path << "\n" << out.Result;
     EXPECT_EQ(out.Result.ends_with("\r\n\r\nposted"), c.ResultStart.starts_with("P")) << c.Path;
   }
-  EXPECT_EQ(Fetch(Url("/chain/11")).Status, TextFromWide(L"712 服务器未响应!"));
-  EXPECT_EQ(LastRequestErrorCause(), "more than 10 redirects");
+  const Fetched tooMany = Fetch(Url("/chain/11"));
+  EXPECT_EQ(tooMany.Status, TextFromWide(L"712 服务器未响应!"));
+  EXPECT_EQ(tooMany.Cause, "more than 10 redirects");
   // Never from https down to http: the redirect itself is the answer.
   const Fetched down = Fetch(SecureUrl("/redirect/302?to=" + Url("/echo")));
   EXPECT_EQ(down.Status, "302 Found");
   EXPECT_EQ(down.Location, Url("/echo"));
+}
+
+// The start-up download's redirects follow the same rules: WinINet follows none itself.
+TEST_F(SystemHttp, PlainGetFollowsRedirectsByTheSameRules) {
+  struct Case {
+    std::string Url;
+    std::string BodyStart;
+    std::string Cause;
+  };
+  const Case cases[] = {
+      {Url("/redirect/301?to=../echo?x=1"), "GET /echo?x=1 HTTP/1.0\r\n", ""},
+      {Url("/redirect/307?to=/echo"), "GET /echo HTTP/1.0\r\n", ""},
+      {Url("/chain/10"), "end of chain", ""},
+      {Url("/chain/11"), "", "more than 10 redirects"},
+      {Url("/loop"), "", "more than 10 redirects"},
+      {Url("/redirect/302?to=" + SecureUrl("/echo")), "GET /echo HTTP/1.0\r\n", ""},
+      // Never from https down to http: the redirect itself is the answer.
+      {SecureUrl("/redirect/302?to=" + Url("/echo")), "moved", ""},
+      // A redirect's own body is never read, so one that never ends holds nothing up.
+      {Url("/fault/endless-redirect"), "GET /echo HTTP/1.0\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    const HttpGetResult download = WinInetHttpGet(c.Url);
+    EXPECT_TRUE(StartsWith(download.Body, c.BodyStart)) << c.Url << "\n" << download.Body;
+    EXPECT_EQ(download.Body.empty(), c.BodyStart.empty()) << c.Url;
+    EXPECT_EQ(download.Cause, c.Cause) << c.Url;
+  }
 }
 
 TEST_F(SystemHttp, CookieLineAndCredentialsNeverTravelToAnotherHost) {
@@ -173,21 +206,15 @@ TEST_F(SystemHttp, TheStacksCookiesAndTheCallersTravelInOneCookieLine) {
 }
 
 TEST_F(SystemHttp, ATotalTimeLimitEndsADrippingBody) {
-  {
-    const ScopedRequestDeadline deadline(std::chrono::milliseconds(1000));
-    const Fetched out = Fetch(Url("/broken/drip-body?count=40&gap=0.2"));
-    EXPECT_EQ(out.Status, TextFromWide(L"713 读取数据失败!"));
-    EXPECT_EQ(LastRequestErrorCause(), "total time limit reached while reading the body");
-    EXPECT_TRUE(StartsWith(out.Result, "x"));
-    EXPECT_LT(out.Result.size(), 40u);
-  }
-  {
-    const ScopedRequestDeadline deadline(std::chrono::milliseconds(1000));
-    const ByteBuffer body = WinInetHttpGet(Url("/broken/drip-body?count=40&gap=0.2"));
-    EXPECT_TRUE(StartsWith(body, "x"));
-    EXPECT_LT(body.size(), 40u);
-    EXPECT_EQ(LastRequestErrorCause(), "total time limit reached while reading the body");
-  }
+  const Fetched out = Fetch(Url("/broken/drip-body?count=40&gap=0.2"), 0, {}, nullptr, {}, {}, InASecond());
+  EXPECT_EQ(out.Status, TextFromWide(L"713 读取数据失败!"));
+  EXPECT_EQ(out.Cause, "total time limit reached while reading the body");
+  EXPECT_TRUE(StartsWith(out.Result, "x"));
+  EXPECT_LT(out.Result.size(), 40u);
+  const HttpGetResult download = WinInetHttpGet(Url("/broken/drip-body?count=40&gap=0.2"), InASecond());
+  EXPECT_TRUE(StartsWith(download.Body, "x"));
+  EXPECT_LT(download.Body.size(), 40u);
+  EXPECT_EQ(download.Cause, "total time limit reached while reading the body");
 }
 
 // The start-up download keeps its limits whatever the server does, also where Wine 8 ignores
@@ -212,21 +239,26 @@ TEST_F(SystemHttp, PlainGetEndsAtItsLimitsWhateverTheServerDoes) {
   };
   for (const Case& test : cases) {
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(WinInetHttpGet(Url(test.Path), test.Limits), "") << test.Path;
+    const HttpGetResult download = WinInetHttpGet(Url(test.Path), test.Limits);
+    EXPECT_EQ(download.Body, "") << test.Path;
     EXPECT_LT(std::chrono::steady_clock::now() - start, test.ServerTakes / 2) << test.Path << ": waited for the server";
-    EXPECT_EQ(LastRequestErrorCause(), test.Cause) << test.Path;
+    EXPECT_EQ(download.Cause, test.Cause) << test.Path;
   }
 }
 
 TEST_F(SystemHttp, TheCauseOfAFailureIsTold) {
-  EXPECT_EQ(Fetch(Url("/echo")).Status, "200 OK");
-  EXPECT_EQ(LastRequestErrorCause(), "");
-  EXPECT_EQ(Fetch("http://127.0.0.1:1/").Status, TextFromWide(L"711 发送请求失败!"));
-  EXPECT_TRUE(StartsWith(LastRequestErrorCause(), "cannot connect to 127.0.0.1")) << LastRequestErrorCause();
-  EXPECT_EQ(Fetch(Url("/broken/short-body")).Status, TextFromWide(L"713 读取数据失败!"));
-  EXPECT_TRUE(StartsWith(LastRequestErrorCause(), "body broke off")) << LastRequestErrorCause();
-  EXPECT_EQ(WinInetHttpGet("http://127.0.0.1:1/"), "");
-  EXPECT_TRUE(StartsWith(LastRequestErrorCause(), "cannot connect to 127.0.0.1")) << LastRequestErrorCause();
+  const Fetched fine = Fetch(Url("/echo"));
+  EXPECT_EQ(fine.Status, "200 OK");
+  EXPECT_EQ(fine.Cause, "");
+  const Fetched refused = Fetch("http://127.0.0.1:1/");
+  EXPECT_EQ(refused.Status, TextFromWide(L"711 发送请求失败!"));
+  EXPECT_TRUE(StartsWith(refused.Cause, "cannot connect to 127.0.0.1")) << refused.Cause;
+  const Fetched cut = Fetch(Url("/broken/short-body"));
+  EXPECT_EQ(cut.Status, TextFromWide(L"713 读取数据失败!"));
+  EXPECT_TRUE(StartsWith(cut.Cause, "body broke off")) << cut.Cause;
+  const HttpGetResult download = WinInetHttpGet("http://127.0.0.1:1/");
+  EXPECT_EQ(download.Body, "");
+  EXPECT_TRUE(StartsWith(download.Cause, "cannot connect to 127.0.0.1")) << download.Cause;
 }
 
 }  // namespace

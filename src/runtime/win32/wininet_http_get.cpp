@@ -9,29 +9,22 @@
 #include "runtime/win32/detached_thread.h"
 #include "runtime/win32/win32_text.h"
 #include "runtime/win32/wininet_download.h"
-#include "http/request_failure_cause.h"
-#include "http/request_limits.h"
 
 namespace velthorn {
 
-ByteBuffer WinInetHttpGet(const Text& address) { return WinInetHttpGet(address, HttpGetLimitsInForce()); }
+HttpGetResult WinInetHttpGet(const Text& address, const RequestDeadline& deadline) {
+  return WinInetHttpGet(address, HttpGetLimitsInForce(), deadline);
+}
 
-ByteBuffer WinInetHttpGet(const Text& address, const HttpGetLimits& limits) {
-  if (address.empty()) {
-    SetLastRequestErrorCause("no address");
-    return {};
-  }
-  AddressParts parts;
-  if (!CrackAddress(WideFromText(address), parts)) {
-    SetLastRequestErrorCause("address not understood");
-    return {};
-  }
-  const auto download = std::make_shared<WinInetDownload>(std::move(parts), limits, DeadlineWithin(limits.Total));
+HttpGetResult WinInetHttpGet(const Text& address, const HttpGetLimits& limits, const RequestDeadline& deadline) {
+  if (address.empty()) return {{}, "no address"};
+  DownloadAddress parts;
+  if (!CrackDownloadAddress(WideFromText(address), parts)) return {{}, "address not understood"};
+  const auto download = std::make_shared<WinInetDownload>(address, limits, DeadlineWithin(limits.Total, deadline));
   // Without a thread of its own the download runs here, bounded by the stack's time-outs alone.
   if (!StartDetachedThread([download] { download->Run(); })) download->Run();
   WinInetDownload::Outcome outcome = download->WaitForOutcome();
-  SetLastRequestErrorCause(std::move(outcome.Cause));
-  return std::move(outcome.Body);
+  return {std::move(outcome.Body), std::move(outcome.Cause)};
 }
 
 }  // namespace velthorn

@@ -4,19 +4,21 @@
 // whatever the server does.
 #pragma once
 
+#include "http/request_limits.h"
 #include "runtime/http_get_limits.h"
+#include "runtime/http_get_result.h"
 #include "seams/text_types.h"
 
 namespace velthorn {
 
 inline constexpr wchar_t kHttpGetUserAgent[] = L"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 
-// The response body as raw bytes, whatever the status. Empty at once for an empty
-// address, empty when the connection or the request fails, what had arrived when reading
-// breaks off or the time limit ends it (LastRequestErrorCause tells which).
-// The limits are those in force (HttpGetLimitsInForce); the total one ends sooner at the
-// thread's request deadline.
-ByteBuffer WinInetHttpGet(const Text& address);
-ByteBuffer WinInetHttpGet(const Text& address, const HttpGetLimits& limits);
+// The body and its cause, as HttpGet gives them on the other platforms; empty at once for an
+// empty address. Redirects are followed hop by hop by the tool's follower (at most
+// kMaxRedirectHops, never from https to http: that redirect response itself is the answer
+// then), never by WinINet. The limits are those in force (HttpGetLimitsInForce) or the given
+// ones; the total one ends sooner at `deadline` when that comes first.
+HttpGetResult WinInetHttpGet(const Text& address, const RequestDeadline& deadline = {});
+HttpGetResult WinInetHttpGet(const Text& address, const HttpGetLimits& limits, const RequestDeadline& deadline = {});
 
 }  // namespace velthorn

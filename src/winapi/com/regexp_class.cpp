@@ -4,6 +4,7 @@
 #include "winapi/com/regexp_class.h"
 
 #include <optional>
+#include <string>
 
 #include "engine/regexp_matcher.h"
 #include "engine/regexp_replace.h"
@@ -18,7 +19,6 @@ namespace {
 // replaced by a long text); beyond the length of the longest page the tool reads, the call
 // fails before building it.
 constexpr std::size_t kMaxReplacedUnits = std::size_t{1} << 28;
-constexpr std::u16string_view kMaxReplacedUnitsText = u"268435456";
 
 class RegExpObject final : public DispatchObject {
  public:
@@ -57,7 +57,8 @@ class RegExpObject final : public DispatchObject {
       if (!results) return false;
       std::optional<std::u16string> replaced = engine::ReplaceMatches(*results, arguments[1].AsStringView(), kMaxReplacedUnits);
       if (!replaced) {
-        SetErrorDescription(u"the replaced text would be longer than " + std::u16string(kMaxReplacedUnitsText) +
+        const std::string limit = std::to_string(kMaxReplacedUnits);  // digits: the same in UTF-16
+        SetErrorDescription(u"the replaced text would be longer than " + std::u16string(limit.begin(), limit.end()) +
                             u" characters");
         return false;
       }

@@ -68,8 +68,6 @@ SystemError FailureOfTransfer(CURL* easy, int curlCode, const char* errorBuffer,
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_WEIRD_SERVER_REPLY:
       return {ERROR_WINHTTP_INVALID_SERVER_RESPONSE, "malformed response: " + message};
-    case CURLE_TOO_MANY_REDIRECTS:
-      return {ERROR_WINHTTP_REDIRECT_FAILED, "more than 10 redirects"};
     case CURLE_WRITE_ERROR:
       if (context.HeaderOverflow) return {ERROR_WINHTTP_HEADER_SIZE_OVERFLOW, "header block beyond 64 KiB"};
       return {ERROR_WINHTTP_CONNECTION_ERROR, brokeOff + message};

@@ -1,5 +1,5 @@
-// libcurl carries the bytes; this file keeps the stages, the redirect policy and the time-outs
-// of the system stack so that failures surface where its callers look for them.
+// libcurl carries the bytes; this file keeps the stages and the time-outs of the system stack
+// so that failures surface where its callers look for them.
 #include "winapi/winhttp/http_transfer.h"
 
 
@@ -29,7 +29,6 @@ bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
 struct UrlParts {
   std::string Scheme;
   std::string Host;
-  std::string HostAndPort;
 };
 
 struct UrlHandle {
@@ -38,9 +37,9 @@ struct UrlHandle {
   UrlHandle(const UrlHandle&) = delete;
   UrlHandle& operator=(const UrlHandle&) = delete;
   ~UrlHandle() { Curl().url_cleanup(handle); }
-  std::string Get(CURLUPart part, unsigned flags = 0) const {
+  std::string Get(CURLUPart part) const {
     char* value = nullptr;
-    if (Curl().url_get(handle, part, &value, flags) != CURLUE_OK || value == nullptr) return {};
+    if (Curl().url_get(handle, part, &value, 0) != CURLUE_OK || value == nullptr) return {};
     std::string text = value;
     Curl().free(value);
     return text;
@@ -52,7 +51,7 @@ UrlParts PartsOf(const std::string& url) {
   if (Curl().url_set(parsed.handle, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
   std::string host = parsed.Get(CURLUPART_HOST);
   for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return {parsed.Get(CURLUPART_SCHEME), host, host + ":" + parsed.Get(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
+  return {parsed.Get(CURLUPART_SCHEME), host};
 }
 
 int MillisecondsUntil(Clock::time_point moment) {
@@ -74,14 +73,12 @@ SessionCookies::~SessionCookies() {
 HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(settings)) {
   easy_ = Curl().easy_init();
   multi_ = Curl().multi_init();
-  originHost_ = PartsOf(settings_.Url).HostAndPort;
-  currentVerb_ = settings_.Verb;
   if (easy_ == nullptr) return;
 
   Curl().easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   Curl().easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
   Curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-  Curl().easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);  // redirects follow the stack's policy below
+  Curl().easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);  // a redirect is the response
   Curl().easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   Curl().easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
   Curl().easy_setopt(easy_, CURLOPT_NOPROXY, "");  // only the session's proxy list counts, never the environment
@@ -164,10 +161,6 @@ std::size_t HttpTransfer::OnBody(char* data, std::size_t size, std::size_t count
   auto& transfer = *static_cast<HttpTransfer*>(self);
   const std::size_t total = size * count;
   transfer.Touch();
-  if (transfer.discardBody_) {
-    transfer.skipped_ += total;
-    return transfer.skipped_ > kMaxSkippedRedirectBody ? 0 : total;  // 0 ends the hop's transfer
-  }
   if (transfer.Unread() >= kBodyBufferLimit) {
     transfer.paused_ = true;
     return CURL_WRITEFUNC_PAUSE;
@@ -197,24 +190,16 @@ int HttpTransfer::OnProgress(void* self, long long, long long, long long, long l
   return 0;
 }
 
-void HttpTransfer::ConfigureHop(const std::string& url) {
-  currentUrl_ = url;
-  const UrlParts parts = PartsOf(url);
-  const bool sameHost = parts.HostAndPort == originHost_;
-  Curl().easy_setopt(easy_, CURLOPT_URL, url.c_str());
-  const std::string proxy = ProxyForScheme(settings_.ProxyList, parts.Scheme);
+void HttpTransfer::Configure() {
+  Curl().easy_setopt(easy_, CURLOPT_URL, settings_.Url.c_str());
+  const std::string proxy = ProxyForScheme(settings_.ProxyList, PartsOf(settings_.Url).Scheme);
   Curl().easy_setopt(easy_, CURLOPT_PROXY, proxy.c_str());  // "" also keeps the environment's proxy out
 
-  // The caller's lines as they stand; the cookie line and credentials stay with their host.
-  // The caller's cookies travel in libcurl's own Cookie line, so that the cookie engine's
-  // items join them in one line instead of a second one.
-  Curl().slist_free_all(headerList_);
-  headerList_ = nullptr;
+  // The caller's lines as they stand. The caller's cookies travel in libcurl's own Cookie
+  // line, so that the cookie engine's items join them in one line instead of a second one.
   std::vector<std::string> lines;
-  cookieLine_.clear();
   for (const std::string& line : settings_.HeaderLines) {
     const std::string_view name = HeaderNameOf(line);
-    if (!sameHost && (SameHeaderName(name, "Cookie") || SameHeaderName(name, "Authorization"))) continue;
     const std::size_t colon = line.find(':');
     std::string_view value = std::string_view(line).substr(colon + 1);
     while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
@@ -233,73 +218,25 @@ void HttpTransfer::ConfigureHop(const std::string& url) {
   Curl().easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
   Curl().easy_setopt(easy_, CURLOPT_COOKIE, cookieLine_.empty() ? nullptr : cookieLine_.c_str());
 
-  if (settings_.Server.Given && sameHost) {
+  if (settings_.Server.Given) {
     Curl().easy_setopt(easy_, CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_BASIC));
     Curl().easy_setopt(easy_, CURLOPT_USERNAME, settings_.Server.User.c_str());
     Curl().easy_setopt(easy_, CURLOPT_PASSWORD, settings_.Server.Password.c_str());
-  } else {
-    Curl().easy_setopt(easy_, CURLOPT_USERNAME, static_cast<const char*>(nullptr));
-    Curl().easy_setopt(easy_, CURLOPT_PASSWORD, static_cast<const char*>(nullptr));
   }
 
-  Curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, static_cast<const char*>(nullptr));
-  Curl().easy_setopt(easy_, CURLOPT_NOBODY, 0L);
-  const std::string_view body = sendBody_ ? std::string_view(settings_.Body) : std::string_view();
-  if (currentVerb_ == "HEAD") {
+  const std::string& verb = settings_.Verb;
+  const std::string_view body = settings_.Body;
+  if (verb == "HEAD") {
     Curl().easy_setopt(easy_, CURLOPT_NOBODY, 1L);
-  } else if (currentVerb_ == "POST" || !body.empty()) {
+  } else if (verb == "POST" || !body.empty()) {
     Curl().easy_setopt(easy_, CURLOPT_POST, 1L);
     Curl().easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     Curl().easy_setopt(easy_, CURLOPT_POSTFIELDS, body.data());
-    if (currentVerb_ != "POST") Curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, currentVerb_.c_str());
+    if (verb != "POST") Curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, verb.c_str());
   } else {
     Curl().easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
-    if (currentVerb_ != "GET") Curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, currentVerb_.c_str());
+    if (verb != "GET") Curl().easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, verb.c_str());
   }
-}
-
-// libcurl 7.88 keeps a pointer to the previous response's last header line in the handle, so
-// a folded line opening the next response's headers would reach freed memory: each hop
-// after the first runs on a fresh handle with the same options, on the same session cookies.
-void HttpTransfer::FreshHandleForNextHop() {
-  CURL* fresh = Curl().easy_duphandle(easy_);
-  if (fresh == nullptr) return;
-  Curl().easy_cleanup(easy_);
-  easy_ = fresh;
-  Curl().easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
-  UseSessionCookies();
-}
-
-bool HttpTransfer::StartHop(const std::string& url) {
-  if (inMulti_) Curl().multi_remove_handle(multi_, easy_);
-  inMulti_ = false;
-  if (redirects_ > 0) FreshHandleForNextHop();
-  connected_ = finished_ = headersComplete_ = discardBody_ = paused_ = headerOverflow_ = false;
-  expectingStatusLine_ = true;
-  errorBuffer_[0] = '\0';
-  skipped_ = 0;
-  result_ = CURLE_OK;
-  status_ = 0;
-  headerBytes_ = 0;
-  headerBlock_.clear();
-  body_.clear();
-  bodyRead_ = 0;
-  uploaded_ = 0;
-  ConfigureHop(url);
-  if (Curl().multi_add_handle(multi_, easy_) != CURLM_OK) return false;
-  inMulti_ = true;
-  Touch();
-  // Connecting is bounded by the connect time-out that libcurl enforces.
-  Drive([this] { return connected_; }, 0);
-  if (!connected_ && status_ >= 400 && headerBlock_.ends_with("\r\n\r\n")) {
-    // The proxy refused the tunnel (407 without credentials, say): that answer is the
-    // response, as the system stack reports it. libcurl keeps the proxy's body to itself,
-    // so the answer goes without the length of a body it does not bring.
-    connected_ = headersComplete_ = true;
-    result_ = CURLE_OK;
-    DropHeaderLine("Content-Length");
-  }
-  return connected_;
 }
 
 template <typename Done>
@@ -361,69 +298,30 @@ void HttpTransfer::DropHeaderLine(std::string_view name) {
 bool HttpTransfer::Send() {
   if (sent_ || easy_ == nullptr || multi_ == nullptr) return false;
   sent_ = true;
-  return StartHop(settings_.Url);
-}
-
-bool HttpTransfer::NextRedirect(std::string& next) {
-  if (!settings_.RedirectsEnabled) return false;
-  if (status_ != 301 && status_ != 302 && status_ != 303 && status_ != 307 && status_ != 308) return false;
-  std::string location;
-  std::size_t start = 0;
-  while (start < headerBlock_.size()) {
-    const std::size_t end = headerBlock_.find("\r\n", start);
-    const std::string_view line = std::string_view(headerBlock_).substr(start, end - start);
-    if (StartsWithIgnoringCase(line, "Location:")) {
-      std::string_view value = line.substr(9);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-      location = value;
-      break;
-    }
-    start = end + 2;
+  Configure();
+  if (Curl().multi_add_handle(multi_, easy_) != CURLM_OK) return false;
+  inMulti_ = true;
+  Touch();
+  // Connecting is bounded by the connect time-out that libcurl enforces.
+  Drive([this] { return connected_; }, 0);
+  if (!connected_ && status_ >= 400 && headerBlock_.ends_with("\r\n\r\n")) {
+    // The proxy refused the tunnel (407 without credentials, say): that answer is the
+    // response, as the system stack reports it. libcurl keeps the proxy's body to itself,
+    // so the answer goes without the length of a body it does not bring.
+    connected_ = headersComplete_ = true;
+    result_ = CURLE_OK;
+    DropHeaderLine("Content-Length");
   }
-  if (location.empty()) return false;
-  UrlHandle resolved;
-  if (Curl().url_set(resolved.handle, CURLUPART_URL, currentUrl_.c_str(), 0) != CURLUE_OK ||
-      Curl().url_set(resolved.handle, CURLUPART_URL, location.c_str(), CURLU_URLENCODE) != CURLUE_OK) {
-    return false;
-  }
-  const std::string scheme = resolved.Get(CURLUPART_SCHEME);
-  const std::string currentScheme = PartsOf(currentUrl_).Scheme;
-  if (scheme != "http" && scheme != "https") return false;
-  if (currentScheme == "https" && scheme == "http") return false;  // never from https down to http
-  next = resolved.Get(CURLUPART_URL);
-  if ((status_ == 303 && currentVerb_ != "HEAD") || ((status_ == 301 || status_ == 302) && currentVerb_ == "POST")) {
-    currentVerb_ = "GET";
-    sendBody_ = false;
-  }
-  return !next.empty();
+  return connected_;
 }
 
 bool HttpTransfer::Receive() {
   if (!sent_ || !connected_ || responseReady_) return false;
   if (settings_.ReceiveResponseMs > 0) waitLimit_ = Clock::now() + std::chrono::milliseconds(settings_.ReceiveResponseMs);
-  const bool received = ReceiveFinalHeaders();
+  Drive([this] { return headersComplete_; }, settings_.Limits.ReceiveMs);
   waitLimit_.reset();  // the body's reads have their receive time-out only
-  return received;
-}
-
-bool HttpTransfer::ReceiveFinalHeaders() {
-  while (true) {
-    Drive([this] { return headersComplete_; }, settings_.Limits.ReceiveMs);
-    if (!headersComplete_) return false;
-    std::string next;
-    if (!NextRedirect(next)) break;
-    if (++redirects_ > kMaxRedirects) {
-      Finish(CURLE_TOO_MANY_REDIRECTS);
-      return false;
-    }
-    discardBody_ = true;
-    Resume();
-    Drive([] { return false; }, settings_.Limits.ReceiveMs);
-    if (!StartHop(next)) return false;
-  }
-  responseReady_ = true;
-  return true;
+  responseReady_ = headersComplete_;
+  return responseReady_;
 }
 
 bool HttpTransfer::QueryDataAvailable(DWORD& count) {
@@ -462,7 +360,7 @@ namespace standin::winhttp {
 
 SystemError HttpTransfer::Failure() const {
   FailureContext context;
-  context.Host = PartsOf(currentUrl_).Host;
+  context.Host = PartsOf(settings_.Url).Host;
   context.BodyStarted = responseReady_;
   context.HeaderOverflow = headerOverflow_;
   return FailureOfTransfer(easy_, finished_ ? result_ : CURLE_OK, errorBuffer_, context);

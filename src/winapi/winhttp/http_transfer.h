@@ -1,6 +1,7 @@
 // One request of the WinHTTP stand-in carried out by libcurl's multi interface: connect at
-// send, the final response's headers at receive (following redirects by the system stack's
-// policy), then the body through a bounded buffer that the caller drains.
+// send, the response's headers at receive, then the body through a bounded buffer that the
+// caller drains. A redirect is a response like any other: the stand-in follows none, the
+// tool's own follower does, hop by hop (the product always switches the stack's off).
 #pragma once
 
 #include <chrono>
@@ -44,7 +45,7 @@ struct Credentials {
 
 struct TransferSettings {
   std::string Verb;
-  std::string Url;                       // absolute address of the first hop
+  std::string Url;                       // absolute
   std::vector<std::string> HeaderLines;  // "Name: value", as the caller added them
   std::string Body;
   std::string ProxyList;  // the session's named proxy list; empty: direct
@@ -54,18 +55,12 @@ struct TransferSettings {
   int ReceiveResponseMs = 0;  // the whole wait for the final headers; 0: no such limit
   std::shared_ptr<SessionCookies> Cookies;  // the session's; used while cookies are enabled
   bool CookiesEnabled = true;
-  bool RedirectsEnabled = true;
 };
 
-// Follows at most this many redirects; one more fails the receive, as the system stack does.
-inline constexpr int kMaxRedirects = 10;
 // A response whose header block grows beyond this fails the receive (the stack's default).
 inline constexpr std::size_t kMaxResponseHeaderBytes = 64 * 1024;
 // The body waits in the network when this much is buffered and not yet read.
 inline constexpr std::size_t kBodyBufferLimit = 256 * 1024;
-// A redirect's own body is skipped up to this much; beyond it the hop's connection is given
-// up, so that an endless body cannot hold the redirect.
-inline constexpr std::size_t kMaxSkippedRedirectBody = 1024 * 1024;
 
 class HttpTransfer {
  public:
@@ -76,8 +71,8 @@ class HttpTransfer {
 
   // Connects (name resolution, TCP, TLS, proxy tunnel); false when that fails.
   bool Send();
-  // Waits for the final response's header block; false on a closed connection, a malformed
-  // or oversized response, a time-out or a redirect loop.
+  // Waits for the response's header block; false on a closed connection, a malformed or
+  // oversized response or a time-out.
   bool Receive();
   // Bytes that have arrived and wait to be read; 0 at the end of the body. A body that broke
   // off reports 1 so that the read which follows fails.
@@ -87,13 +82,13 @@ class HttpTransfer {
 
   // Later waits (the body's reads) use the new receive time-out.
   void SetReceiveTimeout(int milliseconds) { settings_.Limits.ReceiveMs = milliseconds; }
-  // The whole wait for the final response's headers (0: no limit), for a Receive to come.
+  // The whole wait for the response's headers (0: no limit), for a Receive to come.
   void SetReceiveResponseTimeout(int milliseconds) { settings_.ReceiveResponseMs = milliseconds; }
 
   bool HasResponse() const { return responseReady_; }
   // Why the last Send, Receive or Read failed, as the system stack would report it.
   SystemError Failure() const;
-  // Status line and header lines of the final response, each ended by CR LF, then CR LF.
+  // Status line and header lines of the response, each ended by CR LF, then CR LF.
   const std::string& RawHeaders() const { return headerBlock_; }
 
  private:
@@ -102,16 +97,12 @@ class HttpTransfer {
   static int OnConnected(void* self, char*, char*, int, int);
   static int OnProgress(void* self, long long, long long, long long, long long uploaded);
 
-  void ConfigureHop(const std::string& url);
-  bool StartHop(const std::string& url);
-  void FreshHandleForNextHop();
+  void Configure();
   template <typename Done>
   void Drive(Done done, int idleLimitMs);
   void UseSessionCookies();
   void Finish(int result);
   void Resume();
-  bool NextRedirect(std::string& next);
-  bool ReceiveFinalHeaders();
   void DropHeaderLine(std::string_view name);
   std::size_t Unread() const { return body_.size() - bodyRead_; }
   void Touch() { lastActivity_ = std::chrono::steady_clock::now(); }
@@ -121,11 +112,6 @@ class HttpTransfer {
   CURLM* multi_ = nullptr;
   curl_slist* headerList_ = nullptr;
   std::string cookieLine_;  // the caller's cookies, sent in libcurl's Cookie line
-  std::string originHost_;
-  std::string currentUrl_;
-  std::string currentVerb_;
-  bool sendBody_ = true;
-  int redirects_ = 0;
   bool inMulti_ = false;
   char errorBuffer_[256] = {};  // CURL_ERROR_SIZE
   std::optional<std::chrono::steady_clock::time_point> waitLimit_;  // no wait goes beyond it
@@ -146,8 +132,6 @@ class HttpTransfer {
   std::string body_;
   std::size_t bodyRead_ = 0;
   bool paused_ = false;
-  bool discardBody_ = false;
-  std::size_t skipped_ = 0;
   long long uploaded_ = 0;
   std::chrono::steady_clock::time_point lastActivity_;
 };

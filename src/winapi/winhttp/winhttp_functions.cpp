@@ -25,7 +25,6 @@ struct Request : HandleObject {
   Credentials Server;
   Credentials Proxy;
   bool CookiesEnabled = true;
-  bool RedirectsEnabled = true;
   int ReceiveResponseMs = 0;
   std::vector<std::string> HeaderLines;
   std::unique_ptr<HttpTransfer> Transfer;
@@ -223,7 +222,7 @@ BOOL WinHttpSetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buffe
   const DWORD features = value;
   if ((features & ~(WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_REDIRECTS)) != 0) return Fail(ERROR_INVALID_PARAMETER);
   if (features & WINHTTP_DISABLE_COOKIES) request->CookiesEnabled = false;
-  if (features & WINHTTP_DISABLE_REDIRECTS) request->RedirectsEnabled = false;
+  // WINHTTP_DISABLE_REDIRECTS is taken and changes nothing: the stand-in follows no redirect.
   return TRUE;
 }
 
@@ -280,7 +279,6 @@ BOOL WinHttpSendRequest(HINTERNET requestHandle, LPCWSTR headers, DWORD headersL
   settings.ReceiveResponseMs = request->ReceiveResponseMs;
   settings.Cookies = connection.Owner->Cookies;
   settings.CookiesEnabled = request->CookiesEnabled;
-  settings.RedirectsEnabled = request->RedirectsEnabled;
   request->Transfer = std::make_unique<HttpTransfer>(std::move(settings));
   return request->Transfer->Send() ? TRUE : TransferFailed(*request->Transfer);
 }
