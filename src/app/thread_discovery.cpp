@@ -28,7 +28,7 @@ Text Download(ControlId addressBox) {
 void WriteLastPageAddress(ControlId addressBox, ControlId markerBox, ControlId lastPageBox) {
   const Text address = Window().ReadControlText(addressBox);
   const Text marker = Window().ReadControlText(markerBox);
-  Window().WriteControlText(lastPageBox, LastPageAddress(address, marker));
+  Window().WriteControlText(lastPageBox, posts::LastPageAddress(address, marker));
 }
 
 }  // namespace
@@ -40,8 +40,8 @@ void OnMainWindowCreated() {
   // Both downloads, thread 1 first, before any marker is worked out.
   const Text page1 = Download(ControlId::编辑框1);
   const Text page2 = Download(ControlId::编辑框2);
-  const Text marker1 = PageMarker(page1);
-  const Text marker2 = PageMarker(page2);
+  const Text marker1 = posts::PageMarker(page1);
+  const Text marker2 = posts::PageMarker(page2);
 
   Window().WriteControlText(ControlId::编辑框3, marker1);
   WriteLastPageAddress(ControlId::编辑框1, ControlId::编辑框3, ControlId::编辑框4);

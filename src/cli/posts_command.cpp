@@ -14,15 +14,15 @@
 #include "cli/input_file.h"
 #include "cli/streamed_rows.h"
 #include "engine/search_threads.h"
-#include "http/saved_page.h"
+#include "posts/saved_page.h"
 #include "http/web_request.h"
-#include "regex/layout_posts.h"
+#include "posts/layout_posts.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"
-#include "watch/layout_file.h"
-#include "watch/layout_hints.h"
-#include "watch/safe_text.h"
-#include "watch/tab_separated.h"
+#include "posts/layout_file.h"
+#include "posts/layout_hints.h"
+#include "posts/safe_text.h"
+#include "posts/tab_separated.h"
 
 namespace velthorn::cli {
 
@@ -72,20 +72,20 @@ class StreamedList final : public PlatformRuntimeOperations {
 };
 
 void SayWhichLayoutToTry(std::string_view layoutName, std::string_view page) {
-  const std::string hint = watch::NoPostsHint(*watch::BuiltInLayout(layoutName), Text(page));
-  if (!hint.empty()) std::fprintf(stderr, "velthorn-cli posts: %s\n", watch::SafeText(hint).c_str());
+  const std::string hint = posts::NoPostsHint(*posts::BuiltInLayout(layoutName), Text(page));
+  if (!hint.empty()) std::fprintf(stderr, "velthorn-cli posts: %s\n", posts::SafeText(hint).c_str());
 }
 
 // The posts a layout finds, one tab-separated line each, written out while they are made,
 // or the window's message when there is none.
-int PrintLayoutPosts(const watch::Layout& layout, std::string_view page) {
+int PrintLayoutPosts(const posts::Layout& layout, std::string_view page) {
   std::string out;
   bool listed = false;
-  const LayoutPosts found = ForEachLayoutPost(layout.Posts, page, [&](LayoutPost&& post, std::size_t) {
+  const posts::LayoutPosts found = posts::ForEachLayoutPost(layout.Posts, page, [&](posts::LayoutPost&& post, std::size_t) {
     listed = true;
     for (std::size_t cell = 0; cell < post.Cells.size(); ++cell) {
       if (cell > 0) out += '\t';
-      watch::AppendTabSeparatedCell(out, post.Cells[cell]);
+      posts::AppendTabSeparatedCell(out, post.Cells[cell]);
     }
     out += '\n';
     if (out.size() >= kPieceBytes) {
@@ -98,14 +98,14 @@ int PrintLayoutPosts(const watch::Layout& layout, std::string_view page) {
   if (!found.Ran) {
     console.ShowMessageBox(FetchFailedMessage(), kMessageBoxErrorStyle);
     if (!found.Failure.empty()) {
-      std::fprintf(stderr, "velthorn-cli posts: %s\n", watch::SafeText(TextToUtf8(found.Failure)).c_str());
+      std::fprintf(stderr, "velthorn-cli posts: %s\n", posts::SafeText(TextToUtf8(found.Failure)).c_str());
     }
     return 1;
   }
   if (!listed) {
     console.ShowMessageBox(NoPostsMessage(), kMessageBoxErrorStyle);
-    const std::string hint = watch::NoPostsHint(layout, Text(page));
-    if (!hint.empty()) std::fprintf(stderr, "velthorn-cli posts: %s\n", watch::SafeText(hint).c_str());
+    const std::string hint = posts::NoPostsHint(layout, Text(page));
+    if (!hint.empty()) std::fprintf(stderr, "velthorn-cli posts: %s\n", posts::SafeText(hint).c_str());
     return 1;
   }
   return 0;
@@ -143,10 +143,10 @@ int RunPostsCommand(const Arguments& arguments) {
       ->check(WholeNumber(1, kMostThreads, "threads"));
   if (std::optional<int> status = commandLine.Parse(arguments)) return *status;
   if (threads) engine::SetSearchThreads(static_cast<unsigned>(*threads));
-  std::optional<watch::Layout> layout;
+  std::optional<posts::Layout> layout;
   if (layoutName) {
     std::string problem;
-    layout = watch::LoadLayout(*layoutName, problem);
+    layout = posts::LoadLayout(*layoutName, problem);
     if (!layout) {
       std::fprintf(stderr, "velthorn-cli posts: %s\n", problem.c_str());
       return 2;
@@ -164,13 +164,13 @@ int RunPostsCommand(const Arguments& arguments) {
   // zero byte, as the window's page text does.
   std::string_view text = page.Bytes();
   Text recoded;
-  const SavedPageDecoding decoding =
-      DecodeSavedPage(text, charset ? std::optional<Text>(TextFromUtf8(*charset)) : std::nullopt, recoded);
-  if (decoding == SavedPageDecoding::Refused) {
+  const posts::SavedPageDecoding decoding =
+      posts::DecodeSavedPage(text, charset ? std::optional<Text>(TextFromUtf8(*charset)) : std::nullopt, recoded);
+  if (decoding == posts::SavedPageDecoding::Refused) {
     return commandLine.UsageError("--charset takes the name of a charset the page can be read in, not '" + *charset +
                                   "'");
   }
-  if (decoding == SavedPageDecoding::Recoded) text = recoded;
+  if (decoding == posts::SavedPageDecoding::Recoded) text = recoded;
   text = text.substr(0, FirstZeroByte(text));
   if (layout) return PrintLayoutPosts(*layout, text);
 
@@ -178,7 +178,7 @@ int RunPostsCommand(const Arguments& arguments) {
   ScopedWindowOperations installed(list);
   const bool listed = ShowPosts(text) > 0;
   list.Flush();
-  if (!listed) SayWhichLayoutToTry(watch::kDefaultLayoutName, text);
+  if (!listed) SayWhichLayoutToTry(posts::kDefaultLayoutName, text);
   return listed ? 0 : 1;
 }
 

@@ -7,7 +7,7 @@
 #include "engine/worker_pool.h"
 #include "engine/search_threads.h"
 #include "text/utf8.h"
-#include "watch/tab_separated.h"
+#include "posts/tab_separated.h"
 #include "winapi/com/ansi_string.h"
 
 namespace velthorn::cli {
@@ -26,8 +26,8 @@ constexpr std::size_t kRoomForLastCell = 4096;
 // A cell from the engine's units: the units themselves where their text would give them back,
 // else what the cell's text shows (a euro sign, a replaced byte, ...).
 void AppendUnitsCell(std::string& out, std::u16string_view units) {
-  if (!watch::AppendTabSeparatedUnitsIf(out, units, &com::AnsiKeepsUnit)) {
-    watch::AppendTabSeparatedCell(out, TextToUtf8(com::AnsiFromString(units)));
+  if (!posts::AppendTabSeparatedUnitsIf(out, units, &com::AnsiKeepsUnit)) {
+    posts::AppendTabSeparatedCell(out, TextToUtf8(com::AnsiFromString(units)));
   }
 }
 
@@ -64,7 +64,7 @@ void StreamedRows::SetText(std::size_t column, const Text& text) {
   if (rowStarts_.empty()) return;
   Cell& cell = CellOf(column);
   const std::size_t before = texts_.size();
-  watch::AppendTabSeparatedCell(texts_, TextToUtf8(text));
+  posts::AppendTabSeparatedCell(texts_, TextToUtf8(text));
   cell = Cell{static_cast<std::uint32_t>(before), static_cast<std::uint32_t>(texts_.size() - before), true};
 }
 

@@ -9,8 +9,8 @@
 #include <cerrno>
 
 #include "text/utf8.h"
-#include "watch/safe_text.h"
-#include "watch/tab_separated.h"
+#include "posts/safe_text.h"
+#include "posts/tab_separated.h"
 
 namespace velthorn::watch {
 
@@ -64,7 +64,7 @@ TableCell ShownInTable(const std::string& utf8) {
     end += Utf8CharacterBytes(static_cast<unsigned char>(utf8[end]));
   }
   end = std::min(end, utf8.size());
-  const std::string safe = SafeText(std::string_view(utf8).substr(0, end));
+  const std::string safe = posts::SafeText(std::string_view(utf8).substr(0, end));
   const Text start = TextFromUtf8(safe);
   if (end == utf8.size() && start.size() <= kMaxTableCellColumns) return {safe, start.size()};
   static const std::size_t kEllipsisColumns = TextFromUtf8(kEllipsis).size();
@@ -83,7 +83,7 @@ void WriteTable(Output& output, const ThreadReport& report) {
   rows.reserve(report.Posts.size() + 1);
   rows.push_back({});
   for (std::size_t column = 0; column < columns; ++column) rows[0][column] = ShownInTable(kColumnCaptions[column]);
-  for (const Post& post : report.Posts) {
+  for (const posts::Post& post : report.Posts) {
     std::array<TableCell, 4>& row = rows.emplace_back();
     for (std::size_t column = 0; column < columns; ++column) row[column] = ShownInTable(post.Cells[column]);
   }
@@ -91,7 +91,7 @@ void WriteTable(Output& output, const ThreadReport& report) {
   for (const auto& row : rows) {
     for (std::size_t column = 0; column < columns; ++column) widths[column] = std::max(widths[column], row[column].Columns);
   }
-  output.Write("thread " + std::to_string(report.Number) + ": " + SafeText(report.LastPageAddress) + "\n");
+  output.Write("thread " + std::to_string(report.Number) + ": " + posts::SafeText(report.LastPageAddress) + "\n");
   std::string line;
   for (std::size_t index = 0; index < rows.size(); ++index) {
     line = "  ";
@@ -114,11 +114,11 @@ void WriteTable(Output& output, const ThreadReport& report) {
 
 void WriteTabSeparated(Output& output, const ThreadReport& report) {
   std::string line;
-  for (const Post& post : report.Posts) {
+  for (const posts::Post& post : report.Posts) {
     line = std::to_string(report.Number);
     for (const std::string& cell : post.Cells) {
       line += '\t';
-      AppendTabSeparatedCell(line, cell);
+      posts::AppendTabSeparatedCell(line, cell);
     }
     line += '\n';
     output.Write(line);
@@ -127,7 +127,7 @@ void WriteTabSeparated(Output& output, const ThreadReport& report) {
 
 Json ThreadObject(const ThreadReport& report) {
   Json posts = Json::array();
-  for (const Post& post : report.Posts) posts.push_back(post.Cells);
+  for (const posts::Post& post : report.Posts) posts.push_back(post.Cells);
   return {{"thread", report.Number},
           {"address", report.Address},
           {"lastPageAddress", report.LastPageAddress},

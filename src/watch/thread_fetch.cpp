@@ -11,10 +11,10 @@
 #include "http/web_request.h"
 #include "text/utf8.h"
 #include "watch/fetch_window.h"
-#include "watch/layout_hints.h"
+#include "posts/layout_hints.h"
 #include "watch/login_page.h"
-#include "watch/page_posts.h"
-#include "watch/page_rules.h"
+#include "posts/page_posts.h"
+#include "posts/page_rules.h"
 #include "watch/shown_address.h"
 
 namespace velthorn::watch {
@@ -67,7 +67,7 @@ std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* c
 }
 
 // Reads one page into `read`; on failure gives what went wrong.
-std::string ReadPage(const Layout& layout, bool windowsWay, WatchCookies* cookies, const Text& address,
+std::string ReadPage(const posts::Layout& layout, bool windowsWay, WatchCookies* cookies, const Text& address,
                      PageRead& read, std::string& title) {
   read.Address = ShownAddressOf(address);
   Text status;
@@ -77,11 +77,11 @@ std::string ReadPage(const Layout& layout, bool windowsWay, WatchCookies* cookie
     return problem;
   }
   Text message;
-  read.Posts = PagePosts(layout, page, message);
-  title = PageTitle(page);
+  read.Posts = posts::PagePosts(layout, page, message);
+  title = posts::PageTitle(page);
   if (read.Posts.empty()) {
     // A page of a forum that another layout reads is no login page; it is the layout's to tell.
-    const std::string hint = NoPostsHint(layout, page);
+    const std::string hint = posts::NoPostsHint(layout, page);
     if (const std::string login = LoginRequiredReason(location, page); hint.empty() && !login.empty()) return login;
     std::string problem = "no posts";
     if (!IsSuccessStatus(status)) problem += " (HTTP " + TextToUtf8(status) + ")";
@@ -104,7 +104,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   }
   // The window's way, unless a layout says otherwise: the first page by the plain GET of the
   // start-up; other layouts read it through WebRequest as every other page, charset and all.
-  const Layout& layout = thread.PageLayout ? *thread.PageLayout : *BuiltInLayout(kDefaultLayoutName);
+  const posts::Layout& layout = thread.PageLayout ? *thread.PageLayout : *posts::BuiltInLayout(posts::kDefaultLayoutName);
   WatchCookies* cookies = thread.Cookies.get();
   // The start-up download takes no cookies: with them the first page comes through WebRequest.
   const bool windowsWay = thread.PageLayout == nullptr && cookies == nullptr;
@@ -128,7 +128,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
       return fetch;
     }
   }
-  const LastPageFound last = FindLastPage(layout, thread.Address, firstPage);
+  const posts::LastPageFound last = posts::FindLastPage(layout, thread.Address, firstPage);
   if (last.OverlongMarker > 0) {
     fetch.Error = "first page " + fetch.Address + ": its page marker (the text between \"< \" and \"){\") is " +
                   std::to_string(last.OverlongMarker) + " bytes long, too long for a page number";
@@ -138,9 +138,9 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   fetch.LastPageAddress = ShownAddressOf(lastPageAddress);
   fetch.LastPage = last.Number;
   if (!fetch.LastPage && lastPageAddress == thread.Address) fetch.LastPage = 1;  // the first page is the last
-  const std::string markerHint = last.Number ? std::string() : MissingMarkerHint(layout, firstPage);
+  const std::string markerHint = last.Number ? std::string() : posts::MissingMarkerHint(layout, firstPage);
   if (!markerHint.empty()) fetch.Warnings.push_back(markerHint);
-  if (const std::string hint = OnePageAddressHint(layout, thread.Address); !hint.empty()) {
+  if (const std::string hint = posts::OnePageAddressHint(layout, thread.Address); !hint.empty()) {
     fetch.Warnings.push_back(hint);
   }
 
@@ -150,7 +150,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   std::vector<std::pair<Text, std::optional<long long>>> addresses;
   if (previousLastPage && fetch.LastPage && *previousLastPage < *fetch.LastPage) {
     // An address without a page number in it names the same page whatever the number.
-    const std::optional<Text> from = PageAddress(layout, thread.Address, *previousLastPage);
+    const std::optional<Text> from = posts::PageAddress(layout, thread.Address, *previousLastPage);
     if (from && *from != lastPageAddress) {
       // Counted up to the last page to read, never past it: the numbers may reach the top of
       // their range.
@@ -159,7 +159,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
       for (long long number = *previousLastPage;; ++number) {
         addresses.emplace_back(number == *fetch.LastPage
                                    ? lastPageAddress
-                                   : PageAddress(layout, thread.Address, number).value_or(lastPageAddress),
+                                   : posts::PageAddress(layout, thread.Address, number).value_or(lastPageAddress),
                                number);
         if (number == last) break;
       }

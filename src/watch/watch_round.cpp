@@ -30,11 +30,11 @@ nlohmann::ordered_json FailureAlert(const ThreadFetch& fetch, const char* state,
 
 // The address of the page each reported post stands on. The posts are those of the pages in
 // page order, some left out (known before, or filtered), so one walk over the pages finds them.
-std::vector<std::string> PagesOfPosts(const ThreadFetch& fetch, const std::vector<Post>& posts) {
+std::vector<std::string> PagesOfPosts(const ThreadFetch& fetch, const std::vector<posts::Post>& posts) {
   std::vector<std::string> pages;
   auto page = fetch.Pages.begin();
   std::size_t index = 0;  // the next post of *page to look at
-  for (const Post& post : posts) {
+  for (const posts::Post& post : posts) {
     while (page != fetch.Pages.end() && (index == page->Posts.size() || page->Posts[index] != post)) {
       if (index == page->Posts.size()) {
         ++page;
@@ -63,8 +63,8 @@ bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fet
     const ThreadReport& report = reports[thread];
     const std::vector<std::string> pages = PagesOfPosts(fetches[thread], report.Posts);
     for (std::size_t index = 0; index < report.Posts.size(); ++index) {
-      const Post& post = report.Posts[index];
-      const PostCells& cells = post.Cells;
+      const posts::Post& post = report.Posts[index];
+      const posts::PostCells& cells = post.Cells;
       entries.push_back({FeedEntryId(report.Address, post.Id),
                          FeedEntryTitle(report.Title.empty() ? report.Address : report.Title, cells[1]), pages[index],
                          now, cells[1],
@@ -134,7 +134,7 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
       after = std::move(read);
       changed = true;
       if (session.Filter.Any()) {
-        std::erase_if(report.Posts, [&](const Post& post) { return !PassesFilter(session.Filter, post.Cells); });
+        std::erase_if(report.Posts, [&](const posts::Post& post) { return !PassesFilter(session.Filter, post.Cells); });
       }
       result.NewPosts += report.Posts.size();
     }

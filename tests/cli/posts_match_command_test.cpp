@@ -17,7 +17,7 @@
 #include "support/cli_process.h"
 #include "text/utf8.h"
 #include "engine/regexp_line_parts.h"
-#include "watch/tab_separated.h"
+#include "posts/tab_separated.h"
 #include "winapi/com/ansi_string.h"
 
 namespace {
@@ -113,7 +113,7 @@ TEST(PostsCommand, EveryCellIsWhatItsTextGives) {
   for (const std::string& cell : cells) {
     page += "<div id=\"a\" class=\"b\">" + cell + "&nbsp;&nbsp;" + cell + " - x" + separator + cell + "</div>\n";
     std::string printed;
-    velthorn::watch::AppendTabSeparatedCell(printed,
+    velthorn::posts::AppendTabSeparatedCell(printed,
                                             velthorn::TextToUtf8(com::AnsiFromString(com::StringFromAnsi(cell))));
     expected += printed + "\t" + printed + "\tx\t" + printed + "\n";
   }

@@ -1,11 +1,11 @@
 // A Discuz! page is told by its generator line or its post markup, which every stock board
 // writes.
-#include "watch/layout_hints.h"
+#include "posts/layout_hints.h"
 
 #include "text/text_operations.h"
-#include "watch/page_rules.h"
+#include "posts/page_rules.h"
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 namespace {
 
@@ -38,4 +38,4 @@ std::string OnePageAddressHint(const Layout& used, const Text& firstAddress) {
          "page's address with -1 in place of its page number, as in thread-1202-1.html)";
 }
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

@@ -2,7 +2,7 @@
 // (tests/regex/pages, made by tests/fixtures/discuz_forum.py with the rows they must give),
 // the window's layout giving what ShowPosts gives, and the rules for the last page and the
 // address of a page.
-#include "watch/layout.h"
+#include "posts/layout.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include "support/recording_window.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"
-#include "watch/layout_hints.h"
-#include "watch/page_rules.h"
+#include "posts/layout_hints.h"
+#include "posts/page_rules.h"
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 namespace {
 
 std::string ReadFile(const std::string& name) {
@@ -149,9 +149,9 @@ TEST(PageRules, TheWindowsLayoutFindsTheLastPageAsTheWindowDoes) {
 }
 
 }  // namespace
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 namespace {
 
 TEST(LayoutHints, NameTheLayoutToTryInsteadOfGuessing) {
@@ -173,4 +173,4 @@ TEST(LayoutHints, NameTheLayoutToTryInsteadOfGuessing) {
 }
 
 }  // namespace
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "seams/text_types.h"
-#include "watch/layout.h"
-#include "watch/post.h"
+#include "posts/layout.h"
+#include "posts/post.h"
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 // The posts in page order. None when the page holds no post; then `message` is what the
 // window shows for that page ("获取失败，请检查网址是否有误！数量：0", code page 936).
@@ -22,4 +22,4 @@ std::vector<Post> PagePosts(const Layout& layout, const Text& page, Text& messag
 // (an empty id) the post's time cell.
 std::string PostIdAt(const Text& page, std::size_t matchStart, const PostCells& cells);
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

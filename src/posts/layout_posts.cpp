@@ -1,6 +1,6 @@
 // One RegexObject per page; the multiline switch stays off as ShowPosts has it, so "^" and
 // "$" mean the page's ends in every layout.
-#include "regex/layout_posts.h"
+#include "posts/layout_posts.h"
 
 #include "regex/regex_object.h"
 #include "regex/show_posts.h"
@@ -8,7 +8,7 @@
 #include "text/utf8.h"
 #include "winapi/com/ansi_string.h"
 
-namespace velthorn {
+namespace velthorn::posts {
 
 namespace {
 
@@ -76,4 +76,4 @@ LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText)
   return found;
 }
 
-}  // namespace velthorn
+}  // namespace velthorn::posts

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "seams/text_types.h"
-#include "watch/layout.h"
+#include "posts/layout.h"
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 // The longest page marker (the text between "< " and "){") put into an address: a page
 // number has a few digits, and no forum serves an address with kilobytes in their place.
@@ -40,4 +40,4 @@ std::string PageTitle(const Text& page);
 // The highest number the pager rule finds on a page; none when it finds none.
 std::optional<long long> PagerNumber(const PagerRule& pager, const Text& page);
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

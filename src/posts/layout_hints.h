@@ -5,9 +5,9 @@
 #include <string>
 
 #include "seams/text_types.h"
-#include "watch/layout.h"
+#include "posts/layout.h"
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 // A first page without the layout's last-page sign but with another built-in layout's pager:
 // "the first page has no "< N){" marker but a Discuz! pager of 12 pages: try --layout discuz".
@@ -22,4 +22,4 @@ std::string NoPostsHint(const Layout& used, const Text& page);
 // watched as one page, and this says where the page number goes. Empty when it has one.
 std::string OnePageAddressHint(const Layout& used, const Text& firstAddress);
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

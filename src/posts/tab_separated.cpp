@@ -1,12 +1,12 @@
 // The escapes of a tab-separated cell: the four that keep a post on one line, and those of
 // safe_text.h for the other control characters.
-#include "watch/tab_separated.h"
+#include "posts/tab_separated.h"
 
 #include <cstdint>
 
-#include "watch/safe_text.h"
+#include "posts/safe_text.h"
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 namespace {
 
@@ -110,4 +110,4 @@ void AppendTabSeparatedUnits(std::string& out, std::u16string_view units) {
   AppendTabSeparatedUnitsIf(out, units, nullptr);
 }
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

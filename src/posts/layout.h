@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "regex/layout_posts.h"
+#include "posts/layout_posts.h"
 #include "seams/text_types.h"
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 // The pager of a first page: the highest number that `Numbers` (its first group with text)
 // finds inside the parts of the page that `Area` matches, or in the whole page without one.
@@ -46,4 +46,4 @@ const Layout* BuiltInLayout(std::string_view name);
 // "velthorn, discuz": for messages.
 std::string BuiltInLayoutNames();
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

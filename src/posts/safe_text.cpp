@@ -1,11 +1,11 @@
 // The escapes are made once, in a table by character; UTF-8 is walked character by character
 // only to find C1 controls and bytes that belong to no character.
-#include "watch/safe_text.h"
+#include "posts/safe_text.h"
 
 #include <array>
 #include <cstdio>
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::string SafeText(std::string_view utf8) {
   return out;
 }
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

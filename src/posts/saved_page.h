@@ -7,7 +7,7 @@
 
 #include "seams/text_types.h"
 
-namespace velthorn {
+namespace velthorn::posts {
 
 enum class SavedPageDecoding {
   AsItStands,  // code page 936 already: the text is the bytes up to the first zero byte
@@ -20,4 +20,4 @@ enum class SavedPageDecoding {
 // With it, that charset whatever the page declares.
 SavedPageDecoding DecodeSavedPage(std::string_view bytes, const std::optional<Text>& charset, Text& recoded);
 
-}  // namespace velthorn
+}  // namespace velthorn::posts

@@ -1,13 +1,13 @@
 // The escapes of a tab-separated cell, from UTF-8 and straight from UTF-16 units: the two
 // give the same bytes, around the conversion's buffer too, and a lone surrogate becomes
 // U+FFFD.
-#include "watch/tab_separated.h"
+#include "posts/tab_separated.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 namespace {
 
 std::string FromUnits(std::u16string_view units) {
@@ -89,4 +89,4 @@ TEST(TabSeparatedCell, UnitsThatMustPassATestAreWrittenWholeOrNotAtAll) {
 }
 
 }  // namespace
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

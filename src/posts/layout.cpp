@@ -4,11 +4,11 @@
 // <em id="authorpostonP">发表于 …</em>, inside <span title="TIME"> where the page shows a
 // relative time; the text is <td class="t_f" id="postmessage_P">, or <div class="locked">
 // for a blocked post. Each gap crosses line breaks, as a post spans many lines.
-#include "watch/layout.h"
+#include "posts/layout.h"
 
 #include "text/utf8.h"
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 namespace {
 
@@ -58,4 +58,4 @@ const Layout* BuiltInLayout(std::string_view name) {
 
 std::string BuiltInLayoutNames() { return std::string(kDefaultLayoutName) + ", discuz"; }
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 // The four cells in UTF-8, in the order of the window's columns.
 using PostCells = std::array<std::string, 4>;
@@ -20,4 +20,4 @@ struct Post {
   bool operator==(const Post&) const = default;
 };
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

@@ -1,12 +1,12 @@
 // Control characters shown escaped: in messages and the table (SafeText) and in tab-separated
 // cells, whether a cell comes as UTF-8 or as the engine's UTF-16 units.
-#include "watch/safe_text.h"
+#include "posts/safe_text.h"
 
 #include <gtest/gtest.h>
 
-#include "watch/tab_separated.h"
+#include "posts/tab_separated.h"
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 namespace {
 
 struct Shown {
@@ -59,4 +59,4 @@ TEST(TabSeparatedUnits, AreEscapedAsTheirUtf8Is) {
 }
 
 }  // namespace
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

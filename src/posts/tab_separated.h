@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 // The escape of a byte of a UTF-8 cell below 0x80 ("\\t", "\\n", "\\r", "\\\\", "\\x1b" for
 // ESC and the other controls), or null for a byte that stands for itself. In UTF-8 no byte of
@@ -25,4 +25,4 @@ void AppendTabSeparatedUnits(std::string& out, std::u16string_view units);
 // that writes such cells as they are and the others some other way.
 bool AppendTabSeparatedUnitsIf(std::string& out, std::u16string_view units, bool (*keeps)(char16_t unit));
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

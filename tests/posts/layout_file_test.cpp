@@ -1,13 +1,13 @@
 // Layout files of the user's: one that describes a forum finds its posts and pages; every
 // kind of mistake is refused with the key (or line) at fault named.
-#include "watch/layout_file.h"
+#include "posts/layout_file.h"
 
 #include <gtest/gtest.h>
 
 #include "text/utf8.h"
-#include "watch/page_rules.h"
+#include "posts/page_rules.h"
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 namespace {
 
 constexpr const char* kForumLayout =
@@ -104,4 +104,4 @@ TEST(LayoutFile, ABuiltInNameOrAFile) {
 }
 
 }  // namespace
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

@@ -1,11 +1,11 @@
 // The charset step's own routines, with a RegexObject of its own alive through the recoding,
 // as in WebRequest, so that COM is initialised for both on this thread.
-#include "http/saved_page.h"
+#include "posts/saved_page.h"
 
 #include "http/charset_step.h"
 #include "regex/regex_object.h"
 
-namespace velthorn {
+namespace velthorn::posts {
 
 namespace {
 constexpr std::size_t kCharsetSearchBytes = 1024;
@@ -30,4 +30,4 @@ SavedPageDecoding DecodeSavedPage(std::string_view bytes, const std::optional<Te
   return SavedPageDecoding::Recoded;
 }
 
-}  // namespace velthorn
+}  // namespace velthorn::posts

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 // The escape that shows a control character, for each character below 0x80: "\\x1b" for ESC
 // and the other C0 controls and DEL, "\\r" for a carriage return; null for a character that
@@ -19,4 +19,4 @@ void AppendSafeText(std::string& out, std::string_view utf8);
 
 std::string SafeText(std::string_view utf8);
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

@@ -12,7 +12,7 @@
 
 #include "seams/text_types.h"
 
-namespace velthorn {
+namespace velthorn::posts {
 
 enum class CellCleanup {
   AsFound,    // the group's text as the engine gives it, as the window shows it
@@ -57,4 +57,4 @@ LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText)
 LayoutPosts ForEachLayoutPost(const PostLayout& layout, std::string_view pageText,
                               const std::function<void(LayoutPost&& post, std::size_t posts)>& take);
 
-}  // namespace velthorn
+}  // namespace velthorn::posts

@@ -1,7 +1,7 @@
 // The window's layout keeps the window's own routines (app/last_page.h), so that watch and
 // the window always agree on a thread's last page; other layouts run their patterns through
 // RegexObject.
-#include "watch/page_rules.h"
+#include "posts/page_rules.h"
 
 #include <charconv>
 #include <string>
@@ -12,7 +12,7 @@
 #include "text/text_operations.h"
 #include "text/utf8.h"
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 namespace {
 
@@ -118,4 +118,4 @@ LastPageFound FindLastPage(const Layout& layout, const Text& firstAddress, const
   return found;
 }
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "watch/layout.h"
+#include "posts/layout.h"
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 // The largest layout file read.
 inline constexpr std::size_t kMaxLayoutFileBytes = std::size_t{1} << 20;
@@ -22,4 +22,4 @@ std::optional<Layout> ParseLayoutFile(std::string_view bytes, const std::string&
 // reason in `problem`.
 std::optional<Layout> LoadLayout(const std::string& nameOrFile, std::string& problem);
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

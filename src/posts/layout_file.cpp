@@ -2,7 +2,7 @@
 // key is an error rather than a layout that silently finds nothing. Patterns are tried on
 // an empty page once, so that one that does not compile is named here and not at the first
 // fetch.
-#include "watch/layout_file.h"
+#include "posts/layout_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,7 +17,7 @@
 #include "winapi/com/ansi_string.h"
 #include "winapi/profile/to_code_page_936.h"
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 namespace {
 
@@ -266,4 +266,4 @@ std::optional<Layout> LoadLayout(const std::string& nameOrFile, std::string& pro
   return layout;
 }
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts

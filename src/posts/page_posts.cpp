@@ -1,15 +1,15 @@
 // The window's post pattern runs exactly as ShowPosts runs it (its layout), so the cells are
 // the window's; the match positions, which the list never needed, give each post its id.
 // Other layouts name the group of their id.
-#include "watch/page_posts.h"
+#include "posts/page_posts.h"
 
 #include <cstdint>
 
-#include "regex/layout_posts.h"
+#include "posts/layout_posts.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::vector<Post> PagePosts(const Layout& layout, const Text& page, Text& messag
   return posts;
 }
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts
