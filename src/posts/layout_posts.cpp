@@ -1,9 +1,13 @@
-// One RegexObject per page; the multiline switch stays off as ShowPosts has it, so "^" and
-// "$" mean the page's ends in every layout.
+// The run is the one the RegExp class makes for ShowPosts (engine::FindMatches over the page
+// decoded once into shared UTF-16 units, the quote markers replaced first), so a layout's
+// posts are those the window would list; only the reading differs: the cells come straight
+// from the match offsets, without an object or a Variant per cell.
 #include "posts/layout_posts.h"
 
+#include "engine/regexp_matcher.h"
 #include "regex/regex_object.h"
 #include "regex/show_posts.h"
+#include "regex/subject_offsets.h"
 #include "text/markup_text.h"
 #include "text/utf8.h"
 #include "winapi/com/ansi_string.h"
@@ -12,21 +16,12 @@ namespace velthorn::posts {
 
 namespace {
 
-// The UTF-8 of the first of `groups` whose text is not empty. Where code page 936 keeps every
-// unit of a group, its text holds those very characters, so they go to UTF-8 straight from the
-// engine's units; otherwise through the text, as the window would show it. A page with one
-// huge cell then holds it once in UTF-16 and once in UTF-8, not in code page 936 and UTF-16
-// again as well.
-std::string FirstGroupWithText(RegexObject& posts, std::int32_t match, const std::vector<int>& groups) {
-  for (const int group : groups) {
-    const com::Variant value = posts.SubMatchString(match, group);
-    const std::u16string_view units = value.AsStringView();
-    if (units.empty()) continue;
-    if (com::AnsiKeepsString(units)) return UnitsToUtf8(units);
-    const Text text = com::AnsiFromString(units);
-    if (!text.empty()) return TextToUtf8(text);
-  }
-  return {};
+engine::MatchOptions OptionsOf(const PostLayout& layout) {
+  engine::MatchOptions options;
+  options.IgnoreCase = !layout.CaseSensitive;
+  options.Multiline = false;
+  options.Global = true;
+  return options;
 }
 
 }  // namespace
@@ -42,37 +37,71 @@ const PostLayout& WindowPostLayout() {
   return layout;
 }
 
-LayoutPosts ForEachLayoutPost(const PostLayout& layout, std::string_view pageText,
-                              const std::function<void(LayoutPost&& post, std::size_t posts)>& take) {
-  LayoutPosts found;
-  RegexObject posts;
-  found.Ran = posts.Create(layout.Pattern, pageText, layout.CaseSensitive, /*MultilineMode=*/false,
-                           /*FindAll=*/true, layout.QuoteMarker);
-  if (!found.Ran) {
-    found.Failure = posts.FailureReason();
-    return found;
+PageMatches::PageMatches(PostLayout layout, std::string_view pageText) : layout_(std::move(layout)) {
+  const Text pattern = layout_.QuoteMarker ? ReplaceQuoteMarkers(layout_.Pattern) : layout_.Pattern;
+  std::u16string failure;
+  results_ = engine::FindMatches(com::StringFromAnsi(pattern), OptionsOf(layout_), com::SharedStringFromAnsi(pageText),
+                                 failure);
+  if (!results_) failure_ = com::AnsiFromString(failure);
+}
+
+std::u16string_view PageMatches::GroupUnits(const engine::MatchResults::Match& match, int group) const {
+  if (group < 1 || group > results_->GroupCount() || !match.Participated(group)) return {};
+  return results_->Subject().substr(match.Start(group), match.End(group) - match.Start(group));
+}
+
+std::string PageMatches::FirstGroupWithText(std::size_t post, const std::vector<int>& groups, std::size_t& block) const {
+  const engine::MatchResults::Match match = results_->At(post, block);
+  for (const int group : groups) {
+    const std::u16string_view units = GroupUnits(match, group);
+    if (units.empty()) continue;
+    if (com::AnsiKeepsString(units)) return UnitsToUtf8(units);
+    const Text text = com::AnsiFromString(units);
+    if (!text.empty()) return TextToUtf8(text);
   }
-  const std::int32_t matches = posts.MatchCount();
-  for (std::int32_t match = 1; match <= matches; ++match) {
-    LayoutPost post;
-    post.Position = posts.MatchStart(match);
-    for (std::size_t cell = 0; cell < kPostCells; ++cell) {
-      std::string text = FirstGroupWithText(posts, match, layout.CellGroups[cell]);
-      post.Cells[cell] = layout.Cleanups[cell] == CellCleanup::PlainText ? MarkupAsPlainText(text) : std::move(text);
-    }
-    post.Id = MarkupAsPlainText(FirstGroupWithText(posts, match, layout.IdGroups));
-    take(std::move(post), static_cast<std::size_t>(matches));
+  return {};
+}
+
+std::u16string_view PageMatches::CellUnits(std::size_t post, std::size_t cell, std::size_t& block) const {
+  const engine::MatchResults::Match match = results_->At(post, block);
+  for (const int group : layout_.CellGroups[cell]) {
+    if (const std::u16string_view units = GroupUnits(match, group); !units.empty()) return units;
   }
-  return found;
+  return {};
+}
+
+std::string PageMatches::CellText(std::size_t post, std::size_t cell, std::size_t& block) const {
+  std::string text = FirstGroupWithText(post, layout_.CellGroups[cell], block);
+  return layout_.Cleanups[cell] == CellCleanup::PlainText ? MarkupAsPlainText(text) : text;
+}
+
+std::string PageMatches::Id(std::size_t post, std::size_t& block) const {
+  return MarkupAsPlainText(FirstGroupWithText(post, layout_.IdGroups, block));
+}
+
+std::size_t PageMatches::StartUnits(std::size_t post, std::size_t& block) const {
+  return results_->At(post, block).Start(0);
+}
+
+std::shared_ptr<const engine::UnitString> PageMatches::Subject() const {
+  return results_ ? results_->SharedSubject() : nullptr;
 }
 
 LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText) {
-  std::vector<LayoutPost> kept;
-  LayoutPosts found = ForEachLayoutPost(layout, pageText, [&](LayoutPost&& post, std::size_t posts) {
-    if (kept.empty()) kept.reserve(posts);
-    kept.push_back(std::move(post));
-  });
-  found.Posts = std::move(kept);
+  const PageMatches matches(layout, pageText);
+  LayoutPosts found;
+  found.Ran = matches.Ran();
+  found.Failure = matches.Failure();
+  SubjectOffsets offsets;
+  offsets.Reset(matches.Subject());
+  found.Posts.reserve(matches.Count());
+  std::size_t block = 0;
+  for (std::size_t index = 0; index < matches.Count(); ++index) {
+    LayoutPost& post = found.Posts.emplace_back();
+    for (std::size_t cell = 0; cell < kPostCells; ++cell) post.Cells[cell] = matches.CellText(index, cell, block);
+    post.Id = matches.Id(index, block);
+    post.Position = offsets.ByteOffset(matches.StartUnits(index, block));
+  }
   return found;
 }
 

@@ -1,15 +1,17 @@
-// The posts of a page as a layout finds them: one pattern of the RegExp dialect over the
-// page, the groups that give each of the four cells and the post's id, and each cell's
-// clean-up. The window's own pattern is one such layout (WindowPostLayout).
+// The posts of a page as a layout finds them: one pattern of the RegExp dialect run once over
+// the page by the matching engine, the groups that give each of the four cells and the post's
+// id, and each cell's clean-up. Every reader of posts starts here (the posts command's rows,
+// watch's posts); the window's own pattern is one such layout (WindowPostLayout).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/regexp_match_results.h"
 #include "seams/text_types.h"
 
 namespace velthorn::posts {
@@ -36,6 +38,49 @@ struct PostLayout {
 // The window's pattern, options and cells exactly as ShowPosts runs them; no id.
 const PostLayout& WindowPostLayout();
 
+// The layout's pattern run over a page, as ShowPosts runs the window's: letter case as the
+// layout says, the multiline switch off (so "^" and "$" mean the page's ends), every match.
+// The cells are read from the match offsets when asked for, as stretches of the subject the
+// engine searched; nothing is copied per post. Only read once made, so that the posts can be
+// read on several threads at once.
+class PageMatches {
+ public:
+  // The page text is code page 936 and only read.
+  PageMatches(PostLayout layout, std::string_view pageText);
+
+  // False: the pattern did not run, and Failure() says why (code page 936) as the engine did.
+  bool Ran() const { return results_ != nullptr; }
+  const Text& Failure() const { return failure_; }
+  // The posts, in page order.
+  std::size_t Count() const { return results_ ? results_->MatchCount() : 0; }
+  const PostLayout& Layout() const { return layout_; }
+
+  // Each reader below takes `block`, the place in the results that a reader going through
+  // the posts in order keeps from call to call (0 at first): the post is then found at once.
+
+  // The engine's units of the first of the cell's groups that has any (empty: none has).
+  std::u16string_view CellUnits(std::size_t post, std::size_t cell, std::size_t& block) const;
+  // The cell in UTF-8, cleaned up as the layout says: the text of the first of its groups
+  // that has any, as the window shows it (code page 936), in UTF-8; where code page 936 keeps
+  // every unit, straight from the units (a page with one huge cell then holds it once in
+  // UTF-16 and once in UTF-8, not in code page 936 and UTF-16 again as well).
+  std::string CellText(std::size_t post, std::size_t cell, std::size_t& block) const;
+  // The post's id in UTF-8, as plain text; empty when the layout names none.
+  std::string Id(std::size_t post, std::size_t& block) const;
+  // Where the post's match starts, in UTF-16 units of the subject.
+  std::size_t StartUnits(std::size_t post, std::size_t& block) const;
+  // The subject the engine searched: the page text in UTF-16 (null when the pattern did not run).
+  std::shared_ptr<const engine::UnitString> Subject() const;
+
+ private:
+  std::u16string_view GroupUnits(const engine::MatchResults::Match& match, int group) const;
+  std::string FirstGroupWithText(std::size_t post, const std::vector<int>& groups, std::size_t& block) const;
+
+  PostLayout layout_;
+  std::shared_ptr<const engine::MatchResults> results_;
+  Text failure_;
+};
+
 struct LayoutPost {
   std::array<std::string, kPostCells> Cells;  // UTF-8
   std::string Id;                             // UTF-8; empty when the layout names none
@@ -48,13 +93,7 @@ struct LayoutPosts {
   std::vector<LayoutPost> Posts;  // in page order
 };
 
-// Runs the layout's pattern over the page text (code page 936, only read).
+// Runs the layout's pattern over the page text (code page 936, only read) and keeps every post.
 LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText);
-
-// The same, handing each post to `take` in page order as it is made instead of keeping them
-// (a page of a great many posts), with the number of posts the page holds; `Posts` of the
-// result stays empty.
-LayoutPosts ForEachLayoutPost(const PostLayout& layout, std::string_view pageText,
-                              const std::function<void(LayoutPost&& post, std::size_t posts)>& take);
 
 }  // namespace velthorn::posts

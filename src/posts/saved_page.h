@@ -1,7 +1,9 @@
-// The text of a page saved to a file, decoded as WebRequest decodes a body that arrives: by
-// the charset the page declares in its first 1024 bytes, or by one the caller names.
+// The text of a page saved to a file, as the window reads a page it fetched: decoded as
+// WebRequest decodes a body that arrives, by the charset the page declares in its first 1024
+// bytes or by one the caller names, and ending at its first zero byte.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -19,5 +21,15 @@ enum class SavedPageDecoding {
 // declared charset the stream refuses leaves the page as it stands, as WebRequest does).
 // With it, that charset whatever the page declares.
 SavedPageDecoding DecodeSavedPage(std::string_view bytes, const std::optional<Text>& charset, Text& recoded);
+
+// Where the first zero byte is (the end of a page's text), npos when there is none. A large
+// page is looked through in parts side by side, so that its memory is also first read (and
+// mapped) on several threads.
+std::size_t FirstZeroByte(std::string_view bytes);
+
+// The page's text: the bytes, or `recoded` where DecodeSavedPage recodes them, up to the first
+// zero byte. None when the named charset is refused.
+std::optional<std::string_view> SavedPageText(std::string_view bytes, const std::optional<Text>& charset,
+                                              Text& recoded);
 
 }  // namespace velthorn::posts

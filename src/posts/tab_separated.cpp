@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "posts/safe_text.h"
+#include "text/utf8.h"
+#include "winapi/com/ansi_string.h"
 
 namespace velthorn::posts {
 
@@ -108,6 +110,12 @@ bool AppendTabSeparatedUnitsIf(std::string& out, std::u16string_view units, bool
 
 void AppendTabSeparatedUnits(std::string& out, std::u16string_view units) {
   AppendTabSeparatedUnitsIf(out, units, nullptr);
+}
+
+void AppendTabSeparatedUnitsAsText(std::string& out, std::u16string_view units) {
+  if (!AppendTabSeparatedUnitsIf(out, units, &com::AnsiKeepsUnit)) {
+    AppendTabSeparatedCell(out, TextToUtf8(com::AnsiFromString(units)));
+  }
 }
 
 }  // namespace velthorn::posts

@@ -25,4 +25,9 @@ void AppendTabSeparatedUnits(std::string& out, std::u16string_view units);
 // that writes such cells as they are and the others some other way.
 bool AppendTabSeparatedUnitsIf(std::string& out, std::u16string_view units, bool (*keeps)(char16_t unit));
 
+// Appends a cell of the engine's units as their text shows them (com::AnsiFromString, then
+// UTF-8: a euro sign, a replaced byte, ...), with the same escapes: in one pass from the units
+// where code page 936 keeps every one of them, as it does for most cells.
+void AppendTabSeparatedUnitsAsText(std::string& out, std::u16string_view units);
+
 }  // namespace velthorn::posts

@@ -65,9 +65,15 @@ TEST(PostsCommand, GivesTheRecordedRowsOfPagesAsServedAndMinified) {
   const bool backtrackingOnly = engine != nullptr && std::string(engine) == "backtracking";
   for (const std::string page : {"thread_page_gbk", "minified_150_divs_gbk", "minified_one_line_gbk"}) {
     if (backtrackingOnly && page != "thread_page_gbk") continue;  // PCRE2 alone is what loses these posts
-    const CliResult result = RunCli({"posts", "../regex/pages/" + page + ".html"});
-    EXPECT_EQ(result.ExitStatus, 0) << page << ": " << result.Err;
-    EXPECT_EQ(result.Out, ReadFile("../regex/pages/" + page + ".rows.tsv")) << page;
+    // The window's layout by default and by name.
+    for (const std::vector<std::string>& layout : {std::vector<std::string>{}, {"--layout", "velthorn"}}) {
+      std::vector<std::string> arguments{"posts"};
+      arguments.insert(arguments.end(), layout.begin(), layout.end());
+      arguments.push_back("../regex/pages/" + page + ".html");
+      const CliResult result = RunCli(arguments);
+      EXPECT_EQ(result.ExitStatus, 0) << page << ": " << result.Err;
+      EXPECT_EQ(result.Out, ReadFile("../regex/pages/" + page + ".rows.tsv")) << page << " " << layout.size();
+    }
   }
 }
 

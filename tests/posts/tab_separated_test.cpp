@@ -1,11 +1,14 @@
 // The escapes of a tab-separated cell, from UTF-8 and straight from UTF-16 units: the two
 // give the same bytes, around the conversion's buffer too, and a lone surrogate becomes
-// U+FFFD.
+// U+FFFD; a cell of units as its text shows it gives what its text gives.
 #include "posts/tab_separated.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "text/utf8.h"
+#include "winapi/com/ansi_string.h"
 
 namespace velthorn::posts {
 namespace {
@@ -86,6 +89,35 @@ TEST(TabSeparatedCell, UnitsThatMustPassATestAreWrittenWholeOrNotAtAll) {
   EXPECT_TRUE(AppendTabSeparatedUnitsIf(out, u"a b~", +onlyPrintable));
   EXPECT_FALSE(AppendTabSeparatedUnitsIf(out, u"a\tb", +onlyPrintable));
   EXPECT_EQ(out, "a b~");
+}
+
+// Whether taken from the units or through their text in code page 936, a cell comes out as
+// that text gives it: the euro sign, a C1 control, a character the code page lacks, a lone
+// surrogate, control characters, and any of them after a long run the buffer has let go.
+TEST(TabSeparatedCell, UnitsAsTheirTextGiveWhatThatTextGives) {
+  const std::u16string lone(1, char16_t(0xDC01));
+  const std::u16string cases[] = {
+      u"",
+      u"plain\t\\ \u5C11\u9633",
+      u"\u20AC",
+      u"\u0080\u009B",
+      u"\uF8F5",
+      u"\u0E01\U0001F600",
+      u"a" + lone + u"b",
+      u"\x1b]52;\x07\x7f\r\n",
+      std::u16string(700, u'\u4E2D') + u"\u20AC\t",
+      std::u16string(700, u'x') + u"\u0E01",
+  };
+  for (const std::u16string& units : cases) {
+    std::string expected = "before|";
+    AppendTabSeparatedCell(expected, TextToUtf8(com::AnsiFromString(units)));
+    std::string out = "before|";
+    AppendTabSeparatedUnitsAsText(out, units);
+    EXPECT_EQ(out, expected) << expected.substr(0, 40);
+  }
+  std::string euro;
+  AppendTabSeparatedUnitsAsText(euro, u"\u20AC\t\u0E01");
+  EXPECT_EQ(euro, "€\\t?");
 }
 
 }  // namespace
