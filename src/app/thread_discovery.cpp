@@ -4,14 +4,12 @@
 #include "app/main_window.h"
 #include "runtime/configuration_keys.h"
 #include "seams/window_operations.h"
-#include "text/text_operations.h"
 
 namespace velthorn {
 
 namespace {
 
-// 配置.ini beside the program, as the window names a file: "\" between folder and name.
-Text ConfigFileName() { return TextConcat(Window().ProgramDirectory(), "\\", kConfigurationFileName); }
+Text ConfigFileName() { return ProgramConfigurationFileName(Window().ProgramDirectory()); }
 
 // The thread's address from the configuration, into its address box.
 void ReadConfiguredAddress(int thread, ControlId addressBox) {

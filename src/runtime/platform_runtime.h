@@ -1,10 +1,13 @@
 // The runtime operations of the platform the program is built for (program directory, INI
-// values, clock, plain GET), for front ends that bring only their own window part.
+// values, clock, plain GET), for front ends that bring only their own window part, and the
+// same operations called directly by those without a window (watch).
 #pragma once
 
 #ifdef _WIN32
 #include "runtime/win32/win32_runtime.h"
+#include "runtime/win32/wininet_http_get.h"
 #else
+#include "runtime/http_get.h"
 #include "runtime/runtime_operations.h"
 #endif
 
@@ -17,6 +20,10 @@ inline std::filesystem::path PlatformPathFromText(const Text& fileName) { return
 inline std::filesystem::path PlatformConfigurationFileToRead(const Text& fileName) {
   return Win32PathFromText(fileName);
 }
+inline Text PlatformReadIniValue(const Text& fileName, const Text& section, const Text& key) {
+  return Win32ReadIniValue(fileName, section, key);
+}
+inline ByteBuffer PlatformHttpGet(const Text& address) { return WinInetHttpGet(address); }
 #else
 using PlatformRuntimeOperations = RuntimeWindowOperations;
 inline Text PlatformProgramDirectory() { return RuntimeProgramDirectory(); }
@@ -26,5 +33,9 @@ inline std::filesystem::path PlatformPathFromText(const Text& fileName) { return
 inline std::filesystem::path PlatformConfigurationFileToRead(const Text& fileName) {
   return RuntimeConfigurationFileToRead(fileName);
 }
+inline Text PlatformReadIniValue(const Text& fileName, const Text& section, const Text& key) {
+  return RuntimeReadIniValue(fileName, section, key);
+}
+inline ByteBuffer PlatformHttpGet(const Text& address) { return HttpGet(address); }
 #endif
 }  // namespace velthorn
