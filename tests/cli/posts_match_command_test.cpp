@@ -348,6 +348,22 @@ TEST(MatchCommand, AFailedRunSaysWhyInTheErrorField) {
   EXPECT_FALSE(MatchJson({"a", "-"}, "aaa").contains("error"));
 }
 
+// The report and the replaced text come from one run of the engine: a pattern that does not
+// run says the same with --replace as in the report's error field.
+TEST(MatchCommand, ReplaceTellsTheFailureTheReportTells) {
+  const struct {
+    const char* Pattern;
+    std::string Subject;
+  } cases[] = {{"(a", "aaa"}, {"a)b", "aaa"}, {"x**", "aaa"}, {"(a+)+\\1b", std::string(5000, 'a') + "cb"}};
+  for (const auto& c : cases) {
+    const nlohmann::json report = MatchJson({c.Pattern, "-"}, c.Subject, 1);
+    const CliResult replace = RunCli({"match", c.Pattern, "-", "--replace", "x"}, c.Subject);
+    EXPECT_EQ(replace.ExitStatus, 1) << c.Pattern;
+    EXPECT_EQ(replace.Out, "") << c.Pattern;
+    EXPECT_EQ(replace.Err, "velthorn-cli match: the pattern did not run: " + report["error"].get<std::string>() + "\n");
+  }
+}
+
 TEST(MatchCommand, AReplacedTextBeyondTheOutputLimitIsRefused) {
   // 1 MiB of matches, each replaced by 300 characters: 300 MiB.
   CliResult result = RunCli({"match", "a", "-", "--replace", std::string(300, 'b')}, std::string(1 << 20, 'a'));
