@@ -30,7 +30,8 @@ int WriteReplacedText(const MatchRun& run, std::string_view subject, const Text&
     std::fprintf(stderr, "velthorn-cli match: the pattern did not run: %s\n", FailureText(failure).c_str());
     return 1;
   }
-  const std::optional<std::u16string> units = engine::ReplaceMatches(*results, com::StringFromAnsi(replacement), failure);
+  const std::optional<std::u16string> units =
+      engine::ReplaceMatches(*results, com::StringFromAnsi(replacement), failure);
   if (!units) {
     std::fprintf(stderr, "velthorn-cli match: cannot replace: %s\n", FailureText(failure).c_str());
     return 1;

@@ -50,7 +50,8 @@ std::u16string_view PageMatches::GroupUnits(const engine::MatchResults::Match& m
   return results_->Subject().substr(match.Start(group), match.End(group) - match.Start(group));
 }
 
-std::string PageMatches::FirstGroupWithText(std::size_t post, const std::vector<int>& groups, std::size_t& block) const {
+std::string PageMatches::FirstGroupWithText(std::size_t post, const std::vector<int>& groups,
+                                            std::size_t& block) const {
   const engine::MatchResults::Match match = results_->At(post, block);
   for (const int group : groups) {
     const std::u16string_view units = GroupUnits(match, group);

@@ -45,7 +45,8 @@ void WritePostRows(std::FILE* out, const PageMatches& matches, std::size_t rowsP
   const unsigned threads = std::max(1u, engine::RowThreads());
   const std::size_t waveRows = threads * kStretchesPerThread * rowsPerStretch;
   // Each stretch's lines, kept with their room from wave to wave.
-  std::vector<std::string> lines(std::min(threads * kStretchesPerThread, (count + rowsPerStretch - 1) / rowsPerStretch));
+  const std::size_t stretchesInAll = (count + rowsPerStretch - 1) / rowsPerStretch;
+  std::vector<std::string> lines(std::min(threads * kStretchesPerThread, stretchesInAll));
   for (std::size_t wave = 0; wave < count; wave += waveRows) {
     const std::size_t rows = std::min(waveRows, count - wave);
     const std::size_t stretches = (rows + rowsPerStretch - 1) / rowsPerStretch;

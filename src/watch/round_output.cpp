@@ -82,7 +82,9 @@ void WriteTable(Output& output, const ThreadReport& report) {
   std::vector<std::array<TableCell, 4>> rows;
   rows.reserve(report.Posts.size() + 1);
   rows.push_back({});
-  for (std::size_t column = 0; column < columns; ++column) rows[0][column] = ShownInTable(posts::kColumnCaptions[column]);
+  for (std::size_t column = 0; column < columns; ++column) {
+    rows[0][column] = ShownInTable(posts::kColumnCaptions[column]);
+  }
   for (const posts::Post& post : report.Posts) {
     std::array<TableCell, 4>& row = rows.emplace_back();
     for (std::size_t column = 0; column < columns; ++column) row[column] = ShownInTable(post.Cells[column]);

@@ -101,7 +101,9 @@ int RunWatch(const WatchOptions& options) {
       return 2;
     }
     // The window's own layout by name is the window's way of reading, as without one.
-    if (layout->Name != posts::kDefaultLayoutName) thread.PageLayout = std::make_shared<const posts::Layout>(std::move(*layout));
+    if (layout->Name != posts::kDefaultLayoutName) {
+      thread.PageLayout = std::make_shared<const posts::Layout>(std::move(*layout));
+    }
   }
   if (session.Options.StateFile) session.Store.emplace(*session.Options.StateFile);
   session.Remembering = session.Options.StateFile || session.Options.EverySeconds;

@@ -133,9 +133,9 @@ using PageToRead = std::pair<Text, std::optional<long long>>;
 // From the page seen last time on, each by its number, the newest as found; at most
 // `maxPages` of them, so that whatever number a page claims, the round stays short. The next
 // round goes on from the last page read.
-std::vector<PageToRead> PagesToRead(const posts::Layout& layout, const Text& firstAddress, const Text& lastPageAddress,
-                                    std::optional<long long> lastPage, std::optional<long long> previousLastPage,
-                                    int maxPages) {
+std::vector<PageToRead> PagesToRead(const posts::Layout& layout, const Text& firstAddress,
+                                    const Text& lastPageAddress, std::optional<long long> lastPage,
+                                    std::optional<long long> previousLastPage, int maxPages) {
   std::vector<PageToRead> addresses;
   if (previousLastPage && lastPage && *previousLastPage < *lastPage) {
     // An address without a page number in it names the same page whatever the number.
@@ -185,7 +185,8 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   }
   // The window's way, unless a layout says otherwise: the first page by the plain GET of the
   // start-up; other layouts read it through WebRequest as every other page, charset and all.
-  const posts::Layout& layout = thread.PageLayout ? *thread.PageLayout : *posts::BuiltInLayout(posts::kDefaultLayoutName);
+  const posts::Layout& layout =
+      thread.PageLayout ? *thread.PageLayout : *posts::BuiltInLayout(posts::kDefaultLayoutName);
   WatchCookies* cookies = thread.Cookies.get();
   // The start-up download takes no cookies: with them the first page comes through WebRequest.
   const bool windowsWay = thread.PageLayout == nullptr && cookies == nullptr;

@@ -25,7 +25,8 @@ constexpr int kConfiguredThreads = 2;
 class Configuration {
  public:
   explicit Configuration(std::optional<Text> namedFileText)
-      : namedFileText_(std::move(namedFileText)), programFile_(ProgramConfigurationFileName(PlatformProgramDirectory())) {}
+      : namedFileText_(std::move(namedFileText)),
+        programFile_(ProgramConfigurationFileName(PlatformProgramDirectory())) {}
 
   Text Value(const Text& section, const Text& key) const {
     if (namedFileText_) return profile::FindProfileValueInText(*namedFileText_, section, key);
