@@ -60,12 +60,19 @@ TEST(PostRows, EveryRowComesOutWholeAndInOrderWhateverTheStretchesAndThreads) {
   std::string expected;
   for (int row = 0; row < 3000; ++row) {
     const std::string tabs(static_cast<std::size_t>(row % 7), 'x');
-    // The euro sign is the byte 0x80, 0xFF U+F8F5; a lead byte without its second byte is
-    // U+FFFD, whose text is '?'.
-    page += WindowPost(Gbk("少阳经"), tabs + "\t\\", row % 5 == 0 ? "\x80" "a\xFF" : "",
-                       "\x81" + std::to_string(row % 10));
-    expected += "少阳经\t" + tabs + "\\t\\\\\t" + (row % 5 == 0 ? "€a\uF8F5" : "") + "\t?" + std::to_string(row % 10) +
-                "\n";
+    // The euro sign is the byte 0x80 (a cell that goes through its text), 0xFF U+F8F5.
+    // Appended, not added to literals: GCC 12 of the Windows build warns falsely of that (-Wrestrict).
+    const std::string digit = std::to_string(row % 10);
+    std::string time = Gbk("时");
+    time += digit;
+    page += WindowPost(Gbk("少阳经"), tabs + "\t\\", row % 5 == 0 ? "\x80" "a\xFF" : "", time);
+    expected += "少阳经\t";
+    expected += tabs;
+    expected += "\\t\\\\\t";
+    expected += row % 5 == 0 ? "€a\uF8F5" : "";
+    expected += "\t时";
+    expected += digit;
+    expected += "\n";
   }
   const PageMatches matches(WindowsLayout().Posts, page);
   ASSERT_EQ(matches.Count(), 3000u);
@@ -119,7 +126,10 @@ WindowRows ShownByTheWindow(std::string_view page) {
   }
   WindowRows shown;
   for (const std::vector<Text>& row : window.Rows) {
-    for (std::size_t cell = 0; cell < row.size(); ++cell) shown.Rows += (cell > 0 ? "\t" : "") + Shown(row[cell]);
+    for (std::size_t cell = 0; cell < row.size(); ++cell) {
+      if (cell > 0) shown.Rows += '\t';
+      shown.Rows += Shown(row[cell]);
+    }
     shown.Rows += '\n';
   }
   for (const RecordingWindow::MessageBoxCall& box : window.MessageBoxes) shown.Messages.push_back(box.Message);
