@@ -20,6 +20,7 @@
 #include "regex/show_posts.h"
 #include "support/recording_window.h"
 #include "support/scratch_file.h"
+#include "support/test_pages.h"
 #include "text/utf8.h"
 #include "winapi/com/ansi_string.h"
 #ifdef VELTHORN_FORUM_PAGES
@@ -160,7 +161,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 TEST(PostRows, OurTestPagesGiveTheRowsTheWindowLists) {
   std::size_t pages = 0;
   std::size_t pagesWithPosts = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("../regex/pages")) {
+  for (const auto& entry : std::filesystem::directory_iterator(testing::kTestPagesFolder)) {
     if (entry.path().extension() != ".html") continue;
     ++pages;
     ExpectTheWindowsRows(entry.path().filename().string(), ReadFile(entry.path()), pagesWithPosts);
