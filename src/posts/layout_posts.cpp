@@ -73,7 +73,8 @@ std::u16string_view PageMatches::CellUnits(std::size_t post, std::size_t cell, s
 
 std::string PageMatches::CellText(std::size_t post, std::size_t cell, std::size_t& block) const {
   std::string text = FirstGroupWithText(post, layout_.CellGroups[cell], block);
-  return layout_.Cleanups[cell] == CellCleanup::PlainText ? MarkupAsPlainText(text) : text;
+  if (layout_.Cleanups[cell] == CellCleanup::PlainText) return MarkupAsPlainText(text);
+  return text;
 }
 
 std::string PageMatches::Id(std::size_t post, std::size_t& block) const {

@@ -21,8 +21,22 @@ bool TakenAsUnits(const PostLayout& layout, std::size_t cell) {
   return layout.Cleanups[cell] == CellCleanup::AsFound && layout.CellGroups[cell].size() <= 1;
 }
 
+// About what the rows come to: a unit gives at most three bytes of UTF-8 (more only where it
+// is escaped), and each cell its tab or line feed.
+std::size_t RoomForRows(const PageMatches& matches, std::size_t first, std::size_t end) {
+  std::size_t units = 0;
+  std::size_t block = 0;
+  for (std::size_t post = first; post < end; ++post) {
+    for (std::size_t cell = 0; cell < kPostCells; ++cell) units += matches.CellUnits(post, cell, block).size();
+  }
+  return 3 * units + kPostCells * (end - first);
+}
+
 void AppendRows(const PageMatches& matches, std::size_t first, std::size_t end, std::string& out) {
   const PostLayout& layout = matches.Layout();
+  // Room for all of it at once, so that a huge cell is not copied as its line grows (room
+  // that is never written costs nothing).
+  out.reserve(RoomForRows(matches, first, end));
   std::size_t block = 0;
   for (std::size_t post = first; post < end; ++post) {
     for (std::size_t cell = 0; cell < kPostCells; ++cell) {
