@@ -1,4 +1,4 @@
-// The window's layout keeps the window's own routines (app/last_page.h), so that watch and
+// The window's layout keeps the window's own routines (posts/last_page.h), so that watch and
 // the window always agree on a thread's last page; other layouts run their patterns through
 // RegexObject.
 #include "posts/page_rules.h"
