@@ -4,14 +4,12 @@
 #include "app/main_window.h"
 #include "runtime/configuration_keys.h"
 #include "seams/window_operations.h"
-#include "text/text_operations.h"
 
 namespace velthorn {
 
 namespace {
 
-// 配置.ini beside the program, as the window names a file: "\" between folder and name.
-Text ConfigFileName() { return TextConcat(Window().ProgramDirectory(), "\\", kConfigurationFileName); }
+Text ConfigFileName() { return ProgramConfigurationFileName(Window().ProgramDirectory()); }
 
 // The thread's address from the configuration, into its address box.
 void ReadConfiguredAddress(int thread, ControlId addressBox) {
@@ -28,7 +26,7 @@ Text Download(ControlId addressBox) {
 void WriteLastPageAddress(ControlId addressBox, ControlId markerBox, ControlId lastPageBox) {
   const Text address = Window().ReadControlText(addressBox);
   const Text marker = Window().ReadControlText(markerBox);
-  Window().WriteControlText(lastPageBox, LastPageAddress(address, marker));
+  Window().WriteControlText(lastPageBox, posts::LastPageAddress(address, marker));
 }
 
 }  // namespace
@@ -40,8 +38,8 @@ void OnMainWindowCreated() {
   // Both downloads, thread 1 first, before any marker is worked out.
   const Text page1 = Download(ControlId::编辑框1);
   const Text page2 = Download(ControlId::编辑框2);
-  const Text marker1 = PageMarker(page1);
-  const Text marker2 = PageMarker(page2);
+  const Text marker1 = posts::PageMarker(page1);
+  const Text marker2 = posts::PageMarker(page2);
 
   Window().WriteControlText(ControlId::编辑框3, marker1);
   WriteLastPageAddress(ControlId::编辑框1, ControlId::编辑框3, ControlId::编辑框4);

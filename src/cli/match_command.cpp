@@ -1,5 +1,6 @@
-// velthorn-cli match PATTERN FILE|- [options]: one RegexObject run over a file, printed as
-// JSON with the positions RegexObject reports, or the subject with the matches replaced.
+// velthorn-cli match PATTERN FILE|- [options]: one run of the matching engine over a file,
+// printed as JSON with the positions RegexObject reports, or the subject with the matches
+// replaced.
 #include <cstdio>
 #include <optional>
 
@@ -7,17 +8,14 @@
 #include "cli/argument_text.h"
 #include "cli/commands.h"
 #include "cli/input_file.h"
+#include "cli/match_replace.h"
 #include "cli/match_report.h"
 #include "http/web_request.h"
 #include "regex/regex_object.h"
-#include "text/utf8.h"
 
 namespace velthorn::cli {
 
 namespace {
-
-// What the command writes at most: the largest page the tool reads.
-constexpr std::size_t kMaxOutputBytes = kMaxResponseBodyBytes;
 
 struct MatchRequest {
   std::string Pattern;
@@ -28,24 +26,6 @@ struct MatchRequest {
   bool QuoteMarker = false;
   std::optional<std::string> Replacement;
 };
-
-// The replaced text in UTF-8 on standard output, or why it is not written.
-int WriteReplaced(RegexObject& regex, const Text& replacement) {
-  const Text replaced = regex.ReplaceMatches(replacement);
-  if (!regex.FailureReason().empty()) {
-    std::fprintf(stderr, "velthorn-cli match: cannot replace: %s\n", TextToUtf8(regex.FailureReason()).c_str());
-    return 1;
-  }
-  // UTF-8 takes at least as many bytes as code page 936 for every character.
-  const std::string utf8 = replaced.size() > kMaxOutputBytes ? std::string() : TextToUtf8(replaced);
-  if (replaced.size() > kMaxOutputBytes || utf8.size() > kMaxOutputBytes) {
-    std::fprintf(stderr, "velthorn-cli match: cannot replace: the replaced text is larger than %zu MiB\n",
-                 kMaxOutputBytes >> 20);
-    return 1;
-  }
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  return 0;
-}
 
 }  // namespace
 
@@ -92,19 +72,9 @@ int RunMatchCommand(const Arguments& arguments) {
     return 2;
   }
 
-  if (!replacement) {
-    MatchRun run{request.QuoteMarker ? ReplaceQuoteMarkers(*pattern) : *pattern, request.CaseSensitive,
-                 request.Multiline, request.FindAll};
-    return WriteMatchReport(run, subject.Bytes());
-  }
-  RegexObject regex;
-  const bool created = regex.Create(*pattern, subject.Bytes(), request.CaseSensitive, request.Multiline,
-                                    request.FindAll, request.QuoteMarker);
-  if (!created) {
-    std::fprintf(stderr, "velthorn-cli match: the pattern did not run: %s\n", TextToUtf8(regex.FailureReason()).c_str());
-    return 1;
-  }
-  return WriteReplaced(regex, *replacement);
+  const MatchRun run{request.QuoteMarker ? ReplaceQuoteMarkers(*pattern) : *pattern, request.CaseSensitive,
+                     request.Multiline, request.FindAll};
+  return replacement ? WriteReplacedText(run, subject.Bytes(), *replacement) : WriteMatchReport(run, subject.Bytes());
 }
 
 }  // namespace velthorn::cli

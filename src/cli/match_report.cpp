@@ -61,17 +61,13 @@ class StreamedMatches final : public engine::MatchSink {
 
 int WriteMatchReport(const MatchRun& run, std::string_view subject) {
   const std::shared_ptr<const engine::UnitString> units = com::SharedStringFromAnsi(subject);
-  engine::MatchOptions options;
-  options.IgnoreCase = !run.CaseSensitive;
-  options.Multiline = run.Multiline;
-  options.Global = run.FindAll;
 
   JsonReportWriter report(stdout, JsonLayout::Compact);
   report.Text("pattern", run.Pattern);
   report.BeginArray("matches");
   StreamedMatches matches(report, units);
   std::u16string failure;
-  const bool created = engine::StreamMatches(com::StringFromAnsi(run.Pattern), options, *units, matches, failure);
+  const bool created = engine::StreamMatches(com::StringFromAnsi(run.Pattern), EngineOptions(run), *units, matches, failure);
   report.End();
   report.Number("count", matches.Count());
   report.Bool("created", created);

@@ -5,16 +5,9 @@
 
 #include <string_view>
 
-#include "seams/text_types.h"
+#include "cli/match_run.h"
 
 namespace velthorn::cli {
-
-struct MatchRun {
-  Text Pattern;  // code page 936, quote markers already replaced
-  bool CaseSensitive = false;
-  bool Multiline = true;
-  bool FindAll = true;
-};
 
 // Writes {"pattern", "matches", "count", "created"[, "error"]} for the run over the subject
 // (code page 936) to standard output; the exit status: 0 the pattern ran, 1 it did not or the

@@ -3,6 +3,7 @@
 // The replacement is read once into pieces; each match then only adds them up.
 #include "engine/regexp_replace.h"
 
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -100,6 +101,17 @@ std::optional<std::u16string> ReplaceMatches(const MatchResults& results, std::u
   out.reserve(length);
   ForEachStretch(results, pieces, [&](std::u16string_view stretch) { out += stretch; });
   return out;
+}
+
+std::optional<std::u16string> ReplaceMatches(const MatchResults& results, std::u16string_view replacement,
+                                             std::u16string& failure) {
+  std::optional<std::u16string> replaced = ReplaceMatches(results, replacement, kMaxReplacedUnits);
+  if (!replaced) {
+    failure = u"the replaced text would be longer than ";
+    for (const char digit : std::to_string(kMaxReplacedUnits)) failure += static_cast<char16_t>(digit);
+    failure += u" characters";
+  }
+  return replaced;
 }
 
 }  // namespace engine

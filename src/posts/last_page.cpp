@@ -4,7 +4,7 @@
 #include "text/extract_between.h"
 #include "text/text_operations.h"
 
-namespace velthorn {
+namespace velthorn::posts {
 
 namespace {
 
@@ -30,4 +30,4 @@ Text LastPageAddress(const Text& threadAddress, const Text& marker) {
   return threadAddress;
 }
 
-}  // namespace velthorn
+}  // namespace velthorn::posts

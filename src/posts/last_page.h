@@ -5,7 +5,7 @@
 
 #include "seams/text_types.h"
 
-namespace velthorn {
+namespace velthorn::posts {
 
 // "-" followed by the page number that stands between the first "< " and the next "){" of a
 // thread's first page; "-" alone when the page carries no number.
@@ -17,4 +17,4 @@ Text PageMarker(const Text& firstPage);
 // field.
 Text LastPageAddress(const Text& threadAddress, const Text& marker);
 
-}  // namespace velthorn
+}  // namespace velthorn::posts

@@ -15,6 +15,10 @@ Text Numbered(std::string_view stem, int thread) { return Text(stem) + std::to_s
 
 }  // namespace
 
+Text ProgramConfigurationFileName(const Text& programDirectory) {
+  return programDirectory + "\\" + Text(kConfigurationFileName);
+}
+
 ThreadConfigurationKeys ConfiguredThreadKeys(int thread) {
   return {Numbered(kThreadSection, thread), Numbered(kAddressKey, thread), Numbered(kLayoutKey, thread)};
 }

@@ -1,6 +1,7 @@
 // The runtime operations of the platform the program is built for (program directory, INI
 // values, clock, plain GET), for front ends that bring only their own window part, and the
-// plain GET for callers that give it a time limit.
+// same operations called directly by those without a window (watch); the plain GET with the
+// caller's total time limit and its cause.
 #pragma once
 
 #ifdef _WIN32
@@ -20,6 +21,9 @@ inline std::filesystem::path PlatformPathFromText(const Text& fileName) { return
 inline std::filesystem::path PlatformConfigurationFileToRead(const Text& fileName) {
   return Win32PathFromText(fileName);
 }
+inline Text PlatformReadIniValue(const Text& fileName, const Text& section, const Text& key) {
+  return Win32ReadIniValue(fileName, section, key);
+}
 // The plain GET of the runtime operations, with the caller's total time limit and its cause.
 inline HttpGetResult PlatformHttpGet(const Text& address, const RequestDeadline& deadline) {
   return WinInetHttpGet(address, deadline);
@@ -32,6 +36,9 @@ inline std::filesystem::path PlatformPathFromText(const Text& fileName) { return
 // missing 配置.ini beside the program.
 inline std::filesystem::path PlatformConfigurationFileToRead(const Text& fileName) {
   return RuntimeConfigurationFileToRead(fileName);
+}
+inline Text PlatformReadIniValue(const Text& fileName, const Text& section, const Text& key) {
+  return RuntimeReadIniValue(fileName, section, key);
 }
 // The plain GET of the runtime operations, with the caller's total time limit and its cause.
 inline HttpGetResult PlatformHttpGet(const Text& address, const RequestDeadline& deadline) {

@@ -9,8 +9,9 @@
 #include <cerrno>
 
 #include "text/utf8.h"
-#include "watch/safe_text.h"
-#include "watch/tab_separated.h"
+#include "posts/json_rows.h"
+#include "posts/safe_text.h"
+#include "posts/tab_separated.h"
 
 namespace velthorn::watch {
 
@@ -18,7 +19,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const char* const kColumnCaptions[] = {"经脉", "Kestal", "Vombri", "发 帖 时 间"};
 constexpr const char* kEllipsis = "…";
 
 // Writes to a stream and remembers whether everything got there.
@@ -64,7 +64,7 @@ TableCell ShownInTable(const std::string& utf8) {
     end += Utf8CharacterBytes(static_cast<unsigned char>(utf8[end]));
   }
   end = std::min(end, utf8.size());
-  const std::string safe = SafeText(std::string_view(utf8).substr(0, end));
+  const std::string safe = posts::SafeText(std::string_view(utf8).substr(0, end));
   const Text start = TextFromUtf8(safe);
   if (end == utf8.size() && start.size() <= kMaxTableCellColumns) return {safe, start.size()};
   static const std::size_t kEllipsisColumns = TextFromUtf8(kEllipsis).size();
@@ -78,12 +78,14 @@ TableCell ShownInTable(const std::string& utf8) {
 }
 
 void WriteTable(Output& output, const ThreadReport& report) {
-  const std::size_t columns = std::size(kColumnCaptions);
+  const std::size_t columns = posts::kColumnCaptions.size();
   std::vector<std::array<TableCell, 4>> rows;
   rows.reserve(report.Posts.size() + 1);
   rows.push_back({});
-  for (std::size_t column = 0; column < columns; ++column) rows[0][column] = ShownInTable(kColumnCaptions[column]);
-  for (const Post& post : report.Posts) {
+  for (std::size_t column = 0; column < columns; ++column) {
+    rows[0][column] = ShownInTable(posts::kColumnCaptions[column]);
+  }
+  for (const posts::Post& post : report.Posts) {
     std::array<TableCell, 4>& row = rows.emplace_back();
     for (std::size_t column = 0; column < columns; ++column) row[column] = ShownInTable(post.Cells[column]);
   }
@@ -91,7 +93,7 @@ void WriteTable(Output& output, const ThreadReport& report) {
   for (const auto& row : rows) {
     for (std::size_t column = 0; column < columns; ++column) widths[column] = std::max(widths[column], row[column].Columns);
   }
-  output.Write("thread " + std::to_string(report.Number) + ": " + SafeText(report.LastPageAddress) + "\n");
+  output.Write("thread " + std::to_string(report.Number) + ": " + posts::SafeText(report.LastPageAddress) + "\n");
   std::string line;
   for (std::size_t index = 0; index < rows.size(); ++index) {
     line = "  ";
@@ -114,11 +116,11 @@ void WriteTable(Output& output, const ThreadReport& report) {
 
 void WriteTabSeparated(Output& output, const ThreadReport& report) {
   std::string line;
-  for (const Post& post : report.Posts) {
+  for (const posts::Post& post : report.Posts) {
     line = std::to_string(report.Number);
     for (const std::string& cell : post.Cells) {
       line += '\t';
-      AppendTabSeparatedCell(line, cell);
+      posts::AppendTabSeparatedCell(line, cell);
     }
     line += '\n';
     output.Write(line);
@@ -126,12 +128,10 @@ void WriteTabSeparated(Output& output, const ThreadReport& report) {
 }
 
 Json ThreadObject(const ThreadReport& report) {
-  Json posts = Json::array();
-  for (const Post& post : report.Posts) posts.push_back(post.Cells);
   return {{"thread", report.Number},
           {"address", report.Address},
           {"lastPageAddress", report.LastPageAddress},
-          {"posts", std::move(posts)},
+          {"posts", posts::PostRowsJson(report.Posts)},
           {"error", report.Error.empty() ? Json(nullptr) : Json(report.Error)}};
 }
 
@@ -144,7 +144,7 @@ std::string Dumped(const Json& value, int indent) {
 // JSON string, so every one of them is the layout's).
 void WriteJson(Output& output, const std::vector<ThreadReport>& reports, JsonLayout layout) {
   const bool lines = layout == JsonLayout::Line;
-  const Json columns = Json(kColumnCaptions);
+  const Json columns = posts::ColumnsJson();
   if (lines) {
     output.Write("{\"columns\":" + Dumped(columns, -1) + ",\"threads\":[");
   } else {
@@ -173,7 +173,7 @@ void WriteJson(Output& output, const std::vector<ThreadReport>& reports, JsonLay
 nlohmann::ordered_json RoundDocument(const std::vector<ThreadReport>& reports) {
   Json threads = Json::array();
   for (const ThreadReport& report : reports) threads.push_back(ThreadObject(report));
-  return {{"columns", kColumnCaptions}, {"threads", threads}};
+  return {{"columns", posts::ColumnsJson()}, {"threads", threads}};
 }
 
 int WriteRound(std::FILE* out, OutputFormat format, const std::vector<ThreadReport>& reports, JsonLayout layout) {

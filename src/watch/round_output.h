@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "watch/post.h"
+#include "posts/post.h"
 #include "watch/watch_options.h"
 
 namespace velthorn::watch {
@@ -17,7 +17,7 @@ struct ThreadReport {
   int Number = 0;
   std::string Address;
   std::string LastPageAddress;
-  std::vector<Post> Posts;
+  std::vector<posts::Post> Posts;
   std::string Error;  // empty when the thread worked
   std::string Title;  // the last page's title
 };

@@ -12,7 +12,7 @@
 #include "runtime/whole_file.h"
 #include "text/utf8.h"
 #include "watch/interruption.h"
-#include "watch/layout_file.h"
+#include "posts/layout_file.h"
 #include "watch/tell.h"
 #include "watch/watch_round.h"
 #include "watch/watched_threads.h"
@@ -95,13 +95,15 @@ int RunWatch(const WatchOptions& options) {
   for (WatchedThread& thread : session.Threads) {
     const std::string name = session.Options.LayoutName ? *session.Options.LayoutName : thread.LayoutName;
     if (name.empty()) continue;
-    std::optional<Layout> layout = LoadLayout(name, problem);
+    std::optional<posts::Layout> layout = posts::LoadLayout(name, problem);
     if (!layout) {
       Tell((session.Options.LayoutName ? "" : "thread " + std::to_string(thread.Number) + ": ") + problem);
       return 2;
     }
     // The window's own layout by name is the window's way of reading, as without one.
-    if (layout->Name != kDefaultLayoutName) thread.PageLayout = std::make_shared<const Layout>(std::move(*layout));
+    if (layout->Name != posts::kDefaultLayoutName) {
+      thread.PageLayout = std::make_shared<const posts::Layout>(std::move(*layout));
+    }
   }
   if (session.Options.StateFile) session.Store.emplace(*session.Options.StateFile);
   session.Remembering = session.Options.StateFile || session.Options.EverySeconds;

@@ -237,7 +237,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
       case Where::Cells:
         if (cellCount_ != cells_.size()) return FailEntry();
         entry_.ReportedCells.push_back(std::move(cells_));
-        cells_ = PostCells();
+        cells_ = posts::PostCells();
         where_ = Where::Reported;
         return true;
       default: return Fail("it is not a velthorn-cli watch state file");
@@ -260,7 +260,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
   std::string address_;
   ThreadEntry entry_;
   unsigned seen_ = 0;
-  PostCells cells_;
+  posts::PostCells cells_;
   std::size_t cellCount_ = 0;
   number_unsigned_t number_ = 0;
   bool boolean_ = false;
@@ -354,7 +354,7 @@ std::string StateDocument(const WatchState& state) {
       AppendString(out, id);
     }
     // Posts an older state file knew by their cells, until the thread's next round.
-    for (const PostCells& cells : entry.ReportedCells) {
+    for (const posts::PostCells& cells : entry.ReportedCells) {
       out += separator;
       separator = ", ";
       out += '[';

@@ -4,13 +4,13 @@
 
 #include <cstdio>
 
-#include "watch/safe_text.h"
+#include "posts/safe_text.h"
 
 namespace velthorn::watch {
 
 void Tell(const std::string& message) {
   std::string line = "velthorn-cli watch: ";
-  AppendSafeText(line, message);
+  posts::AppendSafeText(line, message);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);

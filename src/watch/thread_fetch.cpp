@@ -1,6 +1,7 @@
-// A thread's fetch over a window of its own: the start-up discovery (the first page by the
-// plain GET, its page marker, the last page's address), then WebRequest and ShowPosts for
-// each page to read, as the fetch buttons run them. Every failure names what failed and why.
+// A thread's fetch as the window makes it: the start-up discovery (the first page by the
+// runtime's plain GET, its page marker, the last page's address), then WebRequest and the
+// posts of each page to read, as the fetch buttons read them. Every failure names what failed
+// and why.
 #include "watch/thread_fetch.h"
 
 #include <algorithm>
@@ -8,13 +9,12 @@
 
 #include "http/redirect_follower.h"
 #include "http/web_request.h"
+#include "posts/layout_hints.h"
+#include "posts/page_posts.h"
+#include "posts/page_rules.h"
 #include "runtime/platform_runtime.h"
 #include "text/utf8.h"
-#include "watch/fetch_window.h"
-#include "watch/layout_hints.h"
 #include "watch/login_page.h"
-#include "watch/page_posts.h"
-#include "watch/page_rules.h"
 #include "watch/shown_address.h"
 
 namespace velthorn::watch {
@@ -74,8 +74,8 @@ std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* c
 }
 
 // Reads one page into `read`; on failure gives what went wrong.
-std::string ReadPage(const Layout& layout, bool windowsWay, WatchCookies* cookies, const RequestDeadline& deadline,
-                     const Text& address, PageRead& read, std::string& title) {
+std::string ReadPage(const posts::Layout& layout, bool windowsWay, WatchCookies* cookies,
+                     const RequestDeadline& deadline, const Text& address, PageRead& read, std::string& title) {
   read.Address = ShownAddressOf(address);
   Text status;
   Text location;
@@ -85,11 +85,11 @@ std::string ReadPage(const Layout& layout, bool windowsWay, WatchCookies* cookie
     return problem;
   }
   Text message;
-  read.Posts = PagePosts(layout, page, message);
-  title = PageTitle(page);
+  read.Posts = posts::PagePosts(layout, page, message);
+  title = posts::PageTitle(page);
   if (read.Posts.empty()) {
     // A page of a forum that another layout reads is no login page; it is the layout's to tell.
-    const std::string hint = NoPostsHint(layout, page);
+    const std::string hint = posts::NoPostsHint(layout, page);
     if (const std::string login = LoginRequiredReason(location, page); hint.empty() && !login.empty()) return login;
     std::string problem = "no posts";
     if (!IsSuccessStatus(status)) problem += " (HTTP " + TextToUtf8(status) + ")";
@@ -98,6 +98,87 @@ std::string ReadPage(const Layout& layout, bool windowsWay, WatchCookies* cookie
     return problem;
   }
   return {};
+}
+
+// The first page: by the plain GET of the start-up, the window's way; otherwise through
+// WebRequest as every other page. Gives what went wrong, or nothing.
+std::string ReadFirstPage(const WatchedThread& thread, bool windowsWay, WatchCookies* cookies,
+                          const RequestDeadline& deadline, Text& firstPage) {
+  if (windowsWay) {
+    const HttpGetResult download = PlatformHttpGet(thread.Address, deadline);
+    firstPage = BytesToText(download.Body);
+    if (!firstPage.empty()) return {};
+    return download.Cause.empty() ? std::string("nothing arrived") : download.Cause;
+  }
+  Text status;
+  Text location;
+  return RequestPage(thread.Address, true, cookies, deadline, firstPage, status, location);
+}
+
+// The last page as the first page gives it, into `fetch` with the warnings it calls for (the
+// one of a missing marker also in `markerHint`); false when the first page's marker names no
+// page at all (`fetch.Error` says so).
+bool TakeLastPage(const posts::Layout& layout, const WatchedThread& thread, const Text& firstPage,
+                  const posts::LastPageFound& last, ThreadFetch& fetch, std::string& markerHint) {
+  if (last.OverlongMarker > 0) {
+    fetch.Error = "first page " + fetch.Address + ": its page marker (the text between \"< \" and \"){\") is " +
+                  std::to_string(last.OverlongMarker) + " bytes long, too long for a page number";
+    return false;
+  }
+  fetch.LastPageAddress = ShownAddressOf(last.Address);
+  fetch.LastPage = last.Number;
+  if (!fetch.LastPage && last.Address == thread.Address) fetch.LastPage = 1;  // the first page is the last
+  markerHint = last.Number ? std::string() : posts::MissingMarkerHint(layout, firstPage);
+  if (!markerHint.empty()) fetch.Warnings.push_back(markerHint);
+  if (const std::string hint = posts::OnePageAddressHint(layout, thread.Address); !hint.empty()) {
+    fetch.Warnings.push_back(hint);
+  }
+  return true;
+}
+
+using PageToRead = std::pair<Text, std::optional<long long>>;
+
+// From the page seen last time on, each by its number, the newest as found; at most
+// `maxPages` of them, so that whatever number a page claims, the round stays short. The next
+// round goes on from the last page read.
+std::vector<PageToRead> PagesToRead(const posts::Layout& layout, const Text& firstAddress,
+                                    const Text& lastPageAddress, std::optional<long long> lastPage,
+                                    std::optional<long long> previousLastPage, int maxPages) {
+  std::vector<PageToRead> addresses;
+  if (previousLastPage && lastPage && *previousLastPage < *lastPage) {
+    // An address without a page number in it names the same page whatever the number.
+    const std::optional<Text> from = posts::PageAddress(layout, firstAddress, *previousLastPage);
+    if (from && *from != lastPageAddress) {
+      // Counted up to the last page to read, never past it: the numbers may reach the top of
+      // their range.
+      const long long last =
+          *previousLastPage + std::min<long long>(*lastPage - *previousLastPage, std::max(maxPages, 2) - 1);
+      for (long long number = *previousLastPage;; ++number) {
+        addresses.emplace_back(number == *lastPage
+                                   ? lastPageAddress
+                                   : posts::PageAddress(layout, firstAddress, number).value_or(lastPageAddress),
+                               number);
+        if (number == last) break;
+      }
+    }
+  }
+  if (addresses.empty()) addresses.emplace_back(lastPageAddress, lastPage);
+  return addresses;
+}
+
+// What failed on a page: the page's own problem, and what the first page's marker adds to it.
+std::string PageFailure(const posts::Layout& layout, const posts::LastPageFound& last, const std::string& markerHint,
+                        bool isLastPage, const std::string& shownAddress, const std::string& problem) {
+  std::string error = (isLastPage ? "last page " : "page ") + shownAddress + ": " + problem;
+  // A first page without a page number in its marker points at no real last page: say so as
+  // well.
+  if (last.MarkerIsNoNumber) {
+    error += "; the first page's page marker (the text between \"< \" and \"){\") is no page number";
+  } else if (!layout.Pager && !last.Number) {
+    error += "; the first page has no page marker";
+    if (!markerHint.empty()) error += " (" + markerHint + ")";
+  }
+  return error;
 }
 
 }  // namespace
@@ -113,84 +194,28 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   }
   // The window's way, unless a layout says otherwise: the first page by the plain GET of the
   // start-up; other layouts read it through WebRequest as every other page, charset and all.
-  const Layout& layout = thread.PageLayout ? *thread.PageLayout : *BuiltInLayout(kDefaultLayoutName);
+  const posts::Layout& layout =
+      thread.PageLayout ? *thread.PageLayout : *posts::BuiltInLayout(posts::kDefaultLayoutName);
   WatchCookies* cookies = thread.Cookies.get();
   // The start-up download takes no cookies: with them the first page comes through WebRequest.
   const bool windowsWay = thread.PageLayout == nullptr && cookies == nullptr;
 
-  FetchWindow window;
-  ScopedWindowOperations installed(window);
   Text firstPage;
-  if (windowsWay) {
-    const HttpGetResult download = PlatformHttpGet(thread.Address, deadline);
-    firstPage = BytesToText(download.Body);
-    if (firstPage.empty()) {
-      const std::string& cause = download.Cause;
-      fetch.Error = "first page " + fetch.Address + ": " + (cause.empty() ? std::string("nothing arrived") : cause);
-      return fetch;
-    }
-  } else {
-    Text status;
-    Text location;
-    if (const std::string problem = RequestPage(thread.Address, true, cookies, deadline, firstPage, status, location);
-        !problem.empty()) {
-      fetch.Error = "first page " + fetch.Address + ": " + problem;
-      return fetch;
-    }
-  }
-  const LastPageFound last = FindLastPage(layout, thread.Address, firstPage);
-  if (last.OverlongMarker > 0) {
-    fetch.Error = "first page " + fetch.Address + ": its page marker (the text between \"< \" and \"){\") is " +
-                  std::to_string(last.OverlongMarker) + " bytes long, too long for a page number";
+  if (const std::string problem = ReadFirstPage(thread, windowsWay, cookies, deadline, firstPage); !problem.empty()) {
+    fetch.Error = "first page " + fetch.Address + ": " + problem;
     return fetch;
   }
-  const Text& lastPageAddress = last.Address;
-  fetch.LastPageAddress = ShownAddressOf(lastPageAddress);
-  fetch.LastPage = last.Number;
-  if (!fetch.LastPage && lastPageAddress == thread.Address) fetch.LastPage = 1;  // the first page is the last
-  const std::string markerHint = last.Number ? std::string() : MissingMarkerHint(layout, firstPage);
-  if (!markerHint.empty()) fetch.Warnings.push_back(markerHint);
-  if (const std::string hint = OnePageAddressHint(layout, thread.Address); !hint.empty()) {
-    fetch.Warnings.push_back(hint);
-  }
+  const posts::LastPageFound last = posts::FindLastPage(layout, thread.Address, firstPage);
+  std::string markerHint;
+  if (!TakeLastPage(layout, thread, firstPage, last, fetch, markerHint)) return fetch;
 
-  // From the page seen last time on, each by its number, the newest as found; at most
-  // `maxPages` of them, so that whatever number a page claims, the round stays short. The
-  // next round goes on from the last page read.
-  std::vector<std::pair<Text, std::optional<long long>>> addresses;
-  if (previousLastPage && fetch.LastPage && *previousLastPage < *fetch.LastPage) {
-    // An address without a page number in it names the same page whatever the number.
-    const std::optional<Text> from = PageAddress(layout, thread.Address, *previousLastPage);
-    if (from && *from != lastPageAddress) {
-      // Counted up to the last page to read, never past it: the numbers may reach the top of
-      // their range.
-      const long long last =
-          *previousLastPage + std::min<long long>(*fetch.LastPage - *previousLastPage, std::max(maxPages, 2) - 1);
-      for (long long number = *previousLastPage;; ++number) {
-        addresses.emplace_back(number == *fetch.LastPage
-                                   ? lastPageAddress
-                                   : PageAddress(layout, thread.Address, number).value_or(lastPageAddress),
-                               number);
-        if (number == last) break;
-      }
-    }
-  }
-  if (addresses.empty()) addresses.emplace_back(lastPageAddress, fetch.LastPage);
-
-  for (const auto& [address, number] : addresses) {
+  for (const auto& [address, number] :
+       PagesToRead(layout, thread.Address, last.Address, fetch.LastPage, previousLastPage, maxPages)) {
     PageRead read;
     read.Number = number;
     const std::string problem = ReadPage(layout, windowsWay, cookies, deadline, address, read, fetch.Title);
     if (!problem.empty()) {
-      fetch.Error = (address == lastPageAddress ? "last page " : "page ") + read.Address + ": " + problem;
-      // A first page without a page number in its marker points at no real last page: say so
-      // as well.
-      if (last.MarkerIsNoNumber) {
-        fetch.Error += "; the first page's page marker (the text between \"< \" and \"){\") is no page number";
-      } else if (!layout.Pager && !last.Number) {
-        fetch.Error += "; the first page has no page marker";
-        if (!markerHint.empty()) fetch.Error += " (" + markerHint + ")";
-      }
+      fetch.Error = PageFailure(layout, last, markerHint, address == last.Address, read.Address, problem);
       if (fetch.Pages.empty()) fetch.Warnings.clear();
       return fetch;  // with the pages read before
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "http/request_limits.h"
-#include "watch/post.h"
+#include "posts/post.h"
 #include "watch/watched_threads.h"
 
 namespace velthorn::watch {
@@ -15,7 +15,7 @@ namespace velthorn::watch {
 struct PageRead {
   std::string Address;             // UTF-8, as ShownAddress shows it
   std::optional<long long> Number;  // when the first page told the thread's page numbers
-  std::vector<Post> Posts;
+  std::vector<posts::Post> Posts;
 };
 
 struct ThreadFetch {

@@ -30,11 +30,11 @@ nlohmann::ordered_json FailureAlert(const ThreadFetch& fetch, const char* state,
 
 // The address of the page each reported post stands on. The posts are those of the pages in
 // page order, some left out (known before, or filtered), so one walk over the pages finds them.
-std::vector<std::string> PagesOfPosts(const ThreadFetch& fetch, const std::vector<Post>& posts) {
+std::vector<std::string> PagesOfPosts(const ThreadFetch& fetch, const std::vector<posts::Post>& posts) {
   std::vector<std::string> pages;
   auto page = fetch.Pages.begin();
   std::size_t index = 0;  // the next post of *page to look at
-  for (const Post& post : posts) {
+  for (const posts::Post& post : posts) {
     while (page != fetch.Pages.end() && (index == page->Posts.size() || page->Posts[index] != post)) {
       if (index == page->Posts.size()) {
         ++page;
@@ -63,8 +63,8 @@ bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fet
     const ThreadReport& report = reports[thread];
     const std::vector<std::string> pages = PagesOfPosts(fetches[thread], report.Posts);
     for (std::size_t index = 0; index < report.Posts.size(); ++index) {
-      const Post& post = report.Posts[index];
-      const PostCells& cells = post.Cells;
+      const posts::Post& post = report.Posts[index];
+      const posts::PostCells& cells = post.Cells;
       entries.push_back({FeedEntryId(report.Address, post.Id),
                          FeedEntryTitle(report.Title.empty() ? report.Address : report.Title, cells[1]), pages[index],
                          now, cells[1],
@@ -74,32 +74,36 @@ bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fet
   return AddToFeedFile(*options.FeedFile, entries, static_cast<std::size_t>(options.FeedEntries), now, problem);
 }
 
-}  // namespace
-
-RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon) {
+// The state read under its lock; a result to end the round with when it cannot be.
+std::optional<RoundResult> OpenState(WatchSession& session) {
+  if (!session.Store) return std::nullopt;
   RoundResult result;
   std::string problem;
-  if (session.Store) {
-    // A run that shares the file waits as long as a thread may take.
-    const auto wait = std::chrono::seconds(session.Options.MaxTimeSeconds);
-    switch (session.Store->Open(session.State, wait, problem)) {
-      case StateStore::Opening::Ready: break;
-      case StateStore::Opening::Busy:
-        if (Interrupted()) {
-          result.Abandoned = true;
-          return result;
-        }
-        Tell(problem);
-        result.ExitStatus = 1;
+  // A run that shares the file waits as long as a thread may take.
+  const auto wait = std::chrono::seconds(session.Options.MaxTimeSeconds);
+  switch (session.Store->Open(session.State, wait, problem)) {
+    case StateStore::Opening::Ready: return std::nullopt;
+    case StateStore::Opening::Busy:
+      if (Interrupted()) {
+        result.Abandoned = true;
         return result;
-      case StateStore::Opening::Refused:
-        Tell(problem);
-        result.ExitStatus = 2;
-        result.StateRefused = true;
-        return result;
-    }
+      }
+      Tell(problem);
+      result.ExitStatus = 1;
+      return result;
+    case StateStore::Opening::Refused:
+      Tell(problem);
+      result.ExitStatus = 2;
+      result.StateRefused = true;
+      return result;
   }
+  return std::nullopt;
+}
 
+// Every thread fetched side by side, each from the last page it was seen on; none when
+// `abandon` said to stop.
+std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session,
+                                                     const std::function<bool()>& abandon) {
   std::vector<FetchJob> jobs;
   for (const WatchedThread& thread : session.Threads) {
     const auto remembered = session.State.find(ShownAddressOf(thread.Address));
@@ -108,18 +112,40 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   }
   const FetchLimits limits{std::chrono::seconds(session.Options.MaxTimeSeconds), session.Options.MaxPagesPerRound,
                            session.Options.RequestsPerHost};
-  std::optional<std::vector<ThreadFetch>> fetches = FetchSideBySide(std::move(jobs), limits, abandon);
-  if (!fetches) {
-    if (session.Store) session.Store->Close();
-    result.Abandoned = true;
-    return result;
-  }
+  return FetchSideBySide(std::move(jobs), limits, abandon);
+}
 
-  // What the round learnt goes into the state only once its posts are out.
-  std::vector<ThreadReport> reports;
-  std::vector<std::pair<std::string, ThreadEntry>> learnt;
-  nlohmann::ordered_json alerts = nlohmann::ordered_json::array();
-  for (const ThreadFetch& fetch : *fetches) {
+// What a round found: the posts to report and the failures of each thread, the entries it
+// learnt (kept once its posts are out) and the alerts of --notify-failure.
+struct RoundFindings {
+  std::vector<ThreadReport> Reports;
+  std::vector<std::pair<std::string, ThreadEntry>> Learnt;
+  nlohmann::ordered_json Alerts = nlohmann::ordered_json::array();
+};
+
+// A thread's failed rounds counted in `after`, and the alert that starts or ends an outage.
+bool CountFailure(const WatchOptions& options, const ThreadFetch& fetch, ThreadEntry& after,
+                  nlohmann::ordered_json& alerts) {
+  if (fetch.Error.empty()) {
+    if (options.NotifyFailureCommand && after.FailureAlerted) {
+      alerts.push_back(FailureAlert(fetch, "working", after.FailedRounds));
+    }
+    after.FailedRounds = 0;
+    after.FailureAlerted = false;
+    return false;
+  }
+  if (!options.NotifyFailureCommand) return false;
+  if (after.FailedRounds < std::numeric_limits<long long>::max()) ++after.FailedRounds;
+  if (!after.FailureAlerted && after.FailedRounds >= options.FailuresBeforeAlert) {
+    after.FailureAlerted = true;
+    alerts.push_back(FailureAlert(fetch, "failing", after.FailedRounds));
+  }
+  return true;
+}
+
+RoundFindings Findings(const WatchSession& session, const std::vector<ThreadFetch>& fetches, RoundResult& result) {
+  RoundFindings findings;
+  for (const ThreadFetch& fetch : fetches) {
     ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title};
     const auto remembered = session.State.find(fetch.Address);
     const ThreadEntry* before = remembered != session.State.end() ? &remembered->second : nullptr;
@@ -134,95 +160,121 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
       after = std::move(read);
       changed = true;
       if (session.Filter.Any()) {
-        std::erase_if(report.Posts, [&](const Post& post) { return !PassesFilter(session.Filter, post.Cells); });
+        std::erase_if(report.Posts, [&](const posts::Post& post) { return !PassesFilter(session.Filter, post.Cells); });
       }
       result.NewPosts += report.Posts.size();
     }
-    if (fetch.Error.empty()) {
-      if (session.Options.NotifyFailureCommand && after.FailureAlerted) {
-        alerts.push_back(FailureAlert(fetch, "working", after.FailedRounds));
-      }
-      after.FailedRounds = 0;
-      after.FailureAlerted = false;
-    } else {
-      ++result.FailedThreads;
-      if (session.Options.NotifyFailureCommand) {
-        if (after.FailedRounds < std::numeric_limits<long long>::max()) ++after.FailedRounds;
-        if (!after.FailureAlerted && after.FailedRounds >= session.Options.FailuresBeforeAlert) {
-          after.FailureAlerted = true;
-          alerts.push_back(FailureAlert(fetch, "failing", after.FailedRounds));
-        }
-        changed = true;
-      }
-    }
-    if (changed) learnt.emplace_back(fetch.Address, std::move(after));
-    reports.push_back(std::move(report));
+    if (!fetch.Error.empty()) ++result.FailedThreads;
+    if (CountFailure(session.Options, fetch, after, findings.Alerts)) changed = true;
+    if (changed) findings.Learnt.emplace_back(fetch.Address, std::move(after));
+    findings.Reports.push_back(std::move(report));
   }
+  return findings;
+}
 
+// The round's posts on standard output, then its failures and new warnings on standard
+// error; 0 once the posts were written, else the system's error number.
+int WriteOutput(WatchSession& session, const std::vector<ThreadFetch>& fetches, const RoundFindings& findings,
+                const RoundResult& result) {
   const bool quietJson = session.Repeating && session.Options.Format == OutputFormat::Json && result.NewPosts == 0 &&
                          result.FailedThreads == 0;
   errno = 0;
   const int writeError = quietJson ? 0
-                                   : WriteRound(stdout, session.Options.Format, reports,
+                                   : WriteRound(stdout, session.Options.Format, findings.Reports,
                                                 session.Repeating ? JsonLayout::Line : JsonLayout::Document);
-  const bool written = writeError == 0;
-  for (const ThreadReport& report : reports) {
-    if (!report.Error.empty()) {
-      Tell("thread " + std::to_string(report.Number) + ": " + report.Error);
-    }
+  for (const ThreadReport& report : findings.Reports) {
+    if (!report.Error.empty()) Tell("thread " + std::to_string(report.Number) + ": " + report.Error);
   }
   // A warning is told once a watch, not every round.
-  for (const ThreadFetch& fetch : *fetches) {
+  for (const ThreadFetch& fetch : fetches) {
     for (const std::string& warning : fetch.Warnings) {
       const std::string line = "thread " + std::to_string(fetch.Number) + ": warning: " + warning;
       if (session.Warned.insert(line).second) Tell(line);
     }
   }
-  result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
-  // The feed is output too: posts it could not take come again next round, as those that
-  // could not be written do.
+  return writeError;
+}
+
+// The feed is output too: posts it could not take come again next round, as those that could
+// not be written do. What the round learnt goes into the state only once both took its posts.
+// Whether they did.
+bool RecordRound(WatchSession& session, const std::vector<ThreadFetch>& fetches, RoundFindings& findings,
+                 int writeError, RoundResult& result) {
+  const bool written = writeError == 0;
   bool recorded = written;
+  std::string problem;
   if (written && session.Options.FeedFile && result.NewPosts > 0 &&
-      !UpdateFeed(session.Options, *fetches, reports, problem)) {
+      !UpdateFeed(session.Options, fetches, findings.Reports, problem)) {
     Tell(problem + "; the round's posts are reported again next round");
     recorded = false;
     result.ExitStatus = 1;
   }
   if (recorded) {
-    for (auto& [address, entry] : learnt) session.State[address] = std::move(entry);
+    for (auto& [address, entry] : findings.Learnt) session.State[address] = std::move(entry);
   } else if (!written) {
     // Nothing of the round is kept: its posts come again next round.
     Tell(std::string("cannot write the posts: ") + std::strerror(writeError) + "; they are reported again next round");
     std::clearerr(stdout);
     result.ExitStatus = 1;
   }
+  return recorded;
+}
 
+// The cookie jar and the state saved, and the state file let go.
+void SaveRound(WatchSession& session, RoundResult& result) {
+  std::string problem;
   if (session.Cookies && session.Options.CookieJarFile &&
       !session.Cookies->Save(*session.Options.CookieJarFile, problem)) {
     Tell("the cookie jar " + *session.Options.CookieJarFile + ": " + problem);
   }
-  if (session.Store) {
-    if (!session.Store->Save(session.State, problem)) {
-      Tell(problem);
-      result.ExitStatus = 2;
-    }
-    session.Store->Close();
+  if (!session.Store) return;
+  if (!session.Store->Save(session.State, problem)) {
+    Tell(problem);
+    result.ExitStatus = 2;
   }
-  if (recorded && session.Options.NotifyCommand && result.NewPosts > 0) {
-    const std::string document =
-        RoundDocument(reports).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-    problem = RunNotifyCommand(*session.Options.NotifyCommand, document, result.NewPosts,
-                               std::chrono::seconds(session.Options.NotifyTimeoutSeconds));
+  session.Store->Close();
+}
+
+std::string Indented(const nlohmann::ordered_json& document) {
+  return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+// The --notify command for the round's new posts, and the --notify-failure command for its
+// alerts.
+void Notify(const WatchSession& session, RoundFindings& findings, const RoundResult& result) {
+  const auto timeout = std::chrono::seconds(session.Options.NotifyTimeoutSeconds);
+  if (session.Options.NotifyCommand && result.NewPosts > 0) {
+    const std::string problem =
+        RunNotifyCommand(*session.Options.NotifyCommand, Indented(RoundDocument(findings.Reports)), result.NewPosts,
+                         timeout);
     if (!problem.empty()) Tell("the --notify command " + problem);
   }
-  if (recorded && !alerts.empty()) {
-    const std::size_t count = alerts.size();
-    const nlohmann::ordered_json document = {{"alerts", std::move(alerts)}};
-    problem = RunNotifyCommand(*session.Options.NotifyFailureCommand,
-                               document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
-                               count, std::chrono::seconds(session.Options.NotifyTimeoutSeconds));
+  if (!findings.Alerts.empty()) {
+    const std::size_t count = findings.Alerts.size();
+    const nlohmann::ordered_json document = {{"alerts", std::move(findings.Alerts)}};
+    const std::string problem =
+        RunNotifyCommand(*session.Options.NotifyFailureCommand, Indented(document), count, timeout);
     if (!problem.empty()) Tell("the --notify-failure command " + problem);
   }
+}
+
+}  // namespace
+
+RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon) {
+  if (std::optional<RoundResult> ended = OpenState(session)) return *ended;
+  RoundResult result;
+  const std::optional<std::vector<ThreadFetch>> fetches = FetchThreads(session, abandon);
+  if (!fetches) {
+    if (session.Store) session.Store->Close();
+    result.Abandoned = true;
+    return result;
+  }
+  RoundFindings findings = Findings(session, *fetches, result);
+  const int writeError = WriteOutput(session, *fetches, findings, result);
+  result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
+  const bool recorded = RecordRound(session, *fetches, findings, writeError, result);
+  SaveRound(session, result);
+  if (recorded) Notify(session, findings, result);
   return result;
 }
 

@@ -11,10 +11,10 @@ class Remembered {
   explicit Remembered(const ThreadEntry* entry) {
     if (entry == nullptr) return;
     for (const std::string_view id : entry->Reported) ++ids_[std::string(id)];
-    for (const PostCells& cells : entry->ReportedCells) ++cells_[cells];
+    for (const posts::PostCells& cells : entry->ReportedCells) ++cells_[cells];
   }
 
-  bool Holds(const Post& post) const {
+  bool Holds(const posts::Post& post) const {
     const auto id = ids_.find(post.Id);
     if (id != ids_.end() && id->second > 0) return true;
     const auto cells = cells_.find(post.Cells);
@@ -22,7 +22,7 @@ class Remembered {
   }
 
   // True when the post was remembered; it is then matched and no longer counts for another.
-  bool Take(const Post& post) {
+  bool Take(const posts::Post& post) {
     const auto id = ids_.find(post.Id);
     if (id != ids_.end() && id->second > 0) {
       --id->second;
@@ -38,14 +38,14 @@ class Remembered {
 
  private:
   std::map<std::string, int> ids_;
-  std::map<PostCells, int> cells_;
+  std::map<posts::PostCells, int> cells_;
 };
 
 }  // namespace
 
-std::vector<Post> NewPosts(const ThreadEntry* entry, const ThreadFetch& fetch) {
+std::vector<posts::Post> NewPosts(const ThreadEntry* entry, const ThreadFetch& fetch) {
   Remembered remembered(entry);
-  std::vector<Post> posts;
+  std::vector<posts::Post> posts;
   for (const PageRead& page : fetch.Pages) {
     std::size_t firstNew = 0;
     const bool shrunk = entry != nullptr && entry->LastPage && page.Number && *page.Number < *entry->LastPage;
@@ -59,7 +59,7 @@ std::vector<Post> NewPosts(const ThreadEntry* entry, const ThreadFetch& fetch) {
       }
     }
     for (std::size_t index = 0; index < page.Posts.size(); ++index) {
-      const Post& post = page.Posts[index];
+      const posts::Post& post = page.Posts[index];
       if (!remembered.Take(post) && index >= firstNew) posts.push_back(post);
     }
   }
@@ -72,7 +72,7 @@ ThreadEntry EntryAfter(const ThreadFetch& fetch) {
   const PageRead& last = fetch.Pages.back();
   entry.LastPage = last.Number;
   entry.LastPageAddress = last.Address;
-  for (const Post& post : last.Posts) entry.Reported.Add(post.Id);
+  for (const posts::Post& post : last.Posts) entry.Reported.Add(post.Id);
   return entry;
 }
 

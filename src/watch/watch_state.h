@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "watch/post.h"
+#include "posts/post.h"
 #include "watch/post_ids.h"
 #include "watch/thread_fetch.h"
 
@@ -19,7 +19,7 @@ struct ThreadEntry {
   PostIds Reported;  // the ids of every post of that page, all reported already
   // The posts of that page as a state file of the first version kept them, by their cells:
   // they count as reported until the thread's next round keeps their ids instead.
-  std::vector<PostCells> ReportedCells;
+  std::vector<posts::PostCells> ReportedCells;
   // With --notify-failure: the rounds in a row in which the thread failed, and whether the
   // command was told of this outage already.
   long long FailedRounds = 0;
@@ -37,7 +37,7 @@ using WatchState = std::map<std::string, ThreadEntry>;
 // the entry is new once, an edited post is not new. A page before the one read last (the
 // thread shrank) was read in full before: only posts after the last one remembered there
 // are new.
-std::vector<Post> NewPosts(const ThreadEntry* entry, const ThreadFetch& fetch);
+std::vector<posts::Post> NewPosts(const ThreadEntry* entry, const ThreadFetch& fetch);
 
 // The entry of a thread that worked: the last page read and every post there.
 ThreadEntry EntryAfter(const ThreadFetch& fetch);

@@ -1,17 +1,15 @@
-// The configuration is read by the window's own start-up step over a window of our own, so
-// that its file, sections and keys are always the window's; the step's downloads get no
-// answer here, because each thread downloads its first page on its own thread.
+// The configuration is read as the window's start-up reads it, through the runtime: the
+// program's own 配置.ini (else the user's configuration file) by the platform's INI reader, or
+// the text of a file named instead, under the same sections and keys.
 #include "watch/watched_threads.h"
 
-#include <map>
 #include <utility>
 
-#include "app/main_window.h"
+#include "http/request_address.h"
 #include "runtime/configuration_file.h"
 #include "runtime/configuration_keys.h"
 #include "runtime/platform_runtime.h"
 #include "runtime/whole_file.h"
-#include "http/request_address.h"
 #include "text/utf8.h"
 #include "winapi/profile/private_profile.h"
 
@@ -19,44 +17,52 @@ namespace velthorn::watch {
 
 namespace {
 
-// Keeps what the start-up step writes and the names it asks the configuration for; the
-// values come from the text of a named file, or from the platform's own lookup.
-class ConfigurationWindow final : public PlatformRuntimeOperations {
+// The two threads the window has, in its order.
+constexpr int kConfiguredThreads = 2;
+
+// Where the values come from: the text of the file named with --config, else the program's
+// own 配置.ini as the platform reads it for the window.
+class Configuration {
  public:
-  explicit ConfigurationWindow(std::optional<Text> fileText) : fileText_(std::move(fileText)) {}
+  explicit Configuration(std::optional<Text> namedFileText)
+      : namedFileText_(std::move(namedFileText)),
+        programFile_(ProgramConfigurationFileName(PlatformProgramDirectory())) {}
 
-  struct Lookup {
-    Text FileName;
-    Text Section;
-    Text Key;
-  };
-  std::vector<Lookup> Lookups;  // in the order asked: thread 1, then thread 2
-
-  Text ReadIniValue(const Text& fileName, const Text& section, const Text& key) override {
-    Lookups.push_back({fileName, section, key});
-    if (fileText_) return profile::FindProfileValueInText(*fileText_, section, key);
-    return PlatformRuntimeOperations::ReadIniValue(fileName, section, key);
+  Text Value(const Text& section, const Text& key) const {
+    if (namedFileText_) return profile::FindProfileValueInText(*namedFileText_, section, key);
+    return PlatformReadIniValue(programFile_, section, key);
   }
-  ByteBuffer HttpGet(const Text&) override { return {}; }
-  Text ReadControlText(ControlId control) override {
-    const auto found = boxes_.find(control);
-    return found == boxes_.end() ? Text() : found->second;
-  }
-  void WriteControlText(ControlId control, const Text& text) override { boxes_[control] = text; }
-  void ListDeleteAllRows(ControlId) override {}
-  int ListInsertRow(ControlId) override { return -1; }
-  void ListSetCellText(ControlId, int, int, const Text&) override {}
-  void ShowMessageBox(const Text&, int) override {}
-  void ProcessPendingMessages() override {}
+  // The program's own file as the platform reads it (the user's configuration file when the
+  // program has none beside it).
+  std::filesystem::path ProgramFileRead() const { return PlatformConfigurationFileToRead(programFile_); }
 
  private:
-  std::optional<Text> fileText_;
-  std::map<ControlId, Text> boxes_;
+  std::optional<Text> namedFileText_;
+  Text programFile_;
 };
 
 std::string Utf8Name(const std::filesystem::path& path) {
   const std::u8string name = path.u8string();
   return std::string(name.begin(), name.end());
+}
+
+// Thread `number` as the configuration gives it, with what keeps it from being asked for.
+WatchedThread ConfiguredThread(const Configuration& configuration, int number, const std::string& shownName) {
+  const ThreadConfigurationKeys keys = ConfiguredThreadKeys(number);
+  WatchedThread thread;
+  thread.Number = number;
+  thread.Address = configuration.Value(keys.Section, keys.AddressKey);
+  const std::string where = TextToUtf8(keys.AddressKey) + " in section [" + TextToUtf8(keys.Section) + "]";
+  if (thread.Address.empty()) {
+    thread.Problem = "the configuration " + shownName + " has no " + where;
+  } else if (const std::optional<std::string> wrong = AddressProblem(TextToUtf8(thread.Address))) {
+    // The window's start-up download guesses http:// where it is missing, but none of the
+    // requests after it could take the address: the thread is not asked for at all.
+    thread.Problem = "the configuration " + shownName + ": " + where + ": " + *wrong;
+  }
+  // Its layout, beside its address (the window reads no such key).
+  thread.LayoutName = TextToUtf8(configuration.Value(keys.Section, keys.LayoutKey));
+  return thread;
 }
 
 std::optional<std::vector<WatchedThread>> ConfiguredThreads(const std::optional<std::string>& configFile,
@@ -70,42 +76,14 @@ std::optional<std::vector<WatchedThread>> ConfiguredThreads(const std::optional<
       return std::nullopt;
     }
   }
-  ConfigurationWindow window(text);
-  {
-    ScopedWindowOperations installed(window);
-    OnMainWindowCreated();
-  }
-  const ControlId addressBoxes[] = {ControlId::编辑框1, ControlId::编辑框2};
-  if (window.Lookups.size() < std::size(addressBoxes)) window.Lookups.resize(std::size(addressBoxes));
-  const std::filesystem::path defaultFile = PlatformConfigurationFileToRead(window.Lookups.front().FileName);
+  const Configuration configuration(text);
+  const std::filesystem::path defaultFile = configuration.ProgramFileRead();
   const std::string shownName = configFile ? *configFile : Utf8Name(defaultFile);
-
   std::vector<WatchedThread> threads;
   bool anyAddress = false;
-  for (std::size_t index = 0; index < std::size(addressBoxes); ++index) {
-    WatchedThread thread;
-    thread.Number = static_cast<int>(index) + 1;
-    thread.Address = window.ReadControlText(addressBoxes[index]);
-    const auto& lookup = window.Lookups[index];
-    if (thread.Address.empty()) {
-      thread.Problem = "the configuration " + shownName + " has no " + TextToUtf8(lookup.Key) + " in section [" +
-                       TextToUtf8(lookup.Section) + "]";
-    } else if (const std::optional<std::string> wrong = AddressProblem(TextToUtf8(thread.Address))) {
-      // The window's start-up download guesses http:// where it is missing, but none of the
-      // requests after it could take the address: the thread is not asked for at all.
-      thread.Problem = "the configuration " + shownName + ": " + TextToUtf8(lookup.Key) + " in section [" +
-                       TextToUtf8(lookup.Section) + "]: " + *wrong;
-    }
-    anyAddress = anyAddress || !thread.Address.empty();
-    threads.push_back(std::move(thread));
-  }
-  // The layout of each thread, beside its address: 布局1 in [帖子1], 布局2 in [帖子2] (the window
-  // reads no such key).
-  for (std::size_t index = 0; index < threads.size(); ++index) {
-    const auto lookup = window.Lookups[index];
-    if (lookup.Section.empty()) continue;
-    const Text key = ConfiguredThreadKeys(threads[index].Number).LayoutKey;
-    threads[index].LayoutName = TextToUtf8(window.ReadIniValue(lookup.FileName, lookup.Section, key));
+  for (int number = 1; number <= kConfiguredThreads; ++number) {
+    threads.push_back(ConfiguredThread(configuration, number, shownName));
+    anyAddress = anyAddress || !threads.back().Address.empty();
   }
   // Nothing came back from the default file: one that cannot be read or decoded is said so,
   // as a named one is.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "seams/text_types.h"
-#include "watch/layout.h"
+#include "posts/layout.h"
 #include "watch/watch_cookies.h"
 #include "watch/watch_options.h"
 
@@ -19,7 +19,7 @@ struct WatchedThread {
   Text Address;          // the first page's address, code page 936, "-1" where the page number stands
   std::string Problem;   // why the thread has no address (UTF-8); empty when it has one
   std::string LayoutName;  // the configuration's 布局1 or 布局2 (UTF-8); empty: none given
-  std::shared_ptr<const Layout> PageLayout;  // how its pages are read; null: the window's way
+  std::shared_ptr<const posts::Layout> PageLayout;  // how its pages are read; null: the window's way
   std::shared_ptr<WatchCookies> Cookies;     // the watch's cookies; null: none are sent or kept
 };
 

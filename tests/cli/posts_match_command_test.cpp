@@ -17,7 +17,7 @@
 #include "support/cli_process.h"
 #include "text/utf8.h"
 #include "engine/regexp_line_parts.h"
-#include "watch/tab_separated.h"
+#include "posts/tab_separated.h"
 #include "winapi/com/ansi_string.h"
 
 namespace {
@@ -65,9 +65,15 @@ TEST(PostsCommand, GivesTheRecordedRowsOfPagesAsServedAndMinified) {
   const bool backtrackingOnly = engine != nullptr && std::string(engine) == "backtracking";
   for (const std::string page : {"thread_page_gbk", "minified_150_divs_gbk", "minified_one_line_gbk"}) {
     if (backtrackingOnly && page != "thread_page_gbk") continue;  // PCRE2 alone is what loses these posts
-    const CliResult result = RunCli({"posts", "../regex/pages/" + page + ".html"});
-    EXPECT_EQ(result.ExitStatus, 0) << page << ": " << result.Err;
-    EXPECT_EQ(result.Out, ReadFile("../regex/pages/" + page + ".rows.tsv")) << page;
+    // The window's layout by default and by name.
+    for (const std::vector<std::string>& layout : {std::vector<std::string>{}, {"--layout", "velthorn"}}) {
+      std::vector<std::string> arguments{"posts"};
+      arguments.insert(arguments.end(), layout.begin(), layout.end());
+      arguments.push_back("../regex/pages/" + page + ".html");
+      const CliResult result = RunCli(arguments);
+      EXPECT_EQ(result.ExitStatus, 0) << page << ": " << result.Err;
+      EXPECT_EQ(result.Out, ReadFile("../regex/pages/" + page + ".rows.tsv")) << page << " " << layout.size();
+    }
   }
 }
 
@@ -113,7 +119,7 @@ TEST(PostsCommand, EveryCellIsWhatItsTextGives) {
   for (const std::string& cell : cells) {
     page += "<div id=\"a\" class=\"b\">" + cell + "&nbsp;&nbsp;" + cell + " - x" + separator + cell + "</div>\n";
     std::string printed;
-    velthorn::watch::AppendTabSeparatedCell(printed,
+    velthorn::posts::AppendTabSeparatedCell(printed,
                                             velthorn::TextToUtf8(com::AnsiFromString(com::StringFromAnsi(cell))));
     expected += printed + "\t" + printed + "\tx\t" + printed + "\n";
   }
@@ -340,6 +346,22 @@ TEST(MatchCommand, AFailedRunSaysWhyInTheErrorField) {
   EXPECT_NE(slow["error"].get<std::string>().find("step budget exceeded"), std::string::npos) << slow["error"];
   // A run that works has no error field.
   EXPECT_FALSE(MatchJson({"a", "-"}, "aaa").contains("error"));
+}
+
+// The report and the replaced text come from one run of the engine: a pattern that does not
+// run says the same with --replace as in the report's error field.
+TEST(MatchCommand, ReplaceTellsTheFailureTheReportTells) {
+  const struct {
+    const char* Pattern;
+    std::string Subject;
+  } cases[] = {{"(a", "aaa"}, {"a)b", "aaa"}, {"x**", "aaa"}, {"(a+)+\\1b", std::string(5000, 'a') + "cb"}};
+  for (const auto& c : cases) {
+    const nlohmann::json report = MatchJson({c.Pattern, "-"}, c.Subject, 1);
+    const CliResult replace = RunCli({"match", c.Pattern, "-", "--replace", "x"}, c.Subject);
+    EXPECT_EQ(replace.ExitStatus, 1) << c.Pattern;
+    EXPECT_EQ(replace.Out, "") << c.Pattern;
+    EXPECT_EQ(replace.Err, "velthorn-cli match: the pattern did not run: " + report["error"].get<std::string>() + "\n");
+  }
 }
 
 TEST(MatchCommand, AReplacedTextBeyondTheOutputLimitIsRefused) {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velthorn {
+namespace velthorn::posts {
 namespace {
 
 struct LastPageCase {
@@ -45,4 +45,4 @@ TEST(LastPage, ThePageFieldTakesTheNumberAndEveryOtherPartStays) {
 }
 
 }  // namespace
-}  // namespace velthorn
+}  // namespace velthorn::posts

@@ -15,6 +15,8 @@ TEST(ConfigurationKeys, TheFileNameIsTheSameInCodePage936AndAsAPath) {
   const std::u8string path(kConfigurationFileNameUtf8);
   EXPECT_EQ(TextToUtf8(Text(kConfigurationFileName)), std::string(path.begin(), path.end()));
   EXPECT_EQ(TextToUtf8(Text(kConfigurationFileName)), "配置.ini");
+  // Beside the program, as the window names a file: "\" between folder and name.
+  EXPECT_EQ(TextToUtf8(ProgramConfigurationFileName(TextFromUtf8("C:\\程序"))), "C:\\程序\\配置.ini");
 }
 
 TEST(ConfigurationKeys, EachThreadHasItsNumberedSectionAndKeys) {

@@ -27,7 +27,7 @@ std::pair<std::string, int> Written(OutputFormat format, const std::vector<Threa
   return {file.Written(), error};
 }
 
-Post P(const std::string& first, const std::string& time = "2024-05-01 10:00:00") {
+posts::Post P(const std::string& first, const std::string& time = "2024-05-01 10:00:00") {
   return {{first, "作者", "进度 \"1\"\t\\", time}, first};
 }
 

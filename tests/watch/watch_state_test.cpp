@@ -9,13 +9,13 @@ namespace velthorn::watch {
 namespace {
 
 // A post with the id `id`; `text` stands in its first cell (edited posts have another text).
-Post P(const std::string& id, const std::string& text = "") {
+posts::Post P(const std::string& id, const std::string& text = "") {
   return {{text.empty() ? "楼 " + id : text, "作者", "进度", "2024-05-01 10:00:00"}, id};
 }
 
 struct Page {
   std::optional<long long> Number;
-  std::vector<Post> Posts;
+  std::vector<posts::Post> Posts;
 };
 
 ThreadFetch FetchOf(std::vector<Page> pages) {
@@ -31,7 +31,7 @@ struct NewPostsCase {
   const char* Name;
   ThreadEntry Entry;
   std::vector<Page> Pages;
-  std::vector<Post> Expected;
+  std::vector<posts::Post> Expected;
 };
 
 void PrintTo(const NewPostsCase& c, std::ostream* out) { *out << c.Name; }
@@ -76,13 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NewPostsCase>& info) { return std::string(info.param.Name); });
 
 TEST(NewPostsOf, AThreadNeverSeenHasEveryPostNew) {
-  EXPECT_EQ(NewPosts(nullptr, FetchOf({{1, {P("a"), P("a")}}})), (std::vector<Post>{P("a"), P("a")}));
+  EXPECT_EQ(NewPosts(nullptr, FetchOf({{1, {P("a"), P("a")}}})), (std::vector<posts::Post>{P("a"), P("a")}));
 }
 
 TEST(NewPostsOf, AnEntryOfTheFirstStateVersionMatchesPostsByTheirCells) {
   ThreadEntry entry = Reported(2, {});
   entry.ReportedCells = {P("a").Cells, P("b").Cells};
-  EXPECT_EQ(NewPosts(&entry, FetchOf({{2, {P("a"), P("b"), P("c")}}})), (std::vector<Post>{P("c")}));
+  EXPECT_EQ(NewPosts(&entry, FetchOf({{2, {P("a"), P("b"), P("c")}}})), (std::vector<posts::Post>{P("c")}));
 }
 
 TEST(PostIds, KeepAnyIdInTheOrderAdded) {

@@ -15,11 +15,6 @@ namespace com {
 
 namespace {
 
-// A replaced text may grow far beyond its subject (every empty match of a long subject
-// replaced by a long text); beyond the length of the longest page the tool reads, the call
-// fails before building it.
-constexpr std::size_t kMaxReplacedUnits = std::size_t{1} << 28;
-
 class RegExpObject final : public DispatchObject {
  public:
   bool GetProperty(std::string_view member, std::span<const Variant> arguments, Variant& result) override {
@@ -55,11 +50,10 @@ class RegExpObject final : public DispatchObject {
     if (SameName(member, "Replace") && arguments.size() == 2) {
       auto results = Run(arguments[0], options_.Global);
       if (!results) return false;
-      std::optional<std::u16string> replaced = engine::ReplaceMatches(*results, arguments[1].AsStringView(), kMaxReplacedUnits);
+      std::u16string failure;
+      std::optional<std::u16string> replaced = engine::ReplaceMatches(*results, arguments[1].AsStringView(), failure);
       if (!replaced) {
-        const std::string limit = std::to_string(kMaxReplacedUnits);  // digits: the same in UTF-16
-        SetErrorDescription(u"the replaced text would be longer than " + std::u16string(limit.begin(), limit.end()) +
-                            u" characters");
+        SetErrorDescription(std::move(failure));
         return false;
       }
       result = std::move(*replaced);

@@ -1,0 +1,51 @@
+// The replaced text goes through code page 936 to UTF-8, as the RegExp class's Replace gives
+// it to a caller of the window's kind.
+#include "cli/match_replace.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "engine/regexp_replace.h"
+#include "http/web_request.h"
+#include "text/utf8.h"
+#include "winapi/com/ansi_string.h"
+
+namespace velthorn::cli {
+
+namespace {
+
+// What the command writes at most: the largest page the tool reads.
+constexpr std::size_t kMaxOutputBytes = kMaxResponseBodyBytes;
+
+std::string FailureText(const std::u16string& failure) { return TextToUtf8(com::AnsiFromString(failure)); }
+
+}  // namespace
+
+int WriteReplacedText(const MatchRun& run, std::string_view subject, const Text& replacement) {
+  std::u16string failure;
+  const std::shared_ptr<const engine::MatchResults> results = engine::FindMatches(
+      com::StringFromAnsi(run.Pattern), EngineOptions(run), com::SharedStringFromAnsi(subject), failure);
+  if (!results) {
+    std::fprintf(stderr, "velthorn-cli match: the pattern did not run: %s\n", FailureText(failure).c_str());
+    return 1;
+  }
+  const std::optional<std::u16string> units =
+      engine::ReplaceMatches(*results, com::StringFromAnsi(replacement), failure);
+  if (!units) {
+    std::fprintf(stderr, "velthorn-cli match: cannot replace: %s\n", FailureText(failure).c_str());
+    return 1;
+  }
+  const Text replaced = com::AnsiFromString(*units);
+  // UTF-8 takes at least as many bytes as code page 936 for every character.
+  const std::string utf8 = replaced.size() > kMaxOutputBytes ? std::string() : TextToUtf8(replaced);
+  if (replaced.size() > kMaxOutputBytes || utf8.size() > kMaxOutputBytes) {
+    std::fprintf(stderr, "velthorn-cli match: cannot replace: the replaced text is larger than %zu MiB\n",
+                 kMaxOutputBytes >> 20);
+    return 1;
+  }
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  return 0;
+}
+
+}  // namespace velthorn::cli

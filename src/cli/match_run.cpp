@@ -1,0 +1,14 @@
+// The options as the RegExp class sets them from its properties.
+#include "cli/match_run.h"
+
+namespace velthorn::cli {
+
+engine::MatchOptions EngineOptions(const MatchRun& run) {
+  engine::MatchOptions options;
+  options.IgnoreCase = !run.CaseSensitive;
+  options.Multiline = run.Multiline;
+  options.Global = run.FindAll;
+  return options;
+}
+
+}  // namespace velthorn::cli

@@ -1,0 +1,25 @@
+// The posts of one thread page as watch reads them: the window's own post pattern and the
+// cells it gives, and for each post the identity its element carries.
+#pragma once
+
+#include <vector>
+
+#include "seams/text_types.h"
+#include "posts/layout.h"
+#include "posts/post.h"
+
+namespace velthorn::posts {
+
+// The posts in page order. None when the page holds no post; then `message` is what the
+// window shows for that page ("获取失败，请检查网址是否有误！数量：0", code page 936).
+std::vector<Post> PagePosts(const Text& page, Text& message);
+
+// The same by a layout: its id group gives each post's id, else (an empty id) its time cell.
+std::vector<Post> PagePosts(const Layout& layout, const Text& page, Text& message);
+
+// The identity of the post whose match starts at byte `matchStart` of the page: the value
+// of the id attribute that opens every match of the post pattern ('<div id="…"'), else
+// (an empty id) the post's time cell.
+std::string PostIdAt(const Text& page, std::size_t matchStart, const PostCells& cells);
+
+}  // namespace velthorn::posts

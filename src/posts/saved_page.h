@@ -1,0 +1,35 @@
+// The text of a page saved to a file, as the window reads a page it fetched: decoded as
+// WebRequest decodes a body that arrives, by the charset the page declares in its first 1024
+// bytes or by one the caller names, and ending at its first zero byte.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "seams/text_types.h"
+
+namespace velthorn::posts {
+
+enum class SavedPageDecoding {
+  AsItStands,  // code page 936 already: the text is the bytes up to the first zero byte
+  Recoded,     // `recoded` holds the text
+  Refused,     // the named charset is not one the stream component knows
+};
+
+// Without `charset`, the charset the page declares ("gbk", "gb2312" or none: as it stands; a
+// declared charset the stream refuses leaves the page as it stands, as WebRequest does).
+// With it, that charset whatever the page declares.
+SavedPageDecoding DecodeSavedPage(std::string_view bytes, const std::optional<Text>& charset, Text& recoded);
+
+// Where the first zero byte is (the end of a page's text), npos when there is none. A large
+// page is looked through in parts side by side, so that its memory is also first read (and
+// mapped) on several threads.
+std::size_t FirstZeroByte(std::string_view bytes);
+
+// The page's text: the bytes, or `recoded` where DecodeSavedPage recodes them, up to the first
+// zero byte. None when the named charset is refused.
+std::optional<std::string_view> SavedPageText(std::string_view bytes, const std::optional<Text>& charset,
+                                              Text& recoded);
+
+}  // namespace velthorn::posts

@@ -1,0 +1,121 @@
+// The escapes of a tab-separated cell: the four that keep a post on one line, and those of
+// safe_text.h for the other control characters.
+#include "posts/tab_separated.h"
+
+#include <cstdint>
+
+#include "posts/safe_text.h"
+#include "text/utf8.h"
+#include "winapi/com/ansi_string.h"
+
+namespace velthorn::posts {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// "\u0080" to "\u009f" into `to`; gives the end.
+char* WriteC1Escape(char* to, unsigned code) {
+  for (const char character : {'\\', 'u', '0', '0'}) *to++ = character;
+  *to++ = kHexDigits[code >> 4];
+  *to++ = kHexDigits[code & 0xF];
+  return to;
+}
+
+}  // namespace
+
+const char* TabSeparatedEscape(char byte) {
+  switch (byte) {
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\\': return "\\\\";
+    default: return ControlEscape(static_cast<unsigned char>(byte));
+  }
+}
+
+void AppendTabSeparatedCell(std::string& out, std::string_view utf8Cell) {
+  for (std::size_t at = 0; at < utf8Cell.size(); ++at) {
+    const char byte = utf8Cell[at];
+    if (const char* escape = TabSeparatedEscape(byte)) {
+      out += escape;
+    } else if (byte == '\xC2' && at + 1 < utf8Cell.size() && static_cast<unsigned char>(utf8Cell[at + 1]) < 0xA0 &&
+               static_cast<unsigned char>(utf8Cell[at + 1]) >= 0x80) {
+      char escaped[6];
+      out.append(escaped, WriteC1Escape(escaped, static_cast<unsigned char>(utf8Cell[++at])));
+    } else {
+      out += byte;
+    }
+  }
+}
+
+bool AppendTabSeparatedUnitsIf(std::string& out, std::u16string_view units, bool (*keeps)(char16_t unit)) {
+  const std::size_t before = out.size();
+  // The UTF-8 goes through a small buffer and reaches `out` in appends of what was written,
+  // so nothing is filled first: a unit takes at most six bytes (an escape of a C1 control).
+  constexpr std::size_t kBufferBytes = 512;
+  char buffer[kBufferBytes + 8];
+  char* to = buffer;
+  for (std::size_t at = 0; at < units.size(); ++at) {
+    if (to - buffer >= static_cast<std::ptrdiff_t>(kBufferBytes)) {
+      out.append(buffer, static_cast<std::size_t>(to - buffer));
+      to = buffer;
+    }
+    std::uint32_t code = units[at];
+    if (code >= 0x20 && code < 0x7F && code != '\\') {  // most of a page: stands for itself
+      *to++ = static_cast<char>(code);
+      continue;
+    }
+    if (keeps != nullptr && !keeps(static_cast<char16_t>(code))) {
+      out.resize(before);
+      return false;
+    }
+    if (code < 0x80) {
+      const char byte = static_cast<char>(code);
+      if (const char* escape = TabSeparatedEscape(byte)) {
+        while (*escape != '\0') *to++ = *escape++;
+      } else {
+        *to++ = byte;
+      }
+      continue;
+    }
+    if (code < 0xA0) {
+      to = WriteC1Escape(to, code);
+      continue;
+    }
+    if (code < 0x800) {
+      *to++ = static_cast<char>(0xC0 | code >> 6);
+      *to++ = static_cast<char>(0x80 | (code & 0x3F));
+      continue;
+    }
+    if (code >= 0xD800 && code <= 0xDFFF) {
+      const bool pair = code <= 0xDBFF && at + 1 < units.size() && units[at + 1] >= 0xDC00 && units[at + 1] <= 0xDFFF;
+      if (pair) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (units[++at] - 0xDC00u);
+        *to++ = static_cast<char>(0xF0 | code >> 18);
+        *to++ = static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        *to++ = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        *to++ = static_cast<char>(0x80 | (code & 0x3F));
+        continue;
+      }
+      code = 0xFFFD;
+    }
+    *to++ = static_cast<char>(0xE0 | code >> 12);
+    *to++ = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    *to++ = static_cast<char>(0x80 | (code & 0x3F));
+  }
+  out.append(buffer, static_cast<std::size_t>(to - buffer));
+  return true;
+}
+
+void AppendTabSeparatedUnits(std::string& out, std::u16string_view units) {
+  AppendTabSeparatedUnitsIf(out, units, nullptr);
+}
+
+void AppendTabSeparatedUnitsAsText(std::string& out, std::u16string_view units) {
+  if (!AppendTabSeparatedUnitsIf(out, units, &com::AnsiKeepsUnit)) {
+    AppendTabSeparatedCell(out, TextToUtf8(com::AnsiFromString(units)));
+  }
+}
+
+}  // namespace velthorn::posts

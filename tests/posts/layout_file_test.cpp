@@ -1,0 +1,107 @@
+// Layout files of the user's: one that describes a forum finds its posts and pages; every
+// kind of mistake is refused with the key (or line) at fault named.
+#include "posts/layout_file.h"
+
+#include <gtest/gtest.h>
+
+#include "text/utf8.h"
+#include "posts/page_rules.h"
+
+namespace velthorn::posts {
+namespace {
+
+constexpr const char* kForumLayout =
+    "\xEF\xBB\xBF; 枫林论坛\r\n"
+    "[posts]\r\n"
+    "pattern = <li class=\"post\" id=\"p(\\d+)\">[\\s\\S]*?<b>(.*?)</b> (.*?)\\n<div>([\\s\\S]*?)</div>\r\n"
+    "column1 = 1\n"
+    "Column2 = 2\n"
+    "column3 = 4\n"
+    "column4 = 3\n"
+    "plain_text = 3\n"
+    "id = 1\n"
+    "\n"
+    "[pages]\n"
+    "pager = 共 (\\d+) 页\n"
+    "address = (/t/\\d+/)\\d+\n"
+    "address_to = $1{page}\n";
+
+TEST(LayoutFile, DescribesAnotherForumsPostsAndPages) {
+  std::string problem;
+  const std::optional<Layout> layout = ParseLayoutFile(kForumLayout, "maple.ini", problem);
+  ASSERT_TRUE(layout) << problem;
+  EXPECT_EQ(layout->Name, "maple.ini");
+  const Text page = TextFromUtf8(
+      "<ul><li class=\"post\" id=\"p71\"><span><b>小林</b> 2024-06-01 08:00\n<div>第一行<br>第二行 &amp; 更多</div></li>\n"
+      "<li class=\"post\" id=\"p72\"><b>老王</b> 昨天\n<div>好</div></li></ul> 共 5 页");
+  const LayoutPosts found = FindLayoutPosts(layout->Posts, page);
+  ASSERT_EQ(found.Posts.size(), 2u);
+  EXPECT_EQ(found.Posts[0].Cells, (std::array<std::string, 4>{"71", "小林", "第一行\n第二行 & 更多", "2024-06-01 08:00"}));
+  EXPECT_EQ(found.Posts[1].Id, "72");
+  const LastPageFound last = FindLastPage(*layout, "http://maple/t/9/1", page);
+  EXPECT_EQ(last.Number, 5);
+  EXPECT_EQ(last.Address, "http://maple/t/9/5");
+}
+
+TEST(LayoutFile, ValuesAreTakenAsWrittenAndDefaultsAreTheWindows) {
+  std::string problem;
+  const std::optional<Layout> layout = ParseLayoutFile("[posts]\npattern = \"(.*?)\"\n", "q.ini", problem);
+  ASSERT_TRUE(layout) << problem;
+  // The quotes belong to the pattern: only quoted text is a post.
+  const LayoutPosts found = FindLayoutPosts(layout->Posts, "say \"hi\" and bye");
+  ASSERT_EQ(found.Posts.size(), 1u);
+  EXPECT_EQ(found.Posts[0].Cells[0], "hi");
+  // Without [pages]: the "< N){" marker and the "-1" field, as the window has them.
+  EXPECT_FALSE(layout->Pager);
+  EXPECT_TRUE(layout->AddressForms.empty());
+  EXPECT_EQ(layout->Posts.CellGroups[3], std::vector<int>{4});
+  EXPECT_EQ(layout->Posts.Cleanups[0], CellCleanup::AsFound);
+}
+
+TEST(LayoutFile, AMistakeIsRefusedNamingWhereItIs) {
+  struct Case {
+    const char* File;
+    const char* Problem;
+  };
+  const Case cases[] = {
+      {"", "[posts] pattern: missing"},
+      {"[posts]\npattern =\n", "[posts] pattern: empty"},
+      {"[posts]\npattern = (a\n", "[posts] pattern: the pattern does not run"},
+      {"[posts]\npattern = a\npatern = b\n", "[posts] patern: unknown key (line 3)"},
+      {"[posts]\npattern = a\npattern = b\n", "[posts] pattern: given twice (lines 2 and 3)"},
+      {"pattern = a\n", "line 1: pattern stands before any section"},
+      {"[post]\npattern = a\n", "line 1: [post] is not a section of a layout"},
+      {"[posts\n", "line 1: a section name needs its closing ']'"},
+      {"[posts]\npattern a\n", "line 2: expected KEY = VALUE"},
+      {"[posts]\npattern = a\ncolumn2 = two\n", "[posts] column2: takes group numbers"},
+      {"[posts]\npattern = a\ncolumn2 = 100\n", "[posts] column2: takes group numbers"},
+      {"[posts]\npattern = a\nplain_text = 5\n", "[posts] plain_text: takes column numbers"},
+      {"[posts]\npattern = a\nid = 0\n", "[posts] id: takes group numbers"},
+      {"[posts]\npattern = a\ncase_sensitive = maybe\n", "[posts] case_sensitive: takes yes or no"},
+      {"[posts]\npattern = 😀\n", "[posts] pattern: holds a character that code page 936 cannot hold"},
+      {"[posts]\npattern = a\n[pages]\npager_area = <p>\n", "[pages] pager_area: needs pager"},
+      {"[posts]\npattern = a\n[pages]\naddress = (x)\n", "[pages] address: needs address_to"},
+      {"[posts]\npattern = a\n[pages]\naddress2_to = $1{page}\n", "[pages] address2_to: needs address2"},
+      {"[posts]\npattern = a\n[pages]\naddress = (x)\naddress_to = $1\n", "[pages] address_to: needs {page}"},
+      {"[posts]\npattern = a\n[pages]\npager = [\n", "[pages] pager: the pattern does not run"},
+      {"[posts]\npattern = \xB9\xB2\n", "the file is not UTF-8 text"},
+      // A pager without a group finds no number on any page: every thread would be one page.
+      {"[posts]\npattern = a\n[pages]\npager = 共 \\d+ 页\n", "[pages] pager: needs a group (...) around the number"},
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    EXPECT_FALSE(ParseLayoutFile(c.File, "bad.ini", problem)) << c.File;
+    EXPECT_NE(problem.find(c.Problem), std::string::npos) << c.File << " gave: " << problem;
+  }
+}
+
+TEST(LayoutFile, ABuiltInNameOrAFile) {
+  std::string problem;
+  ASSERT_TRUE(LoadLayout("discuz", problem));
+  EXPECT_EQ(LoadLayout("discuz", problem)->Name, "discuz");
+  EXPECT_FALSE(LoadLayout("no-such-layout.ini", problem));
+  EXPECT_EQ(problem, "no layout no-such-layout.ini: neither a built-in layout (velthorn, discuz) nor a file");
+}
+
+}  // namespace
+}  // namespace velthorn::posts
