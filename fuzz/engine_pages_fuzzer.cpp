@@ -4,7 +4,7 @@
 #include <array>
 
 #include "fuzz/fuzz_input.h"
-#include "posts/engine_rules.h"
+#include "posts/layout.h"
 #include "posts/unit_search.h"
 #include "text/utf8.h"
 
@@ -14,13 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static constexpr std::array<const char*, 6> kEngines = {"phpbb", "vbulletin", "xenforo", "mybb", "smf", "discuz"};
   const char* engine = kEngines[input.TakeByte() % kEngines.size()];
   const std::u16string page = velthorn::UnitsFromUtf8(input.TakeRest());
-  const EngineRules& rules = *EngineRulesFor(engine);
-  const HtmlPosts posts = ReadHtmlPosts(rules.Posts, page);
+  const Layout& layout = *BuiltInLayout(engine);
+  const HtmlPosts posts = ReadHtmlPosts(*layout.Html, page);
   FUZZ_CHECK(posts.Ran);
   for (const PostFields& post : posts.Posts) FUZZ_CHECK(!post.Id.empty());
   PageNumbers numbers;
   std::string failure;
-  FUZZ_CHECK(ReadPageNumbers(rules.Pager, SearchText(page), numbers, failure));
+  FUZZ_CHECK(ReadPageNumbers(*layout.Pager, SearchText(page), numbers, failure));
   for (const auto& number : {numbers.Current, numbers.Last, numbers.PerPage}) {
     if (number) FUZZ_CHECK(*number >= 1 && *number <= 1'000'000'000);
   }

@@ -4,13 +4,13 @@
 #include <array>
 
 #include "fuzz/fuzz_input.h"
-#include "posts/engine_rules.h"
+#include "posts/layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velthorn::posts;
   velthorn::fuzz::FuzzInput input(data, size);
   static constexpr std::array<const char*, 3> kInterfaces = {"discourse", "nodebb", "discuz"};
-  const JsonPostRules& rules = *JsonRulesFor(kInterfaces[input.TakeByte() % kInterfaces.size()]);
+  const JsonPostRules& rules = *BuiltInLayout(kInterfaces[input.TakeByte() % kInterfaces.size()])->Json;
   const JsonPosts posts = ReadJsonPosts(rules, input.TakeRest());
   FUZZ_CHECK(posts.Ran == posts.Failure.empty());
   if (!posts.Ran) FUZZ_CHECK(posts.Posts.empty());

@@ -14,7 +14,7 @@ namespace {
 
 struct Engine {
   std::string_view Layout;
-  std::string_view Generator;  // how a generator meta tag's content starts
+  std::string_view Generator;  // how a generator meta tag's content starts: the engine's own name
   std::vector<std::string_view> Markers;
   bool Json = false;  // the markers are those of a JSON document
 };
@@ -29,7 +29,7 @@ const std::vector<Engine>& Engines() {
       {"smf", "SMF", {"smf_scripturl", "smf_theme_url"}},
       {"discourse", "Discourse", {"\"post_stream\""}, /*Json=*/true},
       {"nodebb", "NodeBB", {"\"timestampISO\""}, /*Json=*/true},
-      {"discuz", "", {"\"Variables\""}, /*Json=*/true},
+      {"discuz", "Discuz!", {"\"Variables\""}, /*Json=*/true},
   };
   return engines;
 }
@@ -74,7 +74,7 @@ std::string EngineOfPage(std::u16string_view page) {
   if (!json) {
     const std::string generator = Generator(page);
     for (const Engine& engine : Engines()) {
-      if (!engine.Json && !engine.Generator.empty() && generator.starts_with(engine.Generator)) {
+      if (!engine.Json && generator.starts_with(engine.Generator)) {
         return std::string(engine.Layout);
       }
     }
@@ -88,11 +88,18 @@ std::string EngineOfPage(std::u16string_view page) {
   return {};
 }
 
+std::string EngineDisplayName(std::string_view layout) {
+  for (const Engine& engine : Engines()) {
+    if (engine.Layout == layout) return std::string(engine.Generator);
+  }
+  return std::string(layout);
+}
+
 std::string EngineSignsLookedFor() {
   std::string generators;
   std::string markers;
   for (const Engine& engine : Engines()) {
-    if (!engine.Generator.empty() && !engine.Json) generators += (generators.empty() ? "" : ", ") + std::string(engine.Generator);
+    if (!engine.Json) generators += (generators.empty() ? "" : ", ") + std::string(engine.Generator);
     for (const std::string_view marker : engine.Markers) {
       markers += (markers.empty() ? "" : ", ") + std::string(marker) + " (" + std::string(engine.Layout) + ")";
     }

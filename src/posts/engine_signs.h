@@ -12,6 +12,9 @@ namespace velthorn::posts {
 // the page names no engine and carries no engine's markers.
 std::string EngineOfPage(std::u16string_view page);
 
+// The engine's own name for a layout's name ("discuz": "Discuz!"); the name itself for another.
+std::string EngineDisplayName(std::string_view layout);
+
 // What EngineOfPage looks for, for the message of a page it cannot place.
 std::string EngineSignsLookedFor();
 

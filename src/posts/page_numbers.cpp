@@ -81,6 +81,7 @@ bool ReadPageNumbers(const PagerRules& rules, const std::shared_ptr<const engine
     }
     if (numbers.PerPage) break;
   }
+  if (!numbers.PerPage && rules.FixedPerPage > 0) numbers.PerPage = rules.FixedPerPage;
   return true;
 }
 

@@ -23,6 +23,8 @@ struct PagerRules {
   // Tried in turn over the whole page: a pattern of one group gives the posts on a full
   // page; one of two gives a link's post offset and page number (offset / (page - 1)).
   std::vector<std::string> PerPage;
+  // The posts on a full page where PerPage finds nothing; 0: none known.
+  long long FixedPerPage = 0;
 };
 
 struct PageNumbers {

@@ -29,6 +29,8 @@ struct ThreadFetch {
   // make, and what to do instead.
   std::vector<std::string> Warnings;
   std::string Title;  // the last page's <title>, as text (UTF-8)
+  // The layout the pages were read with, by name; empty: the window's.
+  std::string Layout;
 };
 
 // Works out the thread's last page and reads it through the window's own fetch. When the
@@ -36,8 +38,9 @@ struct ThreadFetch {
 // towards the newest are read, so that posts added to it since are not missed: at most
 // `maxPages` of them (at least 2), the rest in the next rounds. A page that fails ends the
 // reading; the pages read before it are kept. Every download of the fetch, the first page's
-// included, ends at `deadline` at the latest.
+// included, ends at `deadline` at the latest. A thread whose layout the page picks keeps the
+// one an earlier round read it with (`recordedLayout`, empty: none).
 ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages,
-                        const RequestDeadline& deadline);
+                        const RequestDeadline& deadline, const std::string& recordedLayout = {});
 
 }  // namespace velthorn::watch

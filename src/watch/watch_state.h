@@ -24,6 +24,9 @@ struct ThreadEntry {
   // command was told of this outage already.
   long long FailedRounds = 0;
   bool FailureAlerted = false;
+  // The layout the thread was read with, kept so that its posts stay known by the same ids
+  // whatever a later page looks like; empty: the window's.
+  std::string Layout = {};
 
   bool operator==(const ThreadEntry&) const = default;
 };

@@ -100,7 +100,8 @@ TEST(LayoutFile, ABuiltInNameOrAFile) {
   ASSERT_TRUE(LoadLayout("discuz", problem));
   EXPECT_EQ(LoadLayout("discuz", problem)->Name, "discuz");
   EXPECT_FALSE(LoadLayout("no-such-layout.ini", problem));
-  EXPECT_EQ(problem, "no layout no-such-layout.ini: neither a built-in layout (velthorn, discuz) nor a file");
+  EXPECT_EQ(problem, "no layout no-such-layout.ini: neither a built-in layout (velthorn, discuz, phpbb, vbulletin, xenforo, mybb, smf, "
+            "discourse, nodebb) nor a file");
 }
 
 }  // namespace

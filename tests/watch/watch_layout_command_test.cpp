@@ -81,7 +81,8 @@ TEST_F(WatchLayout, DiscuzFollowsTheThreadToItsRealLastPageAndOntoNewPages) {
 
 TEST_F(WatchLayout, TheWindowsWayOnADiscuzBoardNamesTheLayoutToTry) {
   SetDiscuzThread(903, "pages=12&posts=4");
-  const CliResult result = Watch(DiscuzUrl("thread-903-1-1.html"), FreshPath("discuz-903.json"));
+  const CliResult result =
+      Watch(DiscuzUrl("thread-903-1-1.html"), FreshPath("discuz-903.json"), {"--layout", "velthorn"});
   EXPECT_EQ(result.ExitStatus, 1);
   // Its script's "if (postminchars < 10){" reads as the window's page marker: page 10 is fetched,
   // finds no post, and the message says why.
@@ -175,9 +176,10 @@ TEST_F(WatchLayout, TheCookiesAnotherHostSetsAfterARedirectStayThatHosts) {
 }
 
 TEST_F(WatchLayout, ABadLayoutIsAUsageError) {
-  const CliResult result = RunCli({"watch", "--url", DiscuzUrl("thread-1-1-1.html"), "--layout", "phpbb"});
+  const CliResult result = RunCli({"watch", "--url", DiscuzUrl("thread-1-1-1.html"), "--layout", "ipb"});
   EXPECT_EQ(result.ExitStatus, 2);
-  EXPECT_EQ(result.Err, "velthorn-cli watch: no layout phpbb: neither a built-in layout (velthorn, discuz) nor a file\n");
+  EXPECT_EQ(result.Err, "velthorn-cli watch: no layout ipb: neither a built-in layout (velthorn, discuz, phpbb, "
+                        "vbulletin, xenforo, mybb, smf, discourse, nodebb) nor a file\n");
 }
 
 }  // namespace
