@@ -141,15 +141,17 @@ std::string ReadFirstPage(const Text& address, bool windowsWay, WatchCookies* co
 }
 
 // The layout a thread's first page asks for, when none was named: the window's where its
-// pattern finds posts there (or where nothing names another), else that of the engine the page
-// comes from.
-const posts::Layout& LayoutOfFirstPage(const Text& firstPage, const ByteBuffer& bytes) {
+// pattern finds posts there, else that of the engine the page comes from, else the window's
+// (`placed` false: nothing on the page said which).
+const posts::Layout& LayoutOfFirstPage(const Text& firstPage, const ByteBuffer& bytes, bool& placed) {
   const posts::Layout& window = *posts::BuiltInLayout(posts::kDefaultLayoutName);
+  placed = true;
   Text message;
   if (!posts::PagePosts(window, firstPage, message).empty()) return window;
   const std::optional<std::u16string> units = posts::PageUnits(bytes, std::nullopt);
   const posts::Layout* engine = units ? posts::BuiltInLayout(posts::EngineOfPage(*units)) : nullptr;
-  return engine != nullptr ? *engine : window;
+  placed = engine != nullptr;
+  return placed ? *engine : window;
 }
 
 // The first address again, asking for the oldest posts first where the first page shows its
@@ -277,9 +279,10 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
     fetch.Error = "first page " + fetch.Address + ": " + problem;
     return fetch;
   }
+  bool placed = true;
   const posts::Layout& layout = named != nullptr ? *named
                                 : thread.PageChoosesLayout
-                                    ? LayoutOfFirstPage(firstPage, firstBytes)
+                                    ? LayoutOfFirstPage(firstPage, firstBytes, placed)
                                     : *posts::BuiltInLayout(posts::kDefaultLayoutName);
   if (layout.Name != posts::kDefaultLayoutName) {
     fetch.Layout = layout.Name;
@@ -312,6 +315,10 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
     const std::string problem = ReadPage(layout, windowsWay, cookies, deadline, address, read, fetch.Title);
     if (!problem.empty()) {
       fetch.Error = PageFailure(layout, last, markerHint, address == last.Address, read.Address, problem);
+      if (!placed && problem.starts_with("no posts")) {
+        fetch.Error += "; no built-in layout reads the thread: its first page holds no post of the window's shape, "
+                       "nor the markers of a forum engine (velthorn-cli posts on the saved page names them)";
+      }
       if (fetch.Pages.empty()) fetch.Warnings.clear();
       return fetch;  // with the pages read before
     }
