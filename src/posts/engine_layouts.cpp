@@ -30,43 +30,33 @@ Layout JsonLayout(std::string name, JsonPostRules rules) {
   return layout;
 }
 
-void Give(JsonPostRules& rules, PostField field, std::string pointer, bool markup = false) {
-  rules.Fields[static_cast<std::size_t>(field)] = std::move(pointer);
-  rules.Markup[static_cast<std::size_t>(field)] = markup;
-}
+// The text of a post of the JSON interfaces is HTML; their other fields are plain values.
+constexpr std::array<bool, kPostFieldCount> kTextIsHtml = {false, false, false, false, true};
 
 // Discourse's topic (/t/ID.json, ?page=N): the posts of a page in /post_stream/posts, every
 // post's id of the thread in /post_stream/stream, chunk_size of them to a page (20 by
 // default); a post's "cooked" text is HTML. Its one time is machine-readable.
 JsonPostRules DiscourseJson() {
-  JsonPostRules rules;
-  rules.Posts = "/post_stream/posts";
-  rules.Id = "/id";
-  Give(rules, F::Floor, "/post_number");
-  Give(rules, F::Author, "/username");
-  Give(rules, F::Time, "/created_at");
-  Give(rules, F::DateTime, "/created_at");
-  Give(rules, F::Text, "/cooked", /*markup=*/true);
-  rules.Stream = "/post_stream/stream";
-  rules.PerPage = "/chunk_size";
-  rules.DefaultPerPage = 20;
-  rules.PostCount = "/posts_count";
-  return rules;
+  return {.Posts = "/post_stream/posts",
+          .Id = "/id",
+          // floor, author, time, datetime, text
+          .Fields = {"/post_number", "/username", "/created_at", "/created_at", "/cooked"},
+          .Markup = kTextIsHtml,
+          .PostCount = "/posts_count",
+          .PerPage = "/chunk_size",
+          .DefaultPerPage = 20,
+          .Stream = "/post_stream/stream"};
 }
 
 // NodeBB's read API (/api/topic/ID/SLUG?page=N): /posts, each with its pid, its user and
 // its HTML "content"; /pagination says the page and the pages.
 JsonPostRules NodebbJson() {
-  JsonPostRules rules;
-  rules.Posts = "/posts";
-  rules.Id = "/pid";
-  Give(rules, F::Author, "/user/username");
-  Give(rules, F::Time, "/timestampISO");
-  Give(rules, F::DateTime, "/timestampISO");
-  Give(rules, F::Text, "/content", /*markup=*/true);
-  rules.CurrentPage = "/pagination/currentPage";
-  rules.LastPage = "/pagination/pageCount";
-  return rules;
+  return {.Posts = "/posts",
+          .Id = "/pid",
+          .Fields = {"", "/user/username", "/timestampISO", "/timestampISO", "/content"},
+          .Markup = kTextIsHtml,
+          .CurrentPage = "/pagination/currentPage",
+          .LastPage = "/pagination/pageCount"};
 }
 
 // The Discuz! mobile pages (api/mobile/index.php?module=viewthread&tid=ID&page=N): every value
@@ -74,17 +64,12 @@ JsonPostRules NodebbJson() {
 // it ("dateline") and as seconds ("dbdateline"); the replies and the posts per page
 // ("ppp") give the pages.
 JsonPostRules DiscuzMobileJson() {
-  JsonPostRules rules;
-  rules.Posts = "/Variables/postlist";
-  rules.Id = "/pid";
-  Give(rules, F::Floor, "/number");
-  Give(rules, F::Author, "/author");
-  Give(rules, F::Time, "/dateline");
-  Give(rules, F::DateTime, "/dbdateline");
-  Give(rules, F::Text, "/message", /*markup=*/true);
-  rules.ReplyCount = "/Variables/thread/replies";
-  rules.PerPage = "/Variables/ppp";
-  return rules;
+  return {.Posts = "/Variables/postlist",
+          .Id = "/pid",
+          .Fields = {"/number", "/author", "/dateline", "/dbdateline", "/message"},
+          .Markup = kTextIsHtml,
+          .ReplyCount = "/Variables/thread/replies",
+          .PerPage = "/Variables/ppp"};
 }
 
 // phpBB 3 (prosilver and the styles made from it): <div id="p123" class="post ...">; the

@@ -14,19 +14,19 @@
 namespace velthorn::posts {
 
 struct JsonPostRules {
-  std::string Posts;  // the pointer to the array of posts ("/post_stream/posts")
-  std::string Id;     // inside a post
-  std::array<std::string, kPostFieldCount> Fields;  // inside a post; empty: the layout gives none
-  std::array<bool, kPostFieldCount> Markup{};       // fields whose value is HTML, read without its markup
+  std::string Posts = {};  // the pointer to the array of posts ("/post_stream/posts")
+  std::string Id = {};     // inside a post
+  std::array<std::string, kPostFieldCount> Fields = {};  // inside a post; empty: the layout gives none
+  std::array<bool, kPostFieldCount> Markup = {};         // fields whose value is HTML, read without its markup
   // Page numbers, each a pointer into the document; empty where it has none.
-  std::string CurrentPage;
-  std::string LastPage;
-  std::string PostCount;   // every post of the thread, for the last page with the posts per page
-  std::string ReplyCount;  // the same without the first post
-  std::string PerPage;     // posts on a full page
+  std::string CurrentPage = {};
+  std::string LastPage = {};
+  std::string PostCount = {};   // every post of the thread, for the last page with the posts per page
+  std::string ReplyCount = {};  // the same without the first post
+  std::string PerPage = {};     // posts on a full page
   long long DefaultPerPage = 0;
   // Every post's id in thread order: the first post's place there tells the page shown.
-  std::string Stream;
+  std::string Stream = {};
 };
 
 struct JsonPosts {

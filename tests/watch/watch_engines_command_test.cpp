@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sstream>
 
 #include "http/web_request.h"
 #include "support/cli_process.h"
@@ -38,8 +37,7 @@ const Engine kEngines[] = {
 std::vector<int> PostNumbers(const std::string& tsv) {
   static const std::regex kNumber(R"((?:post |Post |x < )(\d+))");
   std::vector<int> numbers;
-  std::istringstream lines(tsv);
-  for (std::string line; std::getline(lines, line);) {
+  for (const std::string& line : Lines(tsv)) {
     std::smatch found;
     numbers.push_back(std::regex_search(line, found, kNumber) ? std::stoi(found[1]) : -1);
   }
@@ -130,23 +128,6 @@ TEST_F(WatchEngines, AMembersThreadIsToldAsALoginOnEveryEngine) {
   }
 }
 
-// What the server's Discuz! board shows as floor N: 楼主, 沙发, 板凳, 地板, then "N#".
-std::vector<std::string> DiscuzFloors(const std::string& tsv) {
-  std::vector<std::string> floors;
-  std::istringstream lines(tsv);
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t first = line.find('\t');
-    floors.push_back(line.substr(first + 1, line.find('\t', first + 1) - first - 1));
-  }
-  return floors;
-}
-
-std::vector<std::string> FloorRange(int from, int to) {
-  std::vector<std::string> floors;
-  for (int floor = from; floor <= to; ++floor) floors.push_back(std::to_string(floor) + "#");
-  return floors;
-}
-
 TEST_F(WatchEngines, ADiscuzThreadShownNewestFirstIsFollowedToItsNewestPosts) {
   for (const char* layout : {"discuz", "auto"}) {
     SCOPED_TRACE(layout);
@@ -158,13 +139,13 @@ TEST_F(WatchEngines, ADiscuzThreadShownNewestFirstIsFollowedToItsNewestPosts) {
     const std::string state = FreshPath("newest-" + std::to_string(thread) + ".json");
     const CliResult first = Watch(url, state, {"--layout", layout});
     EXPECT_EQ(first.ExitStatus, 0) << first.Err;
-    EXPECT_EQ(DiscuzFloors(first.Out), FloorRange(21, 25));  // the newest, not the oldest replies
+    EXPECT_EQ(Floors(first.Out), FloorRange(21, 25));  // the newest, not the oldest replies
     ASSERT_EQ(velthorn::WebRequest(server_.HttpUrl("/discuz/set/" + std::to_string(thread) +
                                                    "?pages=4&posts=2&order=newest")),
               "ok");
     const CliResult grown = Watch(url, state, {"--layout", layout});
     EXPECT_EQ(grown.ExitStatus, 0) << grown.Err;
-    EXPECT_EQ(DiscuzFloors(grown.Out), FloorRange(26, 32));
+    EXPECT_EQ(Floors(grown.Out), FloorRange(26, 32));
     EXPECT_EQ(Watch(url, state, {"--layout", layout}).ExitStatus, 3);
   }
 }
@@ -176,11 +157,11 @@ TEST_F(WatchEngines, TheDiscuzMobileInterfaceIsAnotherAddressOfTheSameThread) {
   const CliResult first = Watch(url, state, {"--layout", "discuz"});
   EXPECT_EQ(first.ExitStatus, 0) << first.Err;
   // Its floors are numbers ("number"), its last page that of 13 posts at 10 a page.
-  EXPECT_EQ(DiscuzFloors(first.Out), (std::vector<std::string>{"11", "12", "13"}));
+  EXPECT_EQ(Floors(first.Out), (std::vector<std::string>{"11", "12", "13"}));
   ASSERT_EQ(velthorn::WebRequest(server_.HttpUrl("/discuz/set/2501?pages=3&posts=1&charset=utf-8")), "ok");
   const CliResult grown = Watch(url, state, {"--layout", "discuz"});
   EXPECT_EQ(grown.ExitStatus, 0) << grown.Err;
-  EXPECT_EQ(DiscuzFloors(grown.Out), (std::vector<std::string>{"14", "15", "16", "17", "18", "19", "20", "21"}));
+  EXPECT_EQ(Floors(grown.Out), (std::vector<std::string>{"14", "15", "16", "17", "18", "19", "20", "21"}));
 }
 
 }  // namespace

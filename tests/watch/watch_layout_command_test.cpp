@@ -20,29 +20,6 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// What the board shows as floor N: 楼主, 沙发, 板凳, 地板, then "N#".
-std::string Floor(int floor) {
-  static const char* const kNamed[] = {"楼主", "沙发", "板凳", "地板"};
-  return floor <= 4 ? kNamed[floor - 1] : std::to_string(floor) + "#";
-}
-
-// The floor cells of the TSV lines, in order.
-std::vector<std::string> Floors(const std::string& tsv) {
-  std::vector<std::string> floors;
-  std::istringstream lines(tsv);
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t first = line.find('\t');
-    floors.push_back(line.substr(first + 1, line.find('\t', first + 1) - first - 1));
-  }
-  return floors;
-}
-
-std::vector<std::string> FloorRange(int from, int to) {
-  std::vector<std::string> floors;
-  for (int floor = from; floor <= to; ++floor) floors.push_back(Floor(floor));
-  return floors;
-}
-
 class WatchLayout : public WatchFixture {
  protected:
   void SetDiscuzThread(int id, const std::string& settings) {
