@@ -8,7 +8,6 @@
 #include "app/win32/command_line_box.h"
 #include "app/win32/win32_main_window.h"
 #include "app/win32/win32_message_loop.h"
-#include "app/win32/win32_request_wait.h"
 #include "app/win32/win32_window_operations.h"
 #include "app/startup.h"
 
@@ -30,8 +29,9 @@ int RunWindow(HINSTANCE instance) {
   }
   Win32WindowOperations operations(window);
   ScopedWindowOperations current(operations);
-  window.SetHandlers({OnClockTick, OnFetchButton1Click, OnFetchButton2Click});
-  const WindowAliveDuringRequests alive(window, RunningFetchOvertaken);
+  FetchButtons fetchButtons;
+  window.SetHandlers({OnClockTick, [&] { fetchButtons.OnFetchButton1Click(); },
+                      [&] { fetchButtons.OnFetchButton2Click(); }});
 
   // 4. The created handler, 5. the window shown centred.
   OnMainWindowCreated();

@@ -1,6 +1,7 @@
 // COM through the bindings, the working directory and the option parser.
 #include "app/startup.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -22,6 +23,11 @@ ComApartment::~ComApartment() {
 void EnterProgramDirectory() {
   std::error_code ignored;
   std::filesystem::current_path(PlatformPathFromText(PlatformProgramDirectory()), ignored);
+}
+
+void EndProcessNow(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 std::optional<int> ParseStartOptions(const std::vector<std::string>& arguments, StartOptions& options,

@@ -27,6 +27,10 @@ class ComApartment {
 // Makes the program's directory the working directory.
 void EnterProgramDirectory();
 
+// Ends the process at once with that status, once its output is written out: the program's
+// static objects are not destroyed, so a thread that still runs cannot meet them half gone.
+[[noreturn]] void EndProcessNow(int status);
+
 struct StartOptions {
   // --screenshot FILE: open offscreen, press a fetch button, save the window as a PNG, end
   // (Qt's offscreen window: not on Windows).

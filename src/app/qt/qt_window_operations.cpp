@@ -1,4 +1,4 @@
-// Control texts, list rows, message boxes and the message pump in Qt.
+// Control texts, list rows, message boxes, the message pump and the wait for a request in Qt.
 #include "app/qt/qt_window_operations.h"
 
 #include <QAbstractButton>
@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "app/qt/qt_override_cursor.h"
+#include "app/qt/qt_request_wait.h"
 #include "app/qt/qt_text.h"
 #include "winapi/com/ansi_string.h"
 
@@ -128,6 +129,10 @@ void QtWindowOperations::ShowMessageBox(const Text& text, int style) {
 void QtWindowOperations::ProcessPendingMessages() {
   // Only what is already waiting: never waits for more.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+Text QtWindowOperations::RunPageRequest(const PageRequest& request, const PageUnwanted& pageUnwanted) {
+  return RunAwayFromWindowThread(request, window_, pageUnwanted, requests_);
 }
 
 }  // namespace velthorn

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "runtime/win32/detached_thread.h"
+#include "runtime/detached_thread.h"
 #include "runtime/win32/win32_text.h"
 #include "runtime/win32/wininet_download.h"
 #include "http/request_failure_cause.h"

@@ -10,7 +10,6 @@
 #include "winapi/winhttp/curl_failure.h"
 #include "winapi/winhttp/curl_library.h"
 #include "winapi/winhttp/header_names.h"
-#include "winapi/winhttp/network_wait.h"
 #include "winapi/winhttp/proxy_list.h"
 #include "winapi/winhttp/test_connections.h"
 #include "winapi/winhttp/winhttp_standin.h"
@@ -325,10 +324,7 @@ void HttpTransfer::Drive(Done done, int idleLimitMs) {
       }
       waitMs = static_cast<int>(std::min<long long>(waitMs, idleLimitMs - idle));
     }
-    if (!WaitOnNetwork(multi_, waitMs)) {
-      Finish(CURLE_ABORTED_BY_CALLBACK);  // the waiting thread gave the wait up
-      return;
-    }
+    Curl().multi_poll(multi_, nullptr, 0, waitMs, nullptr);
   }
 }
 
