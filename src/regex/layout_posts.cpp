@@ -2,6 +2,7 @@
 // "$" mean the page's ends in every layout.
 #include "regex/layout_posts.h"
 
+#include "engine/utf_conversion.h"
 #include "regex/regex_object.h"
 #include "regex/show_posts.h"
 #include "text/markup_text.h"
@@ -22,7 +23,7 @@ std::string FirstGroupWithText(RegexObject& posts, std::int32_t match, const std
     const com::Variant value = posts.SubMatchString(match, group);
     const std::u16string_view units = value.AsStringView();
     if (units.empty()) continue;
-    if (com::AnsiKeepsString(units)) return UnitsToUtf8(units);
+    if (com::AnsiKeepsString(units)) return engine::Utf8FromUnits(units);
     const Text text = com::AnsiFromString(units);
     if (!text.empty()) return TextToUtf8(text);
   }

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "winapi/winhttp/wire_text.h"
+#include "engine/utf_conversion.h"
 #include "winapi/winhttp/winhttp_last_error.h"
 
 namespace velthorn::testing {
@@ -29,7 +29,7 @@ Result MadeToFail() {
 }
 
 std::string Arg(LPCWSTR text) {
-  return text == nullptr ? "null" : standin::winhttp::Utf8(reinterpret_cast<const char16_t*>(text));
+  return text == nullptr ? "null" : engine::Utf8FromUnits(reinterpret_cast<const char16_t*>(text));
 }
 std::string Arg(HINTERNET handle) { return handle == nullptr ? "0" : "h"; }
 std::string Arg(std::uint64_t number) { return std::to_string(number); }
@@ -53,7 +53,7 @@ BOOL WINAPI CheckPlatform() {
 
 BOOL WINAPI CrackUrl(LPCWSTR url, DWORD urlLength, DWORD flags, URL_COMPONENTS* components) {
   const std::string text = url == nullptr ? "null"
-                                          : standin::winhttp::Utf8(std::u16string_view(
+                                          : engine::Utf8FromUnits(std::u16string_view(
                                                 reinterpret_cast<const char16_t*>(url), urlLength));
   // The system's parser leaves no last error of its own.
   if (Record("WinHttpCrackUrl", Args(text.c_str(), std::uint64_t{urlLength}, std::uint64_t{flags}))) return FALSE;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/utf_conversion.h"
 #include "winapi/codepage/code_page_936.h"
 #include "winapi/codepage/composite_check.h"
 #include "winapi/codepage/icu_conversion.h"
@@ -48,7 +49,7 @@ TEST(IcuLibraryDeathTest, OnlyAConversionThatNeedsItOpensIt) {
       [] {
         const std::u16string units = DecodeCodePage936(std::string(5000, 'a') + "\xD6\xD0\xCE\xC4\x80");
         std::string utf8;
-        AppendEncodedUtf8(units + u"\U0001F600", EncodeOptions{}, utf8);
+        engine::AppendUtf8(units + u"\U0001F600", utf8, engine::IllFormed::kReplace);
         std::u16string back;
         DecodeBytes(CodePageCharset::kUtf8, utf8 + "\xFF", OnInvalid::kSubstitute, back);
         EncodeCodePage936(back + u"\u0E01\U000E0041");
