@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/input_file.h"
 #include "cli/match_report.h"
+#include "cli/regexp_engine_option.h"
 #include "http/web_request.h"
 #include "regex/regex_object.h"
 #include "text/utf8.h"
@@ -27,6 +28,7 @@ struct MatchRequest {
   bool FindAll = true;
   bool QuoteMarker = false;
   std::optional<std::string> Replacement;
+  engine::MatchEngine Engine = engine::MatchEngine::kBacktrackingWithFallback;
 };
 
 // The replaced text in UTF-8 on standard output, or why it is not written.
@@ -70,6 +72,7 @@ int RunMatchCommand(const Arguments& arguments) {
   app.add_option("--replace", request.Replacement,
                  "print the text with the matches replaced by TEXT ($1..$99, $&, $`, $', $$) instead of JSON")
       ->type_name("TEXT");
+  AddRegexpEngineOption(app, request.Engine);
   app.add_option("pattern", request.Pattern, "the regular expression, UTF-8")->type_name("PATTERN")->required();
   app.add_option("file", request.File, "the subject, code page 936; - reads standard input")
       ->type_name("FILE|-")
@@ -94,9 +97,10 @@ int RunMatchCommand(const Arguments& arguments) {
 
   if (!replacement) {
     MatchRun run{request.QuoteMarker ? ReplaceQuoteMarkers(*pattern) : *pattern, request.CaseSensitive,
-                 request.Multiline, request.FindAll};
+                 request.Multiline, request.FindAll, request.Engine};
     return WriteMatchReport(run, subject.Bytes());
   }
+  const RegExpClassOn regexpClass(request.Engine);
   RegexObject regex;
   const bool created = regex.Create(*pattern, subject.Bytes(), request.CaseSensitive, request.Multiline,
                                     request.FindAll, request.QuoteMarker);

@@ -65,6 +65,7 @@ int WriteMatchReport(const MatchRun& run, std::string_view subject) {
   options.IgnoreCase = !run.CaseSensitive;
   options.Multiline = run.Multiline;
   options.Global = run.FindAll;
+  options.Search.Engine = run.Engine;
 
   JsonReportWriter report(stdout, JsonLayout::Compact);
   report.Text("pattern", run.Pattern);

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "engine/regexp_matcher.h"
 #include "seams/text_types.h"
 
 namespace velthorn::cli {
@@ -14,6 +15,7 @@ struct MatchRun {
   bool CaseSensitive = false;
   bool Multiline = true;
   bool FindAll = true;
+  engine::MatchEngine Engine = engine::MatchEngine::kBacktrackingWithFallback;
 };
 
 // Writes {"pattern", "matches", "count", "created"[, "error"]} for the run over the subject

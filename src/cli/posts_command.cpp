@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/console/console_window.h"
 #include "cli/input_file.h"
+#include "cli/regexp_engine_option.h"
 #include "cli/streamed_rows.h"
 #include "engine/search_threads.h"
 #include "http/saved_page.h"
@@ -141,8 +142,11 @@ int RunPostsCommand(const Arguments& arguments) {
                  "VELTHORN_THREADS); the rows are the same on any number")
       ->type_name("N")
       ->check(WholeNumber(1, kMostThreads, "threads"));
+  engine::MatchEngine regexpEngine = engine::MatchEngine::kBacktrackingWithFallback;
+  AddRegexpEngineOption(app, regexpEngine);
   if (std::optional<int> status = commandLine.Parse(arguments)) return *status;
   if (threads) engine::SetSearchThreads(static_cast<unsigned>(*threads));
+  const RegExpClassOn regexpClass(regexpEngine);
   std::optional<watch::Layout> layout;
   if (layoutName) {
     std::string problem;
