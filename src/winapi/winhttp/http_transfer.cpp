@@ -11,7 +11,6 @@
 #include "winapi/winhttp/curl_library.h"
 #include "winapi/winhttp/header_names.h"
 #include "winapi/winhttp/proxy_list.h"
-#include "winapi/winhttp/test_connections.h"
 #include "winapi/winhttp/winhttp_standin.h"
 
 namespace standin::winhttp {
@@ -98,7 +97,10 @@ HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(sett
   if (const char* bundle = std::getenv(kCaBundleVariable); bundle != nullptr && *bundle != '\0') {
     Curl().easy_setopt(easy_, CURLOPT_CAINFO, bundle);
   }
-  UseTestServerSocketIfSet(easy_);
+  // Over the socket instead of TCP; the host name then only goes into the Host line.
+  if (!settings_.ServerSocket.empty()) {
+    Curl().easy_setopt(easy_, CURLOPT_ABSTRACT_UNIX_SOCKET, settings_.ServerSocket.c_str());
+  }
 
   const Timeouts& limits = settings_.Limits;
   long connectMs = 0;

@@ -55,6 +55,9 @@ struct TransferSettings {
   std::shared_ptr<SessionCookies> Cookies;  // the session's; used while cookies are enabled
   bool CookiesEnabled = true;
   bool RedirectsEnabled = true;
+  // An abstract Unix socket that every connection goes to, whatever host the address names
+  // (the session's; see ConnectSessionToServerSocket); empty: the network.
+  std::string ServerSocket;
 };
 
 // Follows at most this many redirects; one more fails the receive, as the system stack does.

@@ -216,6 +216,7 @@ BOOL WinHttpSendRequest(HINTERNET requestHandle, LPCWSTR headers, DWORD headersL
   settings.Cookies = connection.Owner->Cookies;
   settings.CookiesEnabled = request->CookiesEnabled;
   settings.RedirectsEnabled = request->RedirectsEnabled;
+  settings.ServerSocket = connection.Owner->ServerSocket;
   request->Transfer = std::make_unique<HttpTransfer>(std::move(settings));
   return request->Transfer->Send() ? TRUE : TransferFailed(*request->Transfer);
 }
@@ -264,5 +265,12 @@ BOOL WinHttpQueryHeaders(HINTERNET requestHandle, DWORD infoLevel, LPCWSTR name,
 }
 
 std::size_t WinHttpOpenHandleCount() { return winhttp::OpenHandleCount(); }
+
+bool ConnectSessionToServerSocket(HINTERNET sessionHandle, std::string abstractSocketName) {
+  auto session = FindHandle<Session>(sessionHandle);
+  if (!session) return false;
+  session->ServerSocket = std::move(abstractSocketName);
+  return true;
+}
 
 }  // namespace standin
