@@ -73,15 +73,15 @@ TEST(IcuLibraryDeathTest, ConversionsThroughItGiveICUsResults) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// A missing ICU ends the program as a missing network library does: the message names the
-// library and says why.
+// A missing ICU ends the program as a missing network library does, once its functions are
+// needed: the message names the library and says why.
 TEST(IcuLibraryDeathTest, AMissingLibraryIsAClearFatalError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        SetIcuLibraryFileForTesting("libvelthorn-no-such-icu.so");
-        DecodeCodePage936("\xD6\xD0");  // needs no ICU: goes on
-        com::Decode("Big5", "\xA4\xA4");
+        const IcuLibrary missing("libvelthorn-no-such-icu.so");
+        if (missing.Opened()) std::_Exit(2);
+        missing.Functions();
         std::_Exit(3);
       },
       ::testing::ExitedWithCode(EXIT_FAILURE),
