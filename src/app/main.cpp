@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
 
   // 3. The window and its controls, hidden; the timer counts from here.
   MainWindow window;
-  QtWindowOperations operations(window, options.ScreenshotFile ? PrintMessageBox : ShowModalMessageBox);
+  QtWindowOperations operations(window, options.ScreenshotFile ? PrintMessageBox : ShowModalMessageBox,
+                                options.FirstPageLimits);
   ScopedWindowOperations current(operations);
   FetchButtons fetchButtons;
   window.SetHandlers({OnClockTick, [&] { fetchButtons.OnFetchButton1Click(); },

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/command_line/command_line_output.h"
+#include "runtime/http_get_limits.h"
 #include "winapi/win_types.h"
 
 namespace velthorn {
@@ -36,6 +37,8 @@ struct StartOptions {
   // (Qt's offscreen window: not on Windows).
   std::optional<std::string> ScreenshotFile;
   int ScreenshotButton = 1;  // --button 1|2
+  // --first-page-limits: the start-up downloads' limits, at most the platform's.
+  HttpGetLimits FirstPageLimits;
 };
 
 // Reads the program's arguments (UTF-8, without the program's name) into `options`. None: go

@@ -135,8 +135,6 @@ Hop FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLimits& 
 
 }  // namespace
 
-ByteBuffer HttpGet(const Text& address) { return HttpGet(address, HttpGetLimitsInForce()); }
-
 ByteBuffer HttpGet(const Text& address, const HttpGetLimits& limits) {
   if (address.empty()) {
     SetLastRequestErrorCause("no address");

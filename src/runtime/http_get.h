@@ -14,10 +14,9 @@ inline constexpr int kHttpGetMaxRedirects = 10;
 // once for an empty address and when the connection or request fails; what had arrived
 // when reading breaks off. Redirects are followed up to 10 hops, never from https to http
 // (that redirect response itself is returned then). LastRequestErrorCause tells why a
-// download failed or ended early. The limits are those in force (HttpGetLimitsInForce), and
-// the total one ends sooner when the thread's request deadline (ScopedRequestDeadline) comes
-// first.
-ByteBuffer HttpGet(const Text& address);
-ByteBuffer HttpGet(const Text& address, const HttpGetLimits& limits);
+// download failed or ended early. The limits are the given ones (by default the platform's),
+// and the total one ends sooner when the thread's request deadline (ScopedRequestDeadline)
+// comes first.
+ByteBuffer HttpGet(const Text& address, const HttpGetLimits& limits = {});
 
 }  // namespace velthorn

@@ -10,6 +10,9 @@ namespace velthorn::watch {
 
 class FetchWindow final : public PlatformRuntimeOperations {
  public:
+  // Its plain GET keeps to these limits.
+  explicit FetchWindow(const HttpGetLimits& httpGetLimits = {}) : PlatformRuntimeOperations(httpGetLimits) {}
+
   std::vector<std::vector<Text>> Rows;  // the rows of 超级列表框1, four cells each
   std::vector<Text> Messages;           // the texts of the message boxes, in order
 

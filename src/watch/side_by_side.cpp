@@ -41,7 +41,8 @@ void TakeJobs(const std::shared_ptr<Round>& round, HostJobs& host) {
     {
       // All of the thread's downloads, the first page's included, share its time limit.
       const ScopedRequestDeadline deadline(round->Limits.MaxTime);
-      fetch = FetchThread(round->Jobs[job].Thread, round->Jobs[job].PreviousLastPage, round->Limits.MaxPages);
+      fetch = FetchThread(round->Jobs[job].Thread, round->Jobs[job].PreviousLastPage, round->Limits.MaxPages,
+                          round->Limits.FirstPage);
     }
     const std::lock_guard<std::mutex> lock(round->Mutex);
     round->Fetches[job] = std::move(fetch);

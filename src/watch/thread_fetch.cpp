@@ -94,7 +94,8 @@ std::string ReadPage(const Layout& layout, bool windowsWay, WatchCookies* cookie
 
 }  // namespace
 
-ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages) {
+ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages,
+                        const HttpGetLimits& firstPageLimits) {
   ThreadFetch fetch;
   fetch.Number = thread.Number;
   fetch.Address = ShownAddressOf(thread.Address);
@@ -109,7 +110,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   // The start-up download takes no cookies: with them the first page comes through WebRequest.
   const bool windowsWay = thread.PageLayout == nullptr && cookies == nullptr;
 
-  FetchWindow window;
+  FetchWindow window(firstPageLimits);
   ScopedWindowOperations installed(window);
   Text firstPage;
   if (windowsWay) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/http_get_limits.h"
 #include "watch/post.h"
 #include "watch/watched_threads.h"
 
@@ -35,6 +36,7 @@ struct ThreadFetch {
 // towards the newest are read, so that posts added to it since are not missed: at most
 // `maxPages` of them (at least 2), the rest in the next rounds. A page that fails ends the
 // reading; the pages read before it are kept.
-ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages);
+ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages,
+                        const HttpGetLimits& firstPageLimits = {});
 
 }  // namespace velthorn::watch

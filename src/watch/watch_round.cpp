@@ -107,7 +107,7 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
                                                                                      : std::nullopt});
   }
   const FetchLimits limits{std::chrono::seconds(session.Options.MaxTimeSeconds), session.Options.MaxPagesPerRound,
-                           session.Options.RequestsPerHost};
+                           session.Options.RequestsPerHost, session.Options.FirstPageLimits};
   std::optional<std::vector<ThreadFetch>> fetches = FetchSideBySide(std::move(jobs), limits, abandon);
   if (!fetches) {
     if (session.Store) session.Store->Close();

@@ -3,6 +3,7 @@
 // fetch, a slow fetch that the window outlives, clicks and a close during a slow fetch, the
 // rendered picture, and the program's own --screenshot run and arguments.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -295,6 +296,28 @@ TEST(VelthornProgram, RendersItselfToAPictureAndEnds) {
 
 }
 
+// --first-page-limits shortens the start-up downloads' limits: against a forum that takes the
+// connection and never answers, the window is made (here its picture saved) once the
+// shortened wait for an answer has passed, not after the platform's 30 seconds.
+TEST(VelthornProgram, TheStartUpDownloadsKeepToTheShortenedLimits) {
+  velthorn::testing::TestServer neverAnswers(/*demoOnly=*/true);
+  ASSERT_TRUE(neverAnswers.Ready());
+  QTemporaryDir home;
+  ASSERT_TRUE(QDir(home.path()).mkpath("velthorn"));
+  // Thread 1 is not configured, so that the fetch of --screenshot ends at once.
+  std::ofstream(home.filePath(QString::fromUtf8("velthorn/配置.ini")).toStdString(), std::ios::binary)
+      << TextFromUtf8("[帖子2]\r\n网址2=" + neverAnswers.HttpUrl("/fault/stall?gap=120") + "\r\n");
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_CONFIG_HOME", home.path());
+  program.setProcessEnvironment(environment);
+  program.start(VELTHORN_PROGRAM,
+                {"--screenshot", home.filePath("shot.png"), "--first-page-limits", "60000,1000,120000"});
+  ASSERT_TRUE(program.waitForFinished(20000)) << "the start-up download kept to the platform's limits";
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  EXPECT_TRUE(QImage(home.filePath("shot.png")).width() > 0);
+}
+
 TEST(VelthornProgram, SaysWhatIsWrongWithItsArguments) {
   struct Case {
     QStringList Arguments;
@@ -312,6 +335,9 @@ TEST(VelthornProgram, SaysWhatIsWrongWithItsArguments) {
       {{"--screenshot", "a.png", "--screenshot", "b.png"}, 2, "velthorn: --screenshot is given more than once\nTry 'velthorn --help'.\n"},
       {{"--button", "2"}, 2, "velthorn: --button requires --screenshot\nTry 'velthorn --help'.\n"},
       {{"--screenshot", "/missing/dir/x.png"}, 1, "cannot save the picture as /missing/dir/x.png"},
+      {{"--first-page-limits", "1000,1000"}, 2,
+       "velthorn: --first-page-limits takes three whole numbers of milliseconds, CONNECT,RECEIVE,TOTAL, not "
+       "'1000,1000'\nTry 'velthorn --help'.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Arguments.join(' ').toStdString());

@@ -66,8 +66,9 @@ void ShowModalMessageBox(const MessageBoxRequest& request) {
   box.exec();
 }
 
-QtWindowOperations::QtWindowOperations(MainWindow& window, MessageBoxPresenter presenter)
-    : window_(window), presenter_(std::move(presenter)) {}
+QtWindowOperations::QtWindowOperations(MainWindow& window, MessageBoxPresenter presenter,
+                                       const HttpGetLimits& httpGetLimits)
+    : RuntimeWindowOperations(httpGetLimits), window_(window), presenter_(std::move(presenter)) {}
 
 QWidget* QtWindowOperations::LiveControl(ControlId control) const {
   return window_.IsClosed() ? nullptr : window_.Control(control);

@@ -36,7 +36,8 @@ void ShowModalMessageBox(const MessageBoxRequest& request);
 
 class QtWindowOperations : public RuntimeWindowOperations {
  public:
-  explicit QtWindowOperations(MainWindow& window, MessageBoxPresenter presenter = ShowModalMessageBox);
+  explicit QtWindowOperations(MainWindow& window, MessageBoxPresenter presenter = ShowModalMessageBox,
+                              const HttpGetLimits& httpGetLimits = {});
 
   Text ReadControlText(ControlId control) override;
   void WriteControlText(ControlId control, const Text& text) override;

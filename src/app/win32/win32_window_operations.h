@@ -17,7 +17,8 @@ inline constexpr wchar_t kMessageBoxCaption[] = L"信息：";
 
 class Win32WindowOperations : public Win32RuntimeOperations {
  public:
-  explicit Win32WindowOperations(Win32MainWindow& window) : window_(window) {}
+  explicit Win32WindowOperations(Win32MainWindow& window, const HttpGetLimits& httpGetLimits = {})
+      : Win32RuntimeOperations(httpGetLimits), window_(window) {}
 
   Text ReadControlText(ControlId control) override;
   void WriteControlText(ControlId control, const Text& text) override;

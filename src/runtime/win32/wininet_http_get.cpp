@@ -14,8 +14,6 @@
 
 namespace velthorn {
 
-ByteBuffer WinInetHttpGet(const Text& address) { return WinInetHttpGet(address, HttpGetLimitsInForce()); }
-
 ByteBuffer WinInetHttpGet(const Text& address, const HttpGetLimits& limits) {
   if (address.empty()) {
     SetLastRequestErrorCause("no address");

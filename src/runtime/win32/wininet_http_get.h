@@ -14,9 +14,8 @@ inline constexpr wchar_t kHttpGetUserAgent[] = L"Mozilla/4.0 (compatible; MSIE 6
 // The response body as raw bytes, whatever the status. Empty at once for an empty
 // address, empty when the connection or the request fails, what had arrived when reading
 // breaks off or the time limit ends it (LastRequestErrorCause tells which).
-// The limits are those in force (HttpGetLimitsInForce); the total one ends sooner at the
+// The limits are the given ones (by default the platform's); the total one ends sooner at the
 // thread's request deadline.
-ByteBuffer WinInetHttpGet(const Text& address);
-ByteBuffer WinInetHttpGet(const Text& address, const HttpGetLimits& limits);
+ByteBuffer WinInetHttpGet(const Text& address, const HttpGetLimits& limits = {});
 
 }  // namespace velthorn
