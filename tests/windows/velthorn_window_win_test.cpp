@@ -293,7 +293,10 @@ TEST(VelthornCommandLine, TheVersionHelpAndAUsageErrorGoToTheStreamsOrElseIntoAB
   const std::string version = std::string("velthorn ") + VELTHORN_PROJECT_VERSION + "\n";
   const Case cases[] = {
       {L"--version", 0, version, ""},
-      {L"--help", 0, "usage: velthorn\n  Opens the window.", ""},
+      {L"--help", 0, "usage: velthorn [--first-page-limits CONNECT,RECEIVE,TOTAL]\n  Opens the window.", ""},
+      {L"--first-page-limits 1000,1000", 2, "",
+       "velthorn: --first-page-limits takes three whole numbers of milliseconds, CONNECT,RECEIVE,TOTAL, not "
+       "'1000,1000'\nTry 'velthorn --help'.\n"},
       {L"--bogus", 2, "", "velthorn: unknown option '--bogus'\nTry 'velthorn --help'.\n"},
       {L"--versoin", 2, "", "velthorn: unknown option '--versoin' (did you mean '--version'?)\nTry 'velthorn --help'.\n"},
   };
