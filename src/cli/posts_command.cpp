@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/input_file.h"
+#include "cli/regexp_engine_option.h"
 #include "engine/search_threads.h"
 #include "http/web_request.h"
 #include "posts/layout_file.h"
@@ -32,6 +33,7 @@ struct PostsRequest {
   std::string LayoutName{posts::kDefaultLayoutName};
   std::optional<std::string> Charset;
   std::optional<int> Threads;
+  engine::MatchEngine Engine = engine::MatchEngine::kBacktrackingWithFallback;
 };
 
 void Say(const std::string& utf8) { std::fprintf(stderr, "velthorn-cli posts: %s\n", posts::SafeText(utf8).c_str()); }
@@ -54,12 +56,13 @@ void AddOptions(CommandLine& commandLine, PostsRequest& request) {
                  "VELTHORN_THREADS); the rows are the same on any number")
       ->type_name("N")
       ->check(WholeNumber(1, kMostThreads, "threads"));
+  AddRegexpEngineOption(app, request.Engine);
 }
 
 // The posts the layout finds, one tab-separated line each, or the window's message when there
 // is none (and which layout might read the page).
-int PrintPosts(const posts::Layout& layout, std::string_view page) {
-  const posts::PageMatches matches(layout.Posts, page);
+int PrintPosts(const posts::Layout& layout, std::string_view page, engine::MatchEngine engines) {
+  const posts::PageMatches matches(layout.Posts, page, engine::SearchChoice{engines});
   if (!matches.Ran()) {
     ShowWindowMessage(FetchFailedMessage());
     if (!matches.Failure().empty()) Say(TextToUtf8(matches.Failure()));
@@ -110,7 +113,7 @@ int RunPostsCommand(const Arguments& arguments) {
     return commandLine.UsageError("--charset takes the name of a charset the page can be read in, not '" +
                                   *request.Charset + "'");
   }
-  return PrintPosts(*layout, *page);
+  return PrintPosts(*layout, *page, request.Engine);
 }
 
 }  // namespace velthorn::cli

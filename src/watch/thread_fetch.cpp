@@ -103,9 +103,9 @@ std::string ReadPage(const posts::Layout& layout, bool windowsWay, WatchCookies*
 // The first page: by the plain GET of the start-up, the window's way; otherwise through
 // WebRequest as every other page. Gives what went wrong, or nothing.
 std::string ReadFirstPage(const WatchedThread& thread, bool windowsWay, WatchCookies* cookies,
-                          const RequestDeadline& deadline, Text& firstPage) {
+                          const RequestDeadline& deadline, const HttpGetLimits& limits, Text& firstPage) {
   if (windowsWay) {
-    const HttpGetResult download = PlatformHttpGet(thread.Address, deadline);
+    const HttpGetResult download = PlatformHttpGet(thread.Address, limits, deadline);
     firstPage = BytesToText(download.Body);
     if (!firstPage.empty()) return {};
     return download.Cause.empty() ? std::string("nothing arrived") : download.Cause;
@@ -184,7 +184,7 @@ std::string PageFailure(const posts::Layout& layout, const posts::LastPageFound&
 }  // namespace
 
 ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages,
-                        const RequestDeadline& deadline) {
+                        const RequestDeadline& deadline, const HttpGetLimits& firstPageLimits) {
   ThreadFetch fetch;
   fetch.Number = thread.Number;
   fetch.Address = ShownAddressOf(thread.Address);
@@ -201,7 +201,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   const bool windowsWay = thread.PageLayout == nullptr && cookies == nullptr;
 
   Text firstPage;
-  if (const std::string problem = ReadFirstPage(thread, windowsWay, cookies, deadline, firstPage); !problem.empty()) {
+  if (const std::string problem = ReadFirstPage(thread, windowsWay, cookies, deadline, firstPageLimits, firstPage); !problem.empty()) {
     fetch.Error = "first page " + fetch.Address + ": " + problem;
     return fetch;
   }

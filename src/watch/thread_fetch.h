@@ -8,6 +8,7 @@
 
 #include "http/request_limits.h"
 #include "posts/post.h"
+#include "runtime/http_get_limits.h"
 #include "watch/watched_threads.h"
 
 namespace velthorn::watch {
@@ -36,8 +37,9 @@ struct ThreadFetch {
 // towards the newest are read, so that posts added to it since are not missed: at most
 // `maxPages` of them (at least 2), the rest in the next rounds. A page that fails ends the
 // reading; the pages read before it are kept. Every download of the fetch, the first page's
-// included, ends at `deadline` at the latest.
+// included, ends at `deadline` at the latest; the first page's plain GET keeps
+// `firstPageLimits` too.
 ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages,
-                        const RequestDeadline& deadline);
+                        const RequestDeadline& deadline, const HttpGetLimits& firstPageLimits = {});
 
 }  // namespace velthorn::watch

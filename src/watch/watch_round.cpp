@@ -111,7 +111,7 @@ std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session
                                                                                      : std::nullopt});
   }
   const FetchLimits limits{std::chrono::seconds(session.Options.MaxTimeSeconds), session.Options.MaxPagesPerRound,
-                           session.Options.RequestsPerHost};
+                           session.Options.RequestsPerHost, session.Options.FirstPageLimits};
   return FetchSideBySide(std::move(jobs), limits, abandon);
 }
 
