@@ -7,9 +7,10 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 # The programs' icon is a resource.
 enable_language(RC)
 
-# nlohmann-json and CLI11 are header-only: the Debian headers serve the cross build, each
-# reached through a folder of its own so that no other host header is on the target's
-# include path.
+# nlohmann-json and CLI11 are header-only, and so are ICU's UTF macros (the engine's UTF-16 and
+# UTF-8 conversion; no ICU library is built or linked): the Debian headers serve the cross
+# build, each reached through a folder of its own so that no other host header is on the
+# target's include path.
 function(velthorn_host_header_library target alias folder)
   file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/host-headers/${target})
   file(CREATE_LINK /usr/include/${folder} ${PROJECT_BINARY_DIR}/host-headers/${target}/${folder} SYMBOLIC)
@@ -19,6 +20,7 @@ function(velthorn_host_header_library target alias folder)
 endfunction()
 velthorn_host_header_library(nlohmann_json nlohmann_json::nlohmann_json nlohmann)
 velthorn_host_header_library(CLI11 CLI11::CLI11 CLI)
+velthorn_host_header_library(velthorn_icu_headers velthorn::icu_headers unicode)
 
 # GoogleTest and GoogleMock built for the target from the Debian sources.
 macro(velthorn_googletest_for_target)

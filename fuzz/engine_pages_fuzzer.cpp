@@ -3,6 +3,7 @@
 // one a forum serves, and no page of any shape crashes or stalls them.
 #include <array>
 
+#include "engine/utf_conversion.h"
 #include "fuzz/fuzz_input.h"
 #include "posts/layout.h"
 #include "posts/unit_search.h"
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velthorn::fuzz::FuzzInput input(data, size);
   static constexpr std::array<const char*, 6> kEngines = {"phpbb", "vbulletin", "xenforo", "mybb", "smf", "discuz"};
   const char* engine = kEngines[input.TakeByte() % kEngines.size()];
-  const std::u16string page = velthorn::UnitsFromUtf8(input.TakeRest());
+  const std::u16string page = engine::UnitsFromUtf8(input.TakeRest());
   const Layout& layout = *BuiltInLayout(engine);
   const HtmlPosts posts = ReadHtmlPosts(*layout.Html, page);
   FUZZ_CHECK(posts.Ran);

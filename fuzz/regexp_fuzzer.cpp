@@ -13,6 +13,7 @@
 #include "engine/search_threads.h"
 #include "fuzz/fuzz_input.h"
 #include "regex/regex_object.h"
+#include "support/regexp_engine_of_the_run.h"
 #include "text/text_operations.h"
 #include "winapi/com/ansi_string.h"
 #include "winapi/com/automation.h"
@@ -109,11 +110,11 @@ std::vector<std::size_t> Offsets(const std::shared_ptr<const engine::MatchResult
 // in line parts answers as its run of the whole subject.
 void CompareEngines(const std::u16string& pattern, const std::u16string& subject, const engine::MatchOptions& options) {
   const auto shared = std::make_shared<const engine::UnitString>(subject);
-  const engine::MatchEngine chosen = engine::CurrentMatchEngine();
-  const auto run = [&](engine::MatchEngine engine) {
-    engine::SetMatchEngineForTesting(engine);
+  const auto run = [&](engine::MatchEngine engine, std::size_t linePartsFromUnits = engine::kLinePartsFromUnits) {
+    engine::MatchOptions searched = options;
+    searched.Search = {.Engine = engine, .LinePartsFromUnits = linePartsFromUnits};
     std::u16string failure;
-    return engine::FindMatches(pattern, options, shared, failure);
+    return engine::FindMatches(pattern, searched, shared, failure);
   };
   const auto backtracking = run(engine::MatchEngine::kBacktrackingOnly);
   const auto linear = run(engine::MatchEngine::kLinear);
@@ -121,11 +122,8 @@ void CompareEngines(const std::u16string& pattern, const std::u16string& subject
   // The same run split into parts of a few lines each, searched on several threads, gives
   // the run of the whole subject, failures included (line-local patterns only are split).
   engine::SetSearchThreads(4);
-  engine::SetLinePartsFromUnitsForTesting(16);
-  const auto parted = run(engine::MatchEngine::kBacktrackingWithFallback);
-  engine::SetLinePartsFromUnitsForTesting(0);
+  const auto parted = run(engine::MatchEngine::kBacktrackingWithFallback, 16);
   engine::SetSearchThreads(0);
-  engine::SetMatchEngineForTesting(chosen);
   FUZZ_CHECK(Offsets(parted) == Offsets(product));
   if (!backtracking) return;
   FUZZ_CHECK(Offsets(linear) == Offsets(backtracking));
@@ -146,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string subject = input.TakeText();
   const std::string replacement = input.TakeText();
 
+  static const velthorn::testing::RegExpClassOfTheRun classOfTheRun;
   standin::CoInitialize(nullptr);
   if (raw) {
     ThroughTheClass(pattern, subject, replacement, !caseSensitive, multiline, findAll);

@@ -7,6 +7,8 @@
 #include "engine/regexp_matcher.h"
 #include "fuzz/fuzz_input.h"
 #include "regex/show_posts.h"
+#include "winapi/com/class_registry.h"
+#include "winapi/com/regexp_class.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ using velthorn::Text;
 // The rows ShowPosts lists with the engine, and whether it listed any.
 std::vector<std::vector<Text>> RowsWith(engine::MatchEngine engine, const Text& page, bool& listed) {
   using namespace velthorn;
-  engine::SetMatchEngineForTesting(engine);
+  const com::ScopedClassRegistration heldToTheEngine("VBScript.RegExp", com::RegExpClassFactory(engine));
   RecordingWindow window;
   const ScopedWindowOperations installed(window);
   const std::int32_t rows = ShowPosts(page);
@@ -37,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto product = RowsWith(engine::MatchEngine::kBacktrackingWithFallback, page, listed);
   const auto linear = RowsWith(engine::MatchEngine::kLinear, page, listed);
   const auto backtracking = RowsWith(engine::MatchEngine::kBacktrackingOnly, page, backtrackingListed);
-  engine::SetMatchEngineForTesting(engine::MatchEngine::kBacktrackingWithFallback);
   FUZZ_CHECK(linear == product);
   if (backtrackingListed) FUZZ_CHECK(backtracking == product);
   return 0;

@@ -1,8 +1,9 @@
 // Fuzz target: the WinHTTP stand-in's response handling and WebRequest's response side
 // (status line, Set-Cookie, Location, header query, charset step) on scripted responses.
-// Every connection the stand-in opens goes to a server thread of this process on an abstract
-// Unix socket, which answers each connection with the next scripted response and then end
-// of file; nothing touches the network. Input: the caller's extra header lines, the request
+// The target's own WinHttpOpen, bound in the bindings table, sends every connection of the
+// session to a server thread of this process on an abstract Unix socket, which answers each
+// connection with the next scripted response and then end of file; nothing touches the
+// network. Input: the caller's extra header lines, the request
 // cookies (each ended by a zero byte), then the responses of successive connections
 // separated by kNextConnection; switches from the back.
 #include <sys/socket.h>
@@ -21,7 +22,7 @@
 #include "http/web_request.h"
 #include "text/text_operations.h"
 #include "winapi/com/com_apartment.h"
-#include "winapi/winhttp/test_connections.h"
+#include "seams/system_bindings.h"
 #include "winapi/winhttp/winhttp_standin.h"
 
 namespace {
@@ -42,6 +43,8 @@ class ScriptedServer {
     return *server;
   }
 
+  const std::string& SocketName() const { return name_; }
+
   void Load(std::vector<std::string> responses) {
     const std::lock_guard<std::mutex> lock(mutex_);
     responses_ = std::move(responses);
@@ -57,19 +60,17 @@ class ScriptedServer {
   }
 
  private:
-  ScriptedServer() {
-    const std::string name = "velthorn-fuzz-" + std::to_string(getpid());
+  ScriptedServer() : name_("velthorn-fuzz-" + std::to_string(getpid())) {
     listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    name.copy(address.sun_path + 1, sizeof address.sun_path - 2);
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    name_.copy(address.sun_path + 1, sizeof address.sun_path - 2);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name_.size());
     if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         listen(listener_, 16) != 0) {
       std::perror("scripted server");
       std::abort();
     }
-    standin::SetTestServerSocketForTesting(name);
     std::thread([this] { Serve(); }).detach();
   }
 
@@ -93,12 +94,21 @@ class ScriptedServer {
     }
   }
 
+  const std::string name_;
   int listener_ = -1;
   std::mutex mutex_;
   std::vector<std::string> responses_;
   std::size_t next_ = 0;
   std::vector<int> open_;
 };
+
+// The stand-in's WinHttpOpen, its session's connections sent to the scripted server.
+HINTERNET WINAPI OpenSessionOnTheScriptedServer(LPCWSTR agent, DWORD accessType, LPCWSTR proxyName,
+                                                LPCWSTR proxyBypass, DWORD flags) {
+  HINTERNET session = standin::WinHttpOpen(agent, accessType, proxyName, proxyBypass, flags);
+  if (session != nullptr) standin::ConnectSessionToServerSocket(session, ScriptedServer::Instance().SocketName());
+  return session;
+}
 
 }  // namespace
 
@@ -115,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RecordingWindow window;
   const ScopedWindowOperations installed(window);
+  static const ScopedBinding scriptedSessions(
+      kWinHttpOpen, reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&OpenSessionOnTheScriptedServer)));
   ScriptedServer& server = ScriptedServer::Instance();
   server.Load(std::move(responses));
   Text responseCookies, responseHeaders, location, status;

@@ -152,7 +152,8 @@ void Forget(RecordingWindow& window) {
   window.MessageBoxes.shrink_to_fit();
 }
 
-void Click(RecordingWindow& window, const std::pair<std::string, std::string>& addresses, int number) {
+void Click(RecordingWindow& window, FetchButtons& buttons, const std::pair<std::string, std::string>& addresses,
+           int number) {
   window.ControlTexts[ControlId::编辑框4] = addresses.first;
   window.ControlTexts[ControlId::编辑框6] = addresses.second;
   // Every tenth click, the other button is clicked while the first fetch waits.
@@ -160,9 +161,9 @@ void Click(RecordingWindow& window, const std::pair<std::string, std::string>& a
   window.OnPendingMessages = [&] {
     if (!nested) return;
     nested = false;
-    OnFetchButton2Click();
+    buttons.OnFetchButton2Click();
   };
-  if (number % 2 == 0) OnFetchButton1Click(); else OnFetchButton2Click();
+  if (number % 2 == 0) buttons.OnFetchButton1Click(); else buttons.OnFetchButton2Click();
   window.OnPendingMessages = nullptr;
   Forget(window);
 }
@@ -184,6 +185,7 @@ int main() {
   }
   RecordingWindow window;
   const ScopedWindowOperations installed(window);
+  FetchButtons buttons;
   const std::vector<RequestKind> mix = RequestMix(server);
   const auto clickAddresses = ClickAddresses(server);
   const auto started = Clock::now();
@@ -192,14 +194,18 @@ int main() {
   // Warm-up: libraries, converters, the connection code and the allocator reach their level.
   for (int round = 0; round < kWarmUpRounds; ++round) {
     for (const RequestKind& kind : mix) Request(kind);
-    for (std::size_t i = 0; i < clickAddresses.size(); ++i) Click(window, clickAddresses[i], static_cast<int>(i));
+    for (std::size_t i = 0; i < clickAddresses.size(); ++i) {
+      Click(window, buttons, clickAddresses[i], static_cast<int>(i));
+    }
   }
   const Level start;
 
   int requests = 0;
   for (; requests < kRequests && inTime(); ++requests) Request(mix[static_cast<std::size_t>(requests) % mix.size()]);
   int clicks = 0;
-  for (; clicks < kClicks && inTime(); ++clicks) Click(window, clickAddresses[static_cast<std::size_t>(clicks / 2) % clickAddresses.size()], clicks);
+  for (; clicks < kClicks && inTime(); ++clicks) {
+    Click(window, buttons, clickAddresses[static_cast<std::size_t>(clicks / 2) % clickAddresses.size()], clicks);
+  }
   const Level end;
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
 

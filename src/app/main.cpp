@@ -10,7 +10,6 @@
 #include "runtime/command_line/command_line.h"
 #include "app/main_window.h"
 #include "app/qt/qt_chinese_texts.h"
-#include "app/qt/qt_network_wait.h"
 #include "app/qt/qt_screenshot.h"
 #include "app/qt/qt_window_operations.h"
 #include "app/startup.h"
@@ -36,10 +35,18 @@ int main(int argc, char** argv) {
 
   // 3. The window and its controls, hidden; the timer counts from here.
   MainWindow window;
-  QtWindowOperations operations(window, options.ScreenshotFile ? PrintMessageBox : ShowModalMessageBox);
+  QtWindowOperations operations(window, options.ScreenshotFile ? PrintMessageBox : ShowModalMessageBox,
+                                options.FirstPageLimits);
   ScopedWindowOperations current(operations);
-  window.SetHandlers({OnClockTick, OnFetchButton1Click, OnFetchButton2Click});
-  const WindowAliveDuringNetworkWaits alive(window, RunningFetchOvertaken);
+  FetchButtons fetchButtons;
+  window.SetHandlers({OnClockTick, [&] { fetchButtons.OnFetchButton1Click(); },
+                      [&] { fetchButtons.OnFetchButton2Click(); }});
+  // A request whose wait was given up may still wait on its own thread: the program then ends
+  // at once, instead of destroying its static objects (libcurl's among them) beside it.
+  const auto end = [&operations](int status) {
+    if (operations.AnyRequestRunning()) EndProcessNow(status);
+    return status;
+  };
 
   // 4. The created handler, 5. the window shown centred.
   OnMainWindowCreated();
@@ -47,11 +54,11 @@ int main(int argc, char** argv) {
 
   if (options.ScreenshotFile) {
     OnClockTick();
-    options.ScreenshotButton == 2 ? OnFetchButton2Click() : OnFetchButton1Click();
-    if (SaveWindowPicture(window, QString::fromLocal8Bit(options.ScreenshotFile->c_str()))) return 0;
+    options.ScreenshotButton == 2 ? fetchButtons.OnFetchButton2Click() : fetchButtons.OnFetchButton1Click();
+    if (SaveWindowPicture(window, QString::fromLocal8Bit(options.ScreenshotFile->c_str()))) return end(0);
     std::fprintf(stderr, "velthorn: could not save the picture as %s\n", options.ScreenshotFile->c_str());
-    return 1;
+    return end(1);
   }
   // 6. The message loop; closing the window ends it and the program.
-  return application.exec();
+  return end(application.exec());
 }

@@ -1,11 +1,13 @@
 // COM through the bindings, the working directory and the option parser.
 #include "app/startup.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
 #include "runtime/command_line/command_line.h"
+#include "runtime/command_line/first_page_limits_option.h"
 #include "runtime/command_line/option_checks.h"
 #include "runtime/platform_runtime.h"
 #include "seams/system_bindings.h"
@@ -24,6 +26,11 @@ void EnterProgramDirectory() {
   std::filesystem::current_path(PlatformPathFromText(PlatformProgramDirectory()), ignored);
 }
 
+void EndProcessNow(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
 std::optional<int> ParseStartOptions(const std::vector<std::string>& arguments, StartOptions& options,
                                      CommandLineOutput output) {
 #ifdef _WIN32
@@ -31,7 +38,7 @@ std::optional<int> ParseStartOptions(const std::vector<std::string>& arguments, 
       "velthorn", "Opens the window. The two thread addresses come from 配置.ini beside the program.",
       "Exit status: 0 when the window was closed, 1 when it could not be created, 2 on a usage error.");
   commandLine.SetOutput(output);
-  static_cast<void>(options);  // the window alone: no option to set
+  AddFirstPageLimitsOption(commandLine.Options(), options.FirstPageLimits);
   return commandLine.Parse(arguments);
 #else
   CommandLine commandLine(
@@ -52,6 +59,7 @@ std::optional<int> ParseStartOptions(const std::vector<std::string>& arguments, 
       ->type_name("1|2")
       ->check(OneOf({"1", "2"}))
       ->needs(screenshotOption);
+  AddFirstPageLimitsOption(app, options.FirstPageLimits);
   if (std::optional<int> status = commandLine.Parse(arguments)) return status;
   if (screenshotOption->count() > 0) {
     // Made absolute now: the working directory becomes the program's directory later.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/command_line/command_line_output.h"
+#include "runtime/http_get_limits.h"
 #include "winapi/win_types.h"
 
 namespace velthorn {
@@ -27,11 +28,17 @@ class ComApartment {
 // Makes the program's directory the working directory.
 void EnterProgramDirectory();
 
+// Ends the process at once with that status, once its output is written out: the program's
+// static objects are not destroyed, so a thread that still runs cannot meet them half gone.
+[[noreturn]] void EndProcessNow(int status);
+
 struct StartOptions {
   // --screenshot FILE: open offscreen, press a fetch button, save the window as a PNG, end
   // (Qt's offscreen window: not on Windows).
   std::optional<std::string> ScreenshotFile;
   int ScreenshotButton = 1;  // --button 1|2
+  // --first-page-limits: the start-up downloads' limits, at most the platform's.
+  HttpGetLimits FirstPageLimits;
 };
 
 // Reads the program's arguments (UTF-8, without the program's name) into `options`. None: go

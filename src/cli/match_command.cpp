@@ -10,6 +10,7 @@
 #include "cli/input_file.h"
 #include "cli/match_replace.h"
 #include "cli/match_report.h"
+#include "cli/regexp_engine_option.h"
 #include "http/web_request.h"
 #include "regex/regex_object.h"
 
@@ -25,6 +26,7 @@ struct MatchRequest {
   bool FindAll = true;
   bool QuoteMarker = false;
   std::optional<std::string> Replacement;
+  engine::MatchEngine Engine = engine::MatchEngine::kBacktrackingWithFallback;
 };
 
 }  // namespace
@@ -50,6 +52,7 @@ int RunMatchCommand(const Arguments& arguments) {
   app.add_option("--replace", request.Replacement,
                  "print the text with the matches replaced by TEXT ($1..$99, $&, $`, $', $$) instead of JSON")
       ->type_name("TEXT");
+  AddRegexpEngineOption(app, request.Engine);
   app.add_option("pattern", request.Pattern, "the regular expression, UTF-8")->type_name("PATTERN")->required();
   app.add_option("file", request.File, "the subject, code page 936; - reads standard input")
       ->type_name("FILE|-")
@@ -73,7 +76,7 @@ int RunMatchCommand(const Arguments& arguments) {
   }
 
   const MatchRun run{request.QuoteMarker ? ReplaceQuoteMarkers(*pattern) : *pattern, request.CaseSensitive,
-                     request.Multiline, request.FindAll};
+                     request.Multiline, request.FindAll, request.Engine};
   return replacement ? WriteReplacedText(run, subject.Bytes(), *replacement) : WriteMatchReport(run, subject.Bytes());
 }
 

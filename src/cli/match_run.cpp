@@ -8,6 +8,7 @@ engine::MatchOptions EngineOptions(const MatchRun& run) {
   options.IgnoreCase = !run.CaseSensitive;
   options.Multiline = run.Multiline;
   options.Global = run.FindAll;
+  options.Search.Engine = run.Engine;
   return options;
 }
 

@@ -12,6 +12,7 @@ struct MatchRun {
   bool CaseSensitive = false;
   bool Multiline = true;
   bool FindAll = true;
+  engine::MatchEngine Engine = engine::MatchEngine::kBacktrackingWithFallback;
 };
 
 engine::MatchOptions EngineOptions(const MatchRun& run);

@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/input_file.h"
+#include "cli/regexp_engine_option.h"
 #include "engine/search_threads.h"
 #include "http/web_request.h"
 #include "posts/engine_signs.h"
@@ -39,8 +40,10 @@ struct PostsRequest {
   std::string Format = "tsv";
   std::optional<std::string> Charset;
   std::optional<int> Threads;
+  engine::MatchEngine Engine = engine::MatchEngine::kBacktrackingWithFallback;
 
   bool Json() const { return Format == "json"; }
+  engine::SearchChoice Search() const { return engine::SearchChoice{Engine}; }
 };
 
 void Say(const std::string& utf8) { std::fprintf(stderr, "velthorn-cli posts: %s\n", posts::SafeText(utf8).c_str()); }
@@ -70,6 +73,7 @@ void AddOptions(CommandLine& commandLine, PostsRequest& request) {
                  "VELTHORN_THREADS); the rows are the same on any number")
       ->type_name("N")
       ->check(WholeNumber(1, kMostThreads, "threads"));
+  AddRegexpEngineOption(app, request.Engine);
 }
 
 int WriteDocument(const posts::Layout& layout, const posts::LayoutPage& page) {
@@ -113,10 +117,10 @@ int PrintPage(const posts::Layout& layout, const posts::LayoutPage& page, const 
 
 // The window's pattern over the page: its rows straight from the engine's matches, as the
 // window lists them; none when it finds no post.
-std::optional<int> PrintWindowRows(const posts::Layout& layout, std::string_view text, bool json) {
-  const posts::PageMatches matches(layout.Posts, text);
+std::optional<int> PrintWindowRows(const posts::Layout& layout, std::string_view text, const PostsRequest& request) {
+  const posts::PageMatches matches(layout.Posts, text, request.Search());
   if (!matches.Ran() || matches.Count() == 0) return std::nullopt;
-  if (json) return WriteDocument(layout, posts::ReadFetchedPage(layout, Text(text), {}));
+  if (request.Json()) return WriteDocument(layout, posts::ReadFetchedPage(layout, Text(text), {}, request.Search()));
   posts::WritePostRows(stdout, matches);
   return 0;
 }
@@ -126,7 +130,7 @@ std::optional<int> PrintWindowRows(const posts::Layout& layout, std::string_view
 int PrintByThePagesLayout(std::string_view bytes, std::string_view text, const PostsRequest& request,
                           const std::optional<Text>& charset) {
   const posts::Layout& window = *posts::BuiltInLayout(posts::kDefaultLayoutName);
-  if (const std::optional<int> status = PrintWindowRows(window, text, request.Json())) return *status;
+  if (const std::optional<int> status = PrintWindowRows(window, text, request)) return *status;
   const std::optional<std::u16string> units = posts::PageUnits(bytes, charset);
   const std::string engine = units ? posts::EngineOfPage(*units) : std::string();
   if (engine.empty()) {
@@ -136,7 +140,7 @@ int PrintByThePagesLayout(std::string_view bytes, std::string_view text, const P
     return 1;
   }
   const posts::Layout& layout = *posts::BuiltInLayout(engine);
-  const std::optional<posts::LayoutPage> page = posts::ReadLayoutPage(layout, bytes, charset);
+  const std::optional<posts::LayoutPage> page = posts::ReadLayoutPage(layout, bytes, charset, request.Search());
   return PrintPage(layout, page.value_or(posts::LayoutPage{}), com::AnsiFromString(*units), request.Json(),
                    "--layout auto took the page for a " + posts::EngineDisplayName(engine) + " page (" + engine + ")");
 }
@@ -183,10 +187,11 @@ int RunPostsCommand(const Arguments& arguments) {
   }
   if (!layout) return PrintByThePagesLayout(bytes.Bytes(), *text, request, charset);
   if (!layout->ReadsEnginePages()) {
-    if (const std::optional<int> status = PrintWindowRows(*layout, *text, request.Json())) return *status;
-    return PrintPage(*layout, posts::ReadFetchedPage(*layout, Text(*text), {}), Text(*text), request.Json());
+    if (const std::optional<int> status = PrintWindowRows(*layout, *text, request)) return *status;
+    return PrintPage(*layout, posts::ReadFetchedPage(*layout, Text(*text), {}, request.Search()), Text(*text),
+                     request.Json());
   }
-  const std::optional<posts::LayoutPage> page = posts::ReadLayoutPage(*layout, bytes.Bytes(), charset);
+  const std::optional<posts::LayoutPage> page = posts::ReadLayoutPage(*layout, bytes.Bytes(), charset, request.Search());
   return PrintPage(*layout, page.value_or(posts::LayoutPage{}), Text(*text), request.Json());
 }
 

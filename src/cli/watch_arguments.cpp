@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "runtime/command_line/command_line.h"
+#include "runtime/command_line/first_page_limits_option.h"
 #include "runtime/command_line/option_checks.h"
 #include "cli/argument_text.h"
 #include "http/request_address.h"
@@ -118,6 +119,7 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
                  "behind goes on from there in the next round")
       ->type_name("N")
       ->check(WholeNumber(2, 100'000, "pages"));
+  AddFirstPageLimitsOption(app, options.FirstPageLimits);
   app.add_option("--per-host", options.RequestsPerHost,
                  "requests at a time to one forum, however many of its threads are watched (default 4)")
       ->type_name("N")

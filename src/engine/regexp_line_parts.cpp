@@ -3,7 +3,6 @@
 #include "engine/regexp_line_parts.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace engine {
 
@@ -11,24 +10,13 @@ namespace {
 
 constexpr std::size_t kPartsPerThread = 4;
 
-std::atomic<std::size_t> partsFromUnitsForTesting{0};
-
-std::size_t PartsFromUnits() {
-  const std::size_t set = partsFromUnitsForTesting.load(std::memory_order_relaxed);
-  return set > 0 ? set : kLinePartsFromUnits;
-}
-
 bool IsLineTerminator(char16_t unit) { return unit == 0x0A || unit == 0x0D || unit == 0x2028 || unit == 0x2029; }
 
 }  // namespace
 
-void SetLinePartsFromUnitsForTesting(std::size_t units) {
-  partsFromUnitsForTesting.store(units, std::memory_order_relaxed);
-}
-
-std::vector<std::size_t> LineParts(std::u16string_view subject, unsigned threads) {
+std::vector<std::size_t> LineParts(std::u16string_view subject, unsigned threads, std::size_t fromUnits) {
   const std::size_t size = subject.size();
-  const std::size_t from = PartsFromUnits();
+  const std::size_t from = std::max<std::size_t>(1, fromUnits);
   std::vector<std::size_t> starts{0};
   if (threads > 1 && size >= from) {
     const std::size_t minPart = std::max<std::size_t>(1, from / 4);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "engine/utf16_to_utf8.h"
+#include "engine/utf_conversion.h"
 
 namespace engine {
 
@@ -64,17 +64,17 @@ bool LinearSearch::PrepareText(std::u16string_view subject) {
   textReady_ = true;
   text_.reserve(subject.size() + subject.size() / 2);
   if (!framedLines_) {
-    textValid_ = AppendUtf8(subject, text_);
+    textValid_ = AppendUtf8(subject, text_, IllFormed::kRefuse);
     return textValid_;
   }
   std::u16string_view rest(subject);
   while (!rest.empty()) {
     const auto terminator = std::find_if(rest.begin(), rest.end(), IsLineTerminator);
     const std::size_t before = static_cast<std::size_t>(terminator - rest.begin());
-    if (!AppendUtf8(rest.substr(0, before), text_)) return false;
+    if (!AppendUtf8(rest.substr(0, before), text_, IllFormed::kRefuse)) return false;
     if (terminator == rest.end()) break;
     text_ += '\n';
-    if (!AppendUtf8(rest.substr(before, 1), text_)) return false;
+    if (!AppendUtf8(rest.substr(before, 1), text_, IllFormed::kRefuse)) return false;
     text_ += '\n';
     rest.remove_prefix(before + 1);
   }

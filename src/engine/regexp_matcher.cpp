@@ -15,9 +15,6 @@
 #include <pcre2.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -244,32 +241,6 @@ LinearSearch::Outcome LinearNextMatch(LinearSearch& linear, Pcre2Search& pcre2, 
   return linear.Search(subject, matchStart, offsets);
 }
 
-// The engine set by a test, or -1; runs on several threads at once read it.
-std::atomic<int> engineSetForTesting{-1};
-
-MatchEngine EngineOfEnvironment() {
-  static const MatchEngine named = [] {
-    const char* name = std::getenv("VELTHORN_REGEXP_ENGINE");
-    if (name != nullptr && std::strcmp(name, "linear") == 0) return MatchEngine::kLinear;
-    if (name != nullptr && std::strcmp(name, "backtracking") == 0) return MatchEngine::kBacktrackingOnly;
-    return MatchEngine::kBacktrackingWithFallback;
-  }();
-  return named;
-}
-
-}  // namespace
-
-MatchEngine CurrentMatchEngine() {
-  const int set = engineSetForTesting.load(std::memory_order_relaxed);
-  return set >= 0 ? static_cast<MatchEngine>(set) : EngineOfEnvironment();
-}
-
-void SetMatchEngineForTesting(MatchEngine engine) {
-  engineSetForTesting.store(static_cast<int>(engine), std::memory_order_relaxed);
-}
-
-namespace {
-
 // What every part of one run shares.
 struct RunSetup {
   const TranslatedPattern& Translated;
@@ -419,7 +390,7 @@ bool StreamMatches(std::u16string_view pattern, const MatchOptions& options, con
   const std::optional<TranslatedPattern> translated = TranslatedForRun(pattern, options, text, failure);
   if (!translated) return false;
   // One search from the start, so that the matches come in order as they are found.
-  const MatchEngine engine = CurrentMatchEngine();
+  const MatchEngine engine = options.Search.Engine;
   sink.Begin(translated->GroupCount);
   std::shared_ptr<const pcre2_code> code = Compile(*translated, options, WithDeadline(*translated, engine), failure);
   if (!code) return false;
@@ -435,13 +406,14 @@ std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, con
   const std::u16string_view text = subject ? subject->View() : std::u16string_view();
   const std::optional<TranslatedPattern> translated = TranslatedForRun(pattern, options, text, failure);
   if (!translated || !subject) return nullptr;
-  const MatchEngine engine = CurrentMatchEngine();
+  const MatchEngine engine = options.Search.Engine;
   std::shared_ptr<const pcre2_code> code = Compile(*translated, options, WithDeadline(*translated, engine), failure);
   if (!code) return nullptr;
   const RunSetup run{*translated, options, engine, deadline, runTimeLimit, subject->KnownValidUtf16(), std::move(code)};
   auto results = std::make_shared<MatchResults>(subject, translated->GroupCount);
   const std::vector<std::size_t> starts =
-      options.Global && translated->LineLocal ? LineParts(text, SearchThreads()) : std::vector<std::size_t>{0, text.size()};
+      options.Global && translated->LineLocal ? LineParts(text, SearchThreads(), options.Search.LinePartsFromUnits)
+                                              : std::vector<std::size_t>{0, text.size()};
   if (starts.size() == 2) {
     if (!SearchPartInto(run, text, 0, *results, failure)) return nullptr;
     return results;

@@ -13,15 +13,36 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/regexp_line_parts.h"
 #include "engine/regexp_match_results.h"
 #include "engine/unit_string.h"
 
 namespace engine {
 
+// Which engines a run uses. The product runs kBacktrackingWithFallback; the others let tests
+// (and the command line's --regexp-engine) run the same searches on one engine alone.
+enum class MatchEngine {
+  kBacktrackingWithFallback,
+  // A step budget of 0: every search by the linear engine, where it can run the pattern.
+  kLinear,
+  // PCRE2 alone, with the limits of patterns the linear engine cannot run.
+  kBacktrackingOnly,
+};
+
+// How a run searches, whatever its pattern: the product's way unless its caller asks for
+// another.
+struct SearchChoice {
+  MatchEngine Engine = MatchEngine::kBacktrackingWithFallback;
+  // A global run of a line-local pattern over a subject of this many units or more is split
+  // into parts of whole lines, searched side by side (regexp_line_parts.h).
+  std::size_t LinePartsFromUnits = kLinePartsFromUnits;
+};
+
 struct MatchOptions {
   bool IgnoreCase = false;
   bool Multiline = false;
   bool Global = false;
+  SearchChoice Search{};
 };
 
 // Each search may take this many steps of the backtracking engine at one starting point
@@ -72,21 +93,5 @@ bool StreamMatches(std::u16string_view pattern, const MatchOptions& options, con
 std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, const MatchOptions& options,
                                                 std::shared_ptr<const UnitString> subject, std::u16string& failure,
                                                 std::chrono::milliseconds runTimeLimit = kRunTimeLimit);
-
-// Which engines FindMatches uses. The product always runs kBacktrackingWithFallback.
-enum class MatchEngine {
-  kBacktrackingWithFallback,
-  // A step budget of 0: every search by the linear engine, where it can run the pattern.
-  kLinear,
-  // PCRE2 alone, with the limits of patterns the linear engine cannot run.
-  kBacktrackingOnly,
-};
-
-// Test seam: the engines of every later run. Until set, the environment variable
-// VELTHORN_REGEXP_ENGINE decides, read once: "linear" or "backtracking" (anything else, or
-// nothing: the product's choice). It lets the tests run every case both ways, the command
-// line's included; nothing in the product sets either.
-MatchEngine CurrentMatchEngine();
-void SetMatchEngineForTesting(MatchEngine engine);
 
 }  // namespace engine

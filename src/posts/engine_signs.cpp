@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/utf_conversion.h"
 #include "posts/unit_search.h"
 #include "text/utf8.h"
 
@@ -64,7 +65,7 @@ std::string Generator(std::u16string_view page) {
   const auto found = Search(kPattern, SearchText(std::u16string(page.substr(0, std::min<std::size_t>(page.size(), 1 << 16)))),
                             /*all=*/false, failure);
   if (!found || found->MatchCount() == 0) return {};
-  return UnitsToUtf8(FirstGroupWithText(*found, 0));
+  return engine::Utf8FromUnits(FirstGroupWithText(*found, 0));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // post's own stretch of the page, so a lazy gap of one field never runs into the next post.
 #include "posts/html_posts.h"
 
+#include "engine/utf_conversion.h"
 #include "posts/element_extent.h"
 #include "posts/unit_search.h"
 #include "text/markup_text.h"
@@ -33,13 +34,13 @@ std::size_t PostEnd(std::u16string_view page, std::size_t matchEnd, std::size_t 
   return contentEnd;
 }
 
-std::string PlainText(std::u16string_view units) { return MarkupAsPlainText(UnitsToUtf8(units)); }
+std::string PlainText(std::u16string_view units) { return MarkupAsPlainText(engine::Utf8FromUnits(units)); }
 
 // The field inside one post; empty when no pattern of the rule finds text there.
-bool ReadField(const FieldRule& rule, const std::shared_ptr<const engine::UnitString>& post, std::string& value,
-               std::string& failure) {
+bool ReadField(const FieldRule& rule, const std::shared_ptr<const engine::UnitString>& post,
+               const engine::SearchChoice& search, std::string& value, std::string& failure) {
   for (const std::string& pattern : rule.Patterns) {
-    const std::shared_ptr<const engine::MatchResults> found = Search(pattern, post, /*all=*/false, failure);
+    const std::shared_ptr<const engine::MatchResults> found = Search(pattern, post, /*all=*/false, failure, search);
     if (!found) return false;
     if (found->MatchCount() == 0) continue;
     std::u16string_view text;
@@ -61,11 +62,12 @@ bool ReadField(const FieldRule& rule, const std::shared_ptr<const engine::UnitSt
 
 }  // namespace
 
-HtmlPosts ReadHtmlPosts(const HtmlPostRules& rules, std::u16string_view page) {
+HtmlPosts ReadHtmlPosts(const HtmlPostRules& rules, std::u16string_view page, const engine::SearchChoice& search) {
   HtmlPosts read;
   const std::shared_ptr<const engine::UnitString> subject = SearchText(WithoutComments(page));
   const std::u16string_view units = subject->View();
-  const std::shared_ptr<const engine::MatchResults> starts = Search(rules.Start, subject, /*all=*/true, read.Failure);
+  const std::shared_ptr<const engine::MatchResults> starts =
+      Search(rules.Start, subject, /*all=*/true, read.Failure, search);
   if (!starts) return read;
   const std::size_t count = starts->MatchCount();
   read.Posts.reserve(count);
@@ -79,7 +81,7 @@ HtmlPosts ReadHtmlPosts(const HtmlPostRules& rules, std::u16string_view page) {
     PostFields fields;
     fields.Id = PlainText(FirstGroupWithText(*starts, match));
     for (const FieldRule& rule : rules.Fields) {
-      if (!ReadField(rule, post, fields[rule.Field], read.Failure)) return read;
+      if (!ReadField(rule, post, search, fields[rule.Field], read.Failure)) return read;
     }
     read.Posts.push_back(std::move(fields));
   }

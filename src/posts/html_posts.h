@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/regexp_matcher.h"
 #include "posts/post_field.h"
 
 namespace velthorn::posts {
@@ -37,6 +38,6 @@ struct HtmlPosts {
 
 // The posts of `page` (its text in UTF-16). Comments of the page are read as blank: a post
 // that a template left in a comment is no post.
-HtmlPosts ReadHtmlPosts(const HtmlPostRules& rules, std::u16string_view page);
+HtmlPosts ReadHtmlPosts(const HtmlPostRules& rules, std::u16string_view page, const engine::SearchChoice& search = {});
 
 }  // namespace velthorn::posts

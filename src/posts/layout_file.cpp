@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/regexp_pattern.h"
+#include "engine/utf_conversion.h"
 #include "posts/json_posts.h"
 #include "posts/post_field.h"
 #include "regex/regex_object.h"
@@ -17,7 +18,6 @@
 #include "text/utf8.h"
 #include "runtime/whole_file.h"
 #include "winapi/com/ansi_string.h"
-#include "winapi/profile/to_code_page_936.h"
 
 namespace velthorn::posts {
 
@@ -395,7 +395,7 @@ bool ReadPages(const Entries& entries, Layout& layout, std::string& problem) {
 std::optional<Layout> ParseLayoutFile(std::string_view bytes, const std::string& name, std::string& problem) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-  if (bytes.find('\0') != std::string_view::npos || !profile::IsWellFormedUtf8(bytes)) {
+  if (bytes.find('\0') != std::string_view::npos || !engine::IsWellFormedUtf8(bytes)) {
     problem = "the file is not UTF-8 text";
     return std::nullopt;
   }

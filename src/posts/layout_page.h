@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/regexp_matcher.h"
 #include "posts/layout.h"
 #include "posts/page_numbers.h"
 #include "posts/post.h"
@@ -26,14 +27,15 @@ struct LayoutPage {
   PageNumbers Numbers;
 };
 
-// `bytes` as served; `charset` the one the user names, whatever the page declares. None when
-// that charset is refused.
+// `bytes` as served; `charset` the one the user names, whatever the page declares; the
+// searches by the engines `search` names. None when that charset is refused.
 std::optional<LayoutPage> ReadLayoutPage(const Layout& layout, std::string_view bytes,
-                                         const std::optional<Text>& charset);
+                                         const std::optional<Text>& charset, const engine::SearchChoice& search = {});
 
 // The same for a page whose text (code page 936) is at hand, as a fetch gives it; `bytes` for
 // the layouts that read every character (empty: the page is read from its text).
-LayoutPage ReadFetchedPage(const Layout& layout, const Text& page, std::string_view bytes);
+LayoutPage ReadFetchedPage(const Layout& layout, const Text& page, std::string_view bytes,
+                           const engine::SearchChoice& search = {});
 
 // A post as an engine's layout read it, as every layout gives one: its four cells, its id
 // (else its time) and its machine-readable time.

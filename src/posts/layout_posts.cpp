@@ -5,6 +5,7 @@
 #include "posts/layout_posts.h"
 
 #include "engine/regexp_matcher.h"
+#include "engine/utf_conversion.h"
 #include "regex/regex_object.h"
 #include "regex/show_posts.h"
 #include "regex/subject_offsets.h"
@@ -16,11 +17,12 @@ namespace velthorn::posts {
 
 namespace {
 
-engine::MatchOptions OptionsOf(const PostLayout& layout) {
+engine::MatchOptions OptionsOf(const PostLayout& layout, const engine::SearchChoice& search) {
   engine::MatchOptions options;
   options.IgnoreCase = !layout.CaseSensitive;
   options.Multiline = false;
   options.Global = true;
+  options.Search = search;
   return options;
 }
 
@@ -37,10 +39,11 @@ const PostLayout& WindowPostLayout() {
   return layout;
 }
 
-PageMatches::PageMatches(PostLayout layout, std::string_view pageText) : layout_(std::move(layout)) {
+PageMatches::PageMatches(PostLayout layout, std::string_view pageText, const engine::SearchChoice& search)
+    : layout_(std::move(layout)) {
   const Text pattern = layout_.QuoteMarker ? ReplaceQuoteMarkers(layout_.Pattern) : layout_.Pattern;
   std::u16string failure;
-  results_ = engine::FindMatches(com::StringFromAnsi(pattern), OptionsOf(layout_), com::SharedStringFromAnsi(pageText),
+  results_ = engine::FindMatches(com::StringFromAnsi(pattern), OptionsOf(layout_, search), com::SharedStringFromAnsi(pageText),
                                  failure);
   if (!results_) failure_ = com::AnsiFromString(failure);
 }
@@ -56,7 +59,7 @@ std::string PageMatches::FirstGroupWithText(std::size_t post, const std::vector<
   for (const int group : groups) {
     const std::u16string_view units = GroupUnits(match, group);
     if (units.empty()) continue;
-    if (com::AnsiKeepsString(units)) return UnitsToUtf8(units);
+    if (com::AnsiKeepsString(units)) return engine::Utf8FromUnits(units);
     const Text text = com::AnsiFromString(units);
     if (!text.empty()) return TextToUtf8(text);
   }
@@ -89,8 +92,8 @@ std::shared_ptr<const engine::UnitString> PageMatches::Subject() const {
   return results_ ? results_->SharedSubject() : nullptr;
 }
 
-LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText) {
-  const PageMatches matches(layout, pageText);
+LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText, const engine::SearchChoice& search) {
+  const PageMatches matches(layout, pageText, search);
   LayoutPosts found;
   found.Ran = matches.Ran();
   found.Failure = matches.Failure();

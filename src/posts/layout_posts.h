@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/regexp_match_results.h"
+#include "engine/regexp_matcher.h"
 #include "seams/text_types.h"
 
 namespace velthorn::posts {
@@ -45,8 +46,9 @@ const PostLayout& WindowPostLayout();
 // read on several threads at once.
 class PageMatches {
  public:
-  // The page text is code page 936 and only read.
-  PageMatches(PostLayout layout, std::string_view pageText);
+  // The page text is code page 936 and only read. `search` chooses the engines, as
+  // velthorn-cli's --regexp-engine does to compare them; by default the window's.
+  PageMatches(PostLayout layout, std::string_view pageText, const engine::SearchChoice& search = {});
 
   // False: the pattern did not run, and Failure() says why (code page 936) as the engine did.
   bool Ran() const { return results_ != nullptr; }
@@ -94,6 +96,6 @@ struct LayoutPosts {
 };
 
 // Runs the layout's pattern over the page text (code page 936, only read) and keeps every post.
-LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText);
+LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText, const engine::SearchChoice& search = {});
 
 }  // namespace velthorn::posts

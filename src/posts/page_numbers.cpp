@@ -12,13 +12,14 @@ namespace {
 
 // The texts to look in: the areas' matches, or the whole page.
 bool Areas(const PagerRules& rules, const std::shared_ptr<const engine::UnitString>& page,
-           std::vector<std::shared_ptr<const engine::UnitString>>& areas, std::string& failure) {
+           const engine::SearchChoice& search, std::vector<std::shared_ptr<const engine::UnitString>>& areas,
+           std::string& failure) {
   if (rules.Areas.empty()) {
     areas.push_back(page);
     return true;
   }
   for (const std::string& pattern : rules.Areas) {
-    const std::shared_ptr<const engine::MatchResults> found = Search(pattern, page, /*all=*/true, failure);
+    const std::shared_ptr<const engine::MatchResults> found = Search(pattern, page, /*all=*/true, failure, search);
     if (!found) return false;
     for (std::size_t match = 0; match < found->MatchCount(); ++match) {
       areas.push_back(SearchText(std::u16string(found->Text(match, 0))));
@@ -41,13 +42,13 @@ std::optional<long long> PageNumberOf(std::u16string_view digits) {
 }
 
 bool ReadPageNumbers(const PagerRules& rules, const std::shared_ptr<const engine::UnitString>& page,
-                     PageNumbers& numbers, std::string& failure) {
+                     PageNumbers& numbers, std::string& failure, const engine::SearchChoice& search) {
   numbers = {};
   std::vector<std::shared_ptr<const engine::UnitString>> areas;
-  if (!Areas(rules, page, areas, failure)) return false;
+  if (!Areas(rules, page, search, areas, failure)) return false;
   for (const std::string& pattern : rules.Current) {
     for (const auto& area : areas) {
-      const std::shared_ptr<const engine::MatchResults> found = Search(pattern, area, /*all=*/false, failure);
+      const std::shared_ptr<const engine::MatchResults> found = Search(pattern, area, /*all=*/false, failure, search);
       if (!found) return false;
       if (found->MatchCount() > 0) numbers.Current = PageNumberOf(FirstGroupWithText(*found, 0));
       if (numbers.Current) break;
@@ -57,7 +58,7 @@ bool ReadPageNumbers(const PagerRules& rules, const std::shared_ptr<const engine
   std::optional<long long> highest = numbers.Current;
   for (const std::string& pattern : rules.Numbers) {
     for (const auto& area : areas) {
-      const std::shared_ptr<const engine::MatchResults> found = Search(pattern, area, /*all=*/true, failure);
+      const std::shared_ptr<const engine::MatchResults> found = Search(pattern, area, /*all=*/true, failure, search);
       if (!found) return false;
       for (std::size_t match = 0; match < found->MatchCount(); ++match) {
         const std::optional<long long> number = PageNumberOf(FirstGroupWithText(*found, match));
@@ -68,7 +69,7 @@ bool ReadPageNumbers(const PagerRules& rules, const std::shared_ptr<const engine
   numbers.Last = highest;
   if (!numbers.Current && !numbers.Last) numbers.Current = numbers.Last = 1;
   for (const std::string& pattern : rules.PerPage) {
-    const std::shared_ptr<const engine::MatchResults> found = Search(pattern, page, /*all=*/true, failure);
+    const std::shared_ptr<const engine::MatchResults> found = Search(pattern, page, /*all=*/true, failure, search);
     if (!found) return false;
     for (std::size_t match = 0; match < found->MatchCount() && !numbers.PerPage; ++match) {
       if (found->GroupCount() < 2) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/regexp_matcher.h"
 #include "engine/unit_string.h"
 
 namespace velthorn::posts {
@@ -36,7 +37,7 @@ struct PageNumbers {
 // A page with no pager at all is page 1 of 1. False when a pattern does not run, `failure`
 // saying why.
 bool ReadPageNumbers(const PagerRules& rules, const std::shared_ptr<const engine::UnitString>& page,
-                     PageNumbers& numbers, std::string& failure);
+                     PageNumbers& numbers, std::string& failure, const engine::SearchChoice& search = {});
 
 // The highest page number or count taken: a number beyond it is no page a forum serves, and
 // an address made of it stays short.

@@ -31,9 +31,10 @@ std::vector<Post> PagePosts(const Text& page, Text& message) {
   return PagePosts(*BuiltInLayout(kDefaultLayoutName), page, message);
 }
 
-std::vector<Post> PagePosts(const Layout& layout, const Text& page, Text& message, std::string* failure) {
+std::vector<Post> PagePosts(const Layout& layout, const Text& page, Text& message, std::string* failure,
+                            const engine::SearchChoice& search) {
   const bool windows = layout.Name == kDefaultLayoutName;
-  LayoutPosts found = FindLayoutPosts(layout.Posts, page);
+  LayoutPosts found = FindLayoutPosts(layout.Posts, page, search);
   if (failure != nullptr && !found.Ran) *failure = TextToUtf8(found.Failure);
   std::vector<Post> posts;
   posts.reserve(found.Posts.size());

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/search_threads.h"
+#include "engine/utf_conversion.h"
 #include "text/text_operations.h"
 #include "text/utf8.h"
 #include "winapi/com/ansi_string.h"
-#include "winapi/profile/to_code_page_936.h"
 #include "engine/worker_pool.h"
 #include "http/charset_step.h"
 #include "regex/regex_object.h"
@@ -97,13 +97,13 @@ std::optional<std::u16string> PageUnits(std::string_view bytes, const std::optio
   if (charset) {
     name = *charset;
   } else if (bytes.starts_with(kUtf8ByteOrderMark)) {
-    return UnitsFromUtf8(bytes.substr(kUtf8ByteOrderMark.size()));
+    return engine::UnitsFromUtf8(bytes.substr(kUtf8ByteOrderMark.size()));
   } else if (!FindDeclaredCharset(charsetRegex, Text(HeadOf(bytes)), name) || name.empty()) {
     // Nothing declared: a JSON document is UTF-8, and so is a page whose bytes are UTF-8 (a
     // browser tells it as well), else it is the window's code page.
-    name = StartsLikeJson(bytes) || (!IsAscii(bytes) && profile::IsWellFormedUtf8(bytes)) ? "utf-8" : "";
+    name = StartsLikeJson(bytes) || (!IsAscii(bytes) && engine::IsWellFormedUtf8(bytes)) ? "utf-8" : "";
   }
-  if (IsUtf8Name(name)) return UnitsFromUtf8(bytes);
+  if (IsUtf8Name(name)) return engine::UnitsFromUtf8(bytes);
   if (NeedsRecoding(name)) {
     if (std::optional<std::u16string> units = DecodeThroughStream(ByteBuffer(bytes), name)) return units;
     if (charset) return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/utf_conversion.h"
 #include "posts/safe_text.h"
 #include "text/utf8.h"
 #include "winapi/com/ansi_string.h"
@@ -56,14 +57,15 @@ bool AppendTabSeparatedUnitsIf(std::string& out, std::u16string_view units, bool
   constexpr std::size_t kBufferBytes = 512;
   char buffer[kBufferBytes + 8];
   char* to = buffer;
-  for (std::size_t at = 0; at < units.size(); ++at) {
+  for (std::size_t at = 0; at < units.size();) {
     if (to - buffer >= static_cast<std::ptrdiff_t>(kBufferBytes)) {
       out.append(buffer, static_cast<std::size_t>(to - buffer));
       to = buffer;
     }
-    std::uint32_t code = units[at];
+    const std::uint32_t code = units[at];
     if (code >= 0x20 && code < 0x7F && code != '\\') {  // most of a page: stands for itself
       *to++ = static_cast<char>(code);
+      ++at;
       continue;
     }
     if (keeps != nullptr && !keeps(static_cast<char16_t>(code))) {
@@ -77,32 +79,15 @@ bool AppendTabSeparatedUnitsIf(std::string& out, std::u16string_view units, bool
       } else {
         *to++ = byte;
       }
+      ++at;
       continue;
     }
     if (code < 0xA0) {
       to = WriteC1Escape(to, code);
+      ++at;
       continue;
     }
-    if (code < 0x800) {
-      *to++ = static_cast<char>(0xC0 | code >> 6);
-      *to++ = static_cast<char>(0x80 | (code & 0x3F));
-      continue;
-    }
-    if (code >= 0xD800 && code <= 0xDFFF) {
-      const bool pair = code <= 0xDBFF && at + 1 < units.size() && units[at + 1] >= 0xDC00 && units[at + 1] <= 0xDFFF;
-      if (pair) {
-        code = 0x10000 + ((code - 0xD800) << 10) + (units[++at] - 0xDC00u);
-        *to++ = static_cast<char>(0xF0 | code >> 18);
-        *to++ = static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        *to++ = static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        *to++ = static_cast<char>(0x80 | (code & 0x3F));
-        continue;
-      }
-      code = 0xFFFD;
-    }
-    *to++ = static_cast<char>(0xE0 | code >> 12);
-    *to++ = static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    *to++ = static_cast<char>(0x80 | (code & 0x3F));
+    to = engine::WriteUtf8(to, engine::NextCodePoint(units, at));
   }
   out.append(buffer, static_cast<std::size_t>(to - buffer));
   return true;

@@ -17,7 +17,7 @@ const char* TabSeparatedEscape(char byte);
 void AppendTabSeparatedCell(std::string& out, std::string_view utf8Cell);
 
 // Appends the cell of UTF-16 units in UTF-8 with the same escapes, in one pass (a lone
-// surrogate becomes U+FFFD).
+// surrogate becomes U+FFFD, as the engine's UTF conversion shows it).
 void AppendTabSeparatedUnits(std::string& out, std::u16string_view units);
 
 // The same where `keeps` holds for every unit other than printable ASCII (which is asked

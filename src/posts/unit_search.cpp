@@ -3,6 +3,7 @@
 #include "posts/unit_search.h"
 
 #include "engine/regexp_matcher.h"
+#include "engine/utf_conversion.h"
 #include "text/utf8.h"
 
 namespace velthorn::posts {
@@ -13,14 +14,15 @@ std::shared_ptr<const engine::UnitString> SearchText(std::u16string units) {
 
 std::shared_ptr<const engine::MatchResults> Search(std::string_view pattern,
                                                    const std::shared_ptr<const engine::UnitString>& subject, bool all,
-                                                   std::string& failure) {
+                                                   std::string& failure, const engine::SearchChoice& search) {
   engine::MatchOptions options;
   options.IgnoreCase = true;
   options.Global = all;
+  options.Search = search;
   std::u16string why;
   std::shared_ptr<const engine::MatchResults> results =
-      engine::FindMatches(UnitsFromUtf8(pattern), options, subject, why);
-  if (!results) failure = UnitsToUtf8(why);
+      engine::FindMatches(engine::UnitsFromUtf8(pattern), options, subject, why);
+  if (!results) failure = engine::Utf8FromUnits(why);
   return results;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/regexp_match_results.h"
+#include "engine/regexp_matcher.h"
 #include "engine/unit_string.h"
 
 namespace velthorn::posts {
@@ -15,11 +16,11 @@ namespace velthorn::posts {
 // The text a search runs over.
 std::shared_ptr<const engine::UnitString> SearchText(std::u16string units);
 
-// Every match (`all`) or the first of `pattern` in `subject`; null when the pattern does not
-// run, `failure` (UTF-8) saying why.
+// Every match (`all`) or the first of `pattern` in `subject`, by the engines `search` names;
+// null when the pattern does not run, `failure` (UTF-8) saying why.
 std::shared_ptr<const engine::MatchResults> Search(std::string_view pattern,
                                                    const std::shared_ptr<const engine::UnitString>& subject, bool all,
-                                                   std::string& failure);
+                                                   std::string& failure, const engine::SearchChoice& search = {});
 
 // The stretch of the first group of match `match` that took part and is not empty; an empty
 // view (at the match's end) when none did.

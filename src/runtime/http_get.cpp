@@ -147,7 +147,7 @@ HopFetch FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLim
 }  // namespace
 
 HttpGetResult HttpGet(const Text& address, const RequestDeadline& deadline) {
-  return HttpGet(address, HttpGetLimitsInForce(), deadline);
+  return HttpGet(address, HttpGetLimits{}, deadline);
 }
 
 HttpGetResult HttpGet(const Text& address, const HttpGetLimits& limits, const RequestDeadline& callersDeadline) {

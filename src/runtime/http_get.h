@@ -12,9 +12,8 @@ namespace velthorn {
 
 // One "GET" (HTTP/1.0); empty at once for an empty address. Redirects are followed hop by
 // hop by the tool's follower (at most kMaxRedirectHops, never from https to http: that
-// redirect response itself is the answer then). The limits are those in force
-// (HttpGetLimitsInForce) or the given ones; the total one ends sooner at `deadline` when that
-// comes first.
+// redirect response itself is the answer then). The limits are the given ones (by default
+// the platform's); the total one ends sooner at `deadline` when that comes first.
 HttpGetResult HttpGet(const Text& address, const RequestDeadline& deadline = {});
 HttpGetResult HttpGet(const Text& address, const HttpGetLimits& limits, const RequestDeadline& deadline = {});
 

@@ -1,10 +1,8 @@
-// The start-up GET's limits and the tests' shorter ones.
+// The start-up GET's limits and the shorter ones a program is told.
 #include "runtime/http_get_limits.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
-#include <string_view>
 
 namespace velthorn {
 
@@ -18,17 +16,16 @@ bool ParseMilliseconds(std::string_view item, long long& value) {
 
 }  // namespace
 
-HttpGetLimits HttpGetLimitsFrom(const char* testLimits) {
+std::optional<HttpGetLimits> ShortenedHttpGetLimits(std::string_view value) {
   HttpGetLimits limits;
-  if (testLimits == nullptr) return limits;
   std::chrono::milliseconds* const targets[] = {&limits.Connect, &limits.Receive, &limits.Total};
   long long values[3] = {};
-  std::string_view rest = testLimits;
+  std::string_view rest = value;
   for (int index = 0; index < 3; ++index) {
     const std::size_t comma = rest.find(',');
     const bool last = index == 2;
     if ((comma == std::string_view::npos) != last || !ParseMilliseconds(rest.substr(0, comma), values[index])) {
-      return limits;
+      return std::nullopt;
     }
     rest = last ? std::string_view() : rest.substr(comma + 1);
   }
@@ -37,7 +34,5 @@ HttpGetLimits HttpGetLimitsFrom(const char* testLimits) {
   }
   return limits;
 }
-
-HttpGetLimits HttpGetLimitsInForce() { return HttpGetLimitsFrom(std::getenv(kHttpGetTestLimitsVariable)); }
 
 }  // namespace velthorn

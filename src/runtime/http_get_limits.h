@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <string_view>
 
 namespace velthorn {
 
@@ -14,16 +16,9 @@ struct HttpGetLimits {
   std::chrono::milliseconds Total{120000};
 };
 
-// For tests only: shorter limits, "CONNECT,RECEIVE,TOTAL" in milliseconds, so that a test of
-// the whole program sees the start-up limits pass within seconds.
-inline constexpr char kHttpGetTestLimitsVariable[] = "VELTHORN_TEST_HTTP_GET_LIMITS_MS";
-
-// The limits of this run: the defaults, each one shortened where kHttpGetTestLimitsVariable
-// names a shorter one. The variable never lengthens a limit; a value that is not three
-// positive numbers counts as unset.
-HttpGetLimits HttpGetLimitsInForce();
-
-// The same from a given value of the variable (null: unset).
-HttpGetLimits HttpGetLimitsFrom(const char* testLimits);
+// The defaults, each one shortened where "CONNECT,RECEIVE,TOTAL" (milliseconds, the value of
+// the programs' --first-page-limits) names a shorter one: a limit is never made longer. None
+// for a value that is not three positive whole numbers.
+std::optional<HttpGetLimits> ShortenedHttpGetLimits(std::string_view value);
 
 }  // namespace velthorn

@@ -24,9 +24,11 @@ inline std::filesystem::path PlatformConfigurationFileToRead(const Text& fileNam
 inline Text PlatformReadIniValue(const Text& fileName, const Text& section, const Text& key) {
   return Win32ReadIniValue(fileName, section, key);
 }
-// The plain GET of the runtime operations, with the caller's total time limit and its cause.
-inline HttpGetResult PlatformHttpGet(const Text& address, const RequestDeadline& deadline) {
-  return WinInetHttpGet(address, deadline);
+// The plain GET of the runtime operations, with the caller's limits and total time limit, and
+// its cause.
+inline HttpGetResult PlatformHttpGet(const Text& address, const HttpGetLimits& limits,
+                                     const RequestDeadline& deadline) {
+  return WinInetHttpGet(address, limits, deadline);
 }
 #else
 using PlatformRuntimeOperations = RuntimeWindowOperations;
@@ -40,9 +42,11 @@ inline std::filesystem::path PlatformConfigurationFileToRead(const Text& fileNam
 inline Text PlatformReadIniValue(const Text& fileName, const Text& section, const Text& key) {
   return RuntimeReadIniValue(fileName, section, key);
 }
-// The plain GET of the runtime operations, with the caller's total time limit and its cause.
-inline HttpGetResult PlatformHttpGet(const Text& address, const RequestDeadline& deadline) {
-  return HttpGet(address, deadline);
+// The plain GET of the runtime operations, with the caller's limits and total time limit, and
+// its cause.
+inline HttpGetResult PlatformHttpGet(const Text& address, const HttpGetLimits& limits,
+                                     const RequestDeadline& deadline) {
+  return HttpGet(address, limits, deadline);
 }
 #endif
 }  // namespace velthorn

@@ -48,6 +48,8 @@ DateTime RuntimeCurrentDateTime() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
-ByteBuffer RuntimeWindowOperations::HttpGet(const Text& address) { return velthorn::HttpGet(address).Body; }
+ByteBuffer RuntimeWindowOperations::HttpGet(const Text& address) {
+  return velthorn::HttpGet(address, httpGetLimits_).Body;
+}
 
 }  // namespace velthorn

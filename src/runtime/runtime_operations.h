@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "runtime/http_get_limits.h"
 #include "seams/window_operations.h"
 
 namespace velthorn {
@@ -24,15 +25,21 @@ std::filesystem::path RuntimeConfigurationFileToRead(const Text& fileName);
 Text RuntimeReadIniValue(const Text& fileName, const Text& section, const Text& key);
 DateTime RuntimeCurrentDateTime();
 
-// Implements the runtime operations once for the front ends that derive from it.
+// Implements the runtime operations once for the front ends that derive from it; the plain
+// GET keeps to the limits it is given.
 class RuntimeWindowOperations : public WindowOperations {
  public:
+  explicit RuntimeWindowOperations(const HttpGetLimits& httpGetLimits = {}) : httpGetLimits_(httpGetLimits) {}
+
   Text ProgramDirectory() override { return RuntimeProgramDirectory(); }
   Text ReadIniValue(const Text& fileName, const Text& section, const Text& key) override {
     return RuntimeReadIniValue(fileName, section, key);
   }
   DateTime CurrentDateTime() override { return RuntimeCurrentDateTime(); }
   ByteBuffer HttpGet(const Text& address) override;
+
+ private:
+  HttpGetLimits httpGetLimits_;
 };
 
 }  // namespace velthorn

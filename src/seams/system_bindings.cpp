@@ -101,9 +101,27 @@ Function Entry(int entry) {
 
 }  // namespace
 
-FARPROC BoundFunction(int entry) {
+namespace {
+
+std::atomic<FARPROC>& Slot(int entry) {
   if (entry < 0 || entry >= kBindingCount) std::abort();
-  std::atomic<FARPROC>& slot = boundAddresses[entry];
+  return boundAddresses[entry];
+}
+
+}  // namespace
+
+ScopedBinding::ScopedBinding(int entry, FARPROC function) : entry_(entry) {
+  const std::lock_guard<std::mutex> lock(bindingMutex);
+  previous_ = Slot(entry).exchange(function, std::memory_order_acq_rel);
+}
+
+ScopedBinding::~ScopedBinding() {
+  const std::lock_guard<std::mutex> lock(bindingMutex);
+  Slot(entry_).store(previous_, std::memory_order_release);
+}
+
+FARPROC BoundFunction(int entry) {
+  std::atomic<FARPROC>& slot = Slot(entry);
   if (FARPROC address = slot.load(std::memory_order_acquire)) return address;
   const std::lock_guard<std::mutex> lock(bindingMutex);
   if (slot.load(std::memory_order_relaxed) == nullptr) slot.store(BindEntry(WinHttpBindings[entry]), std::memory_order_release);

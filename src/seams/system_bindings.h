@@ -1,6 +1,7 @@
 // WinHttpBindings: the program's table of the twenty system functions it reaches without
 // build-time imports (WinHTTP, the COM apartment, the code page conversions), each bound by
-// library file name and export name on its first call.
+// library file name and export name on its first call; the seam where tests put doubles in
+// front of those functions.
 #pragma once
 
 #include <array>
@@ -50,6 +51,21 @@ FARPROC BoundFunction(int entry);
 // Looks an entry up by its names, without storing it; fatal like BoundFunction when the
 // library or the function cannot be found.
 FARPROC BindEntry(const BindingEntry& entry);
+
+// Binds the entry to another function of the same type for the lifetime of this object, for
+// every thread (a test's recording double in front of the system's function, which it finds
+// through BindEntry); the entry's binding before it is in force again afterwards.
+class ScopedBinding {
+ public:
+  ScopedBinding(int entry, FARPROC function);
+  ~ScopedBinding();
+  ScopedBinding(const ScopedBinding&) = delete;
+  ScopedBinding& operator=(const ScopedBinding&) = delete;
+
+ private:
+  int entry_;
+  FARPROC previous_;  // null: not bound yet, bound again on its next use
+};
 
 // Typed calls through the table, one per entry, with the system functions' argument lists.
 namespace bound {

@@ -47,6 +47,8 @@ std::size_t WindowOperations::ListAppendRows(ControlId list, const ListRows& row
   return count;
 }
 
+Text WindowOperations::RunPageRequest(const PageRequest& request, const PageUnwanted&) { return request(); }
+
 WindowOperations& Window() { return *currentOperations; }
 
 ScopedWindowOperations::ScopedWindowOperations(WindowOperations& operations) : previous_(currentOperations) {

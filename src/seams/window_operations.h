@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -53,6 +54,13 @@ struct ListRows {
   std::size_t Count() const { return Columns == 0 ? 0 : Cells.size() / Columns; }
 };
 
+// A request that gives a page's text. A window may give up waiting for it and let it end on
+// its own thread later, so a request owns (or shares) everything it uses.
+using PageRequest = std::function<Text()>;
+// Whether the page a request waits for will no longer be shown (a later click has overtaken
+// the fetch); asked on the window's thread while it waits.
+using PageUnwanted = std::function<bool()>;
+
 class WindowOperations {
  public:
   virtual ~WindowOperations() = default;
@@ -89,6 +97,12 @@ class WindowOperations {
   // Handles every window message already waiting; returns when none is left or a quit
   // request is next.
   virtual void ProcessPendingMessages() = 0;
+  // Runs the request to its end and gives its page. A window runs it on a thread of its own
+  // and handles its messages meanwhile (the clock ticks, the window repaints, Esc, the close
+  // button and a second click work), and gives up waiting, with the empty text, as soon as
+  // the page would never be shown: the window is closed, the program is to end or
+  // pageUnwanted says so. By default the request simply runs on the calling thread.
+  virtual Text RunPageRequest(const PageRequest& request, const PageUnwanted& pageUnwanted);
 };
 
 // The operations in force on the calling thread; a quiet stand-in (no window, no list, no

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "engine/utf_conversion.h"
+
 namespace velthorn {
 
 namespace {
@@ -20,24 +22,6 @@ struct HtmlEntityRow {
 
 constexpr std::size_t kLongestName = 32;
 constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 const HtmlEntityRow* FindName(std::string_view name) {
   const auto found = std::lower_bound(std::begin(kHtmlEntityRows), std::end(kHtmlEntityRows), name,
@@ -67,12 +51,13 @@ std::size_t NumericReference(std::string_view text, std::string& out) {
   }
   if (at == digits) return 0;
   if (at < text.size() && text[at] == ';') ++at;
-  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+  // A surrogate or a number beyond the last plane becomes U+FFFD in the conversion.
+  if (code == 0) {
     code = kReplacement;
   } else if (code >= 0x80 && code <= 0x9F && kWindows1252Controls[code - 0x80] != 0) {
     code = kWindows1252Controls[code - 0x80];
   }
-  AppendUtf8(out, code);
+  engine::AppendCodePointUtf8(out, code);
   return at;
 }
 

@@ -23,6 +23,7 @@ struct FetchLimits {
   std::chrono::seconds MaxTime{120};  // all of one thread's downloads
   int MaxPages = 50;                  // pages of one thread in the round
   int RequestsPerHost = 4;            // threads of one host fetched at a time
+  HttpGetLimits FirstPage;            // of the plain GET of a first page
 };
 
 // The fetches in the order of the jobs. Null when `abandon` (asked while waiting) says to

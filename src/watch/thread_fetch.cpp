@@ -127,9 +127,9 @@ std::string ReadPage(const posts::Layout& layout, bool windowsWay, WatchCookies*
 // The first page: by the plain GET of the start-up, the window's way; otherwise through
 // WebRequest as every other page. Gives what went wrong, or nothing.
 std::string ReadFirstPage(const Text& address, bool windowsWay, WatchCookies* cookies, const RequestDeadline& deadline,
-                          Text& firstPage, ByteBuffer& bytes) {
+                          const HttpGetLimits& limits, Text& firstPage, ByteBuffer& bytes) {
   if (windowsWay) {
-    const HttpGetResult download = PlatformHttpGet(address, deadline);
+    const HttpGetResult download = PlatformHttpGet(address, limits, deadline);
     bytes = download.Body;
     firstPage = BytesToText(download.Body);
     if (!firstPage.empty()) return {};
@@ -255,7 +255,8 @@ std::string PageFailure(const posts::Layout& layout, const posts::LastPageFound&
 }  // namespace
 
 ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages,
-                        const RequestDeadline& deadline, const std::string& recordedLayout) {
+                        const RequestDeadline& deadline, const HttpGetLimits& firstPageLimits,
+                        const std::string& recordedLayout) {
   ThreadFetch fetch;
   fetch.Number = thread.Number;
   fetch.Address = ShownAddressOf(thread.Address);
@@ -274,7 +275,8 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
 
   Text firstPage;
   ByteBuffer firstBytes;
-  if (const std::string problem = ReadFirstPage(thread.Address, windowsWay, cookies, deadline, firstPage, firstBytes);
+  if (const std::string problem =
+          ReadFirstPage(thread.Address, windowsWay, cookies, deadline, firstPageLimits, firstPage, firstBytes);
       !problem.empty()) {
     fetch.Error = "first page " + fetch.Address + ": " + problem;
     return fetch;
@@ -295,7 +297,8 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   if (layout.ReadsEnginePages()) {
     if (const Text ordered = InThreadOrder(layout, firstAddress, firstBytes); ordered != firstAddress) {
       firstAddress = ordered;
-      if (const std::string problem = ReadFirstPage(firstAddress, false, cookies, deadline, firstPage, firstBytes);
+      if (const std::string problem =
+              ReadFirstPage(firstAddress, false, cookies, deadline, firstPageLimits, firstPage, firstBytes);
           !problem.empty()) {
         fetch.Error = "first page " + ShownAddressOf(firstAddress) + ": " + problem;
         return fetch;

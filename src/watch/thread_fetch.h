@@ -8,6 +8,7 @@
 
 #include "http/request_limits.h"
 #include "posts/post.h"
+#include "runtime/http_get_limits.h"
 #include "watch/watched_threads.h"
 
 namespace velthorn::watch {
@@ -38,9 +39,11 @@ struct ThreadFetch {
 // towards the newest are read, so that posts added to it since are not missed: at most
 // `maxPages` of them (at least 2), the rest in the next rounds. A page that fails ends the
 // reading; the pages read before it are kept. Every download of the fetch, the first page's
-// included, ends at `deadline` at the latest. A thread whose layout the page picks keeps the
-// one an earlier round read it with (`recordedLayout`, empty: none).
+// included, ends at `deadline` at the latest; the first page's plain GET keeps
+// `firstPageLimits` too. A thread whose layout the page picks keeps the one an earlier round
+// read it with (`recordedLayout`, empty: none).
 ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages,
-                        const RequestDeadline& deadline, const std::string& recordedLayout = {});
+                        const RequestDeadline& deadline, const HttpGetLimits& firstPageLimits = {},
+                        const std::string& recordedLayout = {});
 
 }  // namespace velthorn::watch

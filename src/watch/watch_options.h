@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/http_get_limits.h"
+
 namespace velthorn::watch {
 
 enum class OutputFormat { Table, Tsv, Json };
@@ -23,6 +25,7 @@ struct WatchOptions {
   int MaxPagesPerRound = 50;        // pages one thread reads in one round, the one seen last included
   int NotifyTimeoutSeconds = 60;    // then the notification and all it started are ended
   int RequestsPerHost = 4;          // requests at a time to one host
+  HttpGetLimits FirstPageLimits;    // of the plain GET of a first page, at most the platform's
   // How the threads' pages are read: a built-in layout's name or a layout file; none: the
   // window's.
   std::optional<std::string> LayoutName;

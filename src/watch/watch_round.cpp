@@ -112,7 +112,7 @@ std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session
                     known ? remembered->second.Layout : std::string()});
   }
   const FetchLimits limits{std::chrono::seconds(session.Options.MaxTimeSeconds), session.Options.MaxPagesPerRound,
-                           session.Options.RequestsPerHost};
+                           session.Options.RequestsPerHost, session.Options.FirstPageLimits};
   return FetchSideBySide(std::move(jobs), limits, abandon);
 }
 

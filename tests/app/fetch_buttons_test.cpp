@@ -1,9 +1,12 @@
 // The fetch buttons with the recording double against the local demo forum: rows of the
-// last page, replacement, the no-post message, typed addresses and nested clicks.
+// last page, replacement, the no-post message, typed addresses, nested clicks and what a
+// window's wait for the request is told and given.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,39 @@ const std::vector<Row>& Thread2LastPage() {
 
 const Text kNoPostsMessage = TextFromUtf8("获取失败，请检查网址是否有误！数量：0");
 
+// The recording double with a window's wait: the request runs on the calling thread (the
+// default), or the wait is given up as a window gives it up; the fetch's question whether
+// its page is still wanted can be asked while it waits, and every request is kept.
+class WaitingWindow : public RecordingWindow {
+ public:
+  // Runs in place of the request of the wait of that number (0: the first); the wait then
+  // gives up, with the empty text, as a window does once the page would never be shown.
+  std::map<std::size_t, std::function<void()>> GiveUpWaits;
+  // Every request in the order the fetches handed them over, to be run again later.
+  std::vector<PageRequest> Requests;
+
+  Text RunPageRequest(const PageRequest& request, const PageUnwanted& pageUnwanted) override {
+    Calls.push_back("RunPageRequest");
+    const std::size_t number = Requests.size();
+    Requests.push_back(request);
+    waits_.push_back(&pageUnwanted);
+    Text page;
+    if (const auto giveUp = GiveUpWaits.find(number); giveUp != GiveUpWaits.end()) {
+      giveUp->second();
+    } else {
+      page = RecordingWindow::RunPageRequest(request, pageUnwanted);
+    }
+    waits_.pop_back();
+    return page;
+  }
+
+  // Whether the innermost waiting fetch's page is unwanted now; false while none waits.
+  bool InnermostPageUnwanted() const { return !waits_.empty() && (*waits_.back())(); }
+
+ private:
+  std::vector<const PageUnwanted*> waits_;
+};
+
 class FetchButtons : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,9 +91,13 @@ class FetchButtons : public ::testing::Test {
     window_.ControlTexts[ControlId::编辑框6] = server_.HttpUrl("/forum/thread-305-4.html");
   }
 
+  void OnFetchButton1Click() { buttons_.OnFetchButton1Click(); }
+  void OnFetchButton2Click() { buttons_.OnFetchButton2Click(); }
+
   velthorn::testing::TestServer& server_ = velthorn::testing::TestServer::Shared();
-  RecordingWindow window_;
+  WaitingWindow window_;
   ScopedWindowOperations current_{window_};
+  velthorn::FetchButtons buttons_;
 };
 
 TEST_F(FetchButtons, Button1ListsThePostsOfThread1sLastPage) {
@@ -123,18 +163,18 @@ TEST_F(FetchButtons, ASecondClickOnTheSameButtonInsideTheFirstShowsTheRowsOnce) 
   EXPECT_EQ(window_.Rows, Thread1LastPage());
 }
 
-TEST_F(FetchButtons, TheRunningFetchKnowsWhenALaterClickHasOvertakenIt) {
-  EXPECT_FALSE(RunningFetchOvertaken());  // no fetch running
-  std::vector<bool> overtaken;            // at each pump of the outer fetch
+TEST_F(FetchButtons, TheWaitLearnsWhenALaterClickHasOvertakenItsFetch) {
+  EXPECT_FALSE(window_.InnermostPageUnwanted());  // no fetch waiting
+  std::vector<bool> overtaken;                    // at each pump of the outer fetch
   bool insideInner = true;
   window_.OnPendingMessages = [&] {
-    overtaken.push_back(RunningFetchOvertaken());
+    overtaken.push_back(window_.InnermostPageUnwanted());
     if (overtaken.size() == 1) {
       // The inner fetch's own pumps: it is the latest. Then this hook is in force again.
-      window_.OnPendingMessages = [&] { insideInner = insideInner && !RunningFetchOvertaken(); };
+      window_.OnPendingMessages = [&] { insideInner = insideInner && !window_.InnermostPageUnwanted(); };
       OnFetchButton2Click();
       window_.OnPendingMessages = nullptr;
-      overtaken.push_back(RunningFetchOvertaken());
+      overtaken.push_back(window_.InnermostPageUnwanted());
     }
   };
   OnFetchButton1Click();
@@ -144,10 +184,41 @@ TEST_F(FetchButtons, TheRunningFetchKnowsWhenALaterClickHasOvertakenIt) {
   // From the inner click on, every pump of the outer fetch finds it overtaken.
   EXPECT_EQ(std::count(overtaken.begin() + 1, overtaken.end(), true), overtaken.size() - 1);
   EXPECT_EQ(window_.Rows, Thread2LastPage());
-  EXPECT_FALSE(RunningFetchOvertaken());
-  window_.OnPendingMessages = nullptr;
+  window_.OnPendingMessages = [&] { overtaken.push_back(window_.InnermostPageUnwanted()); };
+  overtaken.clear();
   OnFetchButton1Click();
-  EXPECT_FALSE(RunningFetchOvertaken());
+  EXPECT_THAT(overtaken, ::testing::Each(false)) << "a fetch after an overtaken one is the latest";
+}
+
+// A window gives its wait up once a later click has overtaken the fetch: the overtaken fetch
+// then shows neither rows nor the no-post message, whichever button the later click was.
+TEST_F(FetchButtons, AFetchWhoseWaitWasGivenUpForALaterClickShowsNothing) {
+  for (const bool sameButton : {false, true}) {
+    SCOPED_TRACE(sameButton ? "the same button" : "the other button");
+    window_.Requests.clear();
+    window_.GiveUpWaits = {{0, [&] {
+                              EXPECT_FALSE(window_.InnermostPageUnwanted());
+                              sameButton ? OnFetchButton1Click() : OnFetchButton2Click();
+                              EXPECT_TRUE(window_.InnermostPageUnwanted());
+                            }}};
+    OnFetchButton1Click();
+    EXPECT_EQ(window_.Rows, sameButton ? Thread1LastPage() : Thread2LastPage());
+    EXPECT_TRUE(window_.MessageBoxes.empty());
+    EXPECT_EQ(window_.Requests.size(), 2u);
+  }
+}
+
+// The request may end on its own thread long after its fetch gave it up and returned: it
+// needs nothing of the fetch, nor of the window that has gone.
+TEST_F(FetchButtons, ARequestGivenUpStillRunsToItsEndAfterItsFetchHasReturned) {
+  window_.GiveUpWaits = {{0, [&] { window_.Closed = true; }}};
+  OnFetchButton1Click();
+  ASSERT_EQ(window_.Requests.size(), 1u);
+  EXPECT_TRUE(window_.Rows.empty());
+  EXPECT_TRUE(window_.MessageBoxes.empty());
+  window_.ControlTexts[ControlId::编辑框4] = server_.HttpUrl("/forum/thread-305-4.html");
+  const Text page = window_.Requests[0]();
+  EXPECT_NE(page.find(TextFromUtf8("孙梦瑶")), Text::npos) << "the request kept the address of its click";
 }
 
 TEST_F(FetchButtons, ANewFetchAfterAnOvertakenOneFillsTheListAgain) {

@@ -1,8 +1,9 @@
 // The window end to end, offscreen, against the local demo forum: discovery at start, the
 // two buttons, the no-post message through an injected box, the clock, a close during a
-// fetch, a slow fetch that the window outlives, the rendered picture, and the program's own
-// --screenshot run and arguments.
+// fetch, a slow fetch that the window outlives, clicks and a close during a slow fetch, the
+// rendered picture, and the program's own --screenshot run and arguments.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -23,7 +24,6 @@
 
 #include "app/main_window.h"
 #include "app/qt/qt_main_window.h"
-#include "app/qt/qt_network_wait.h"
 #include "app/qt/qt_screenshot.h"
 #include "app/qt/qt_window_operations.h"
 #include "support/test_server.h"
@@ -56,10 +56,28 @@ class QtApplication : public ::testing::Test {
                            server_.HttpUrl("/forum/thread-305-1.html") + "\r\n");
     config.close();
     current_.emplace(operations_);
-    window_.SetHandlers({OnClockTick, OnFetchButton1Click, OnFetchButton2Click});
+    // As the program wires it.
+    window_.SetHandlers({OnClockTick, [this] { buttons_.OnFetchButton1Click(); },
+                         [this] { buttons_.OnFetchButton2Click(); }});
     OnMainWindowCreated();
     window_.ShowCentred();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+  }
+
+  // A request given up goes on waiting for its server on its own thread: with the slow
+  // server gone it ends, and nothing of it is left when the test program ends.
+  void TearDown() override {
+    slowServer_.reset();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !operations_.AnyRequestRunning(); }, 20000))
+        << "a request given up did not end once its server had gone";
+  }
+
+  // A page that a server of the test's own answers only after kSlowPageSeconds: anything
+  // that ends sooner did not wait for it.
+  std::string SlowPage() {
+    if (!slowServer_) slowServer_.emplace(/*demoOnly=*/true);
+    EXPECT_TRUE(slowServer_->Ready());
+    return slowServer_->HttpUrl("/fault/stall?gap=" + std::to_string(kSlowPageSeconds));
   }
 
   QString Cell(int row, int column) const {
@@ -85,13 +103,11 @@ class QtApplication : public ::testing::Test {
   TestDirectoryOperations operations_{window_, [this](const MessageBoxRequest& box) { boxes_.push_back(box); },
                                       TextFromUtf8(directory_.path().toStdString())};
   std::optional<ScopedWindowOperations> current_;
-  // As the program wires it: the window goes on while a fetch waits on the network.
-  WindowAliveDuringNetworkWaits alive_{window_, RunningFetchOvertaken};
-};
+  FetchButtons buttons_;
+  std::optional<velthorn::testing::TestServer> slowServer_;
 
-// The server answers this page only after 30 s: anything that ends sooner did not wait for it.
-constexpr int kSlowPageSeconds = 30;
-const std::string kSlowPage = "/fault/stall?gap=" + std::to_string(kSlowPageSeconds);
+  static constexpr int kSlowPageSeconds = 30;
+};
 
 TEST_F(QtApplication, StartUpWorksOutBothLastPages) {
   EXPECT_EQ(Edit(ControlId::编辑框3), "-3");
@@ -171,7 +187,7 @@ TEST_F(QtApplication, ClosingDuringAFetchTouchesNoWindowAndEndsTheProgram) {
 
 TEST_F(QtApplication, DuringASlowFetchTheClockGoesOnAndEscEndsTheProgramAtOnce) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
-  SetEdit(ControlId::编辑框4, server_.HttpUrl(kSlowPage));
+  SetEdit(ControlId::编辑框4, SlowPage());
   auto* clock = qobject_cast<QLabel*>(window_.Control(ControlId::标签2));
   bool fetching = false;
   bool busyDuringTheFetch = false;
@@ -211,7 +227,7 @@ TEST_F(QtApplication, DuringASlowFetchTheClockGoesOnAndEscEndsTheProgramAtOnce) 
 }
 
 TEST_F(QtApplication, AClickDuringASlowFetchShowsTheNewerFetchAndTheOvertakenOneStopsWaiting) {
-  SetEdit(ControlId::编辑框4, server_.HttpUrl(kSlowPage));
+  SetEdit(ControlId::编辑框4, SlowPage());
   bool clickedInsideTheFetch = false;
   QTimer::singleShot(300, &window_, [&] {
     clickedInsideTheFetch = true;
@@ -280,6 +296,28 @@ TEST(VelthornProgram, RendersItselfToAPictureAndEnds) {
 
 }
 
+// --first-page-limits shortens the start-up downloads' limits: against a forum that takes the
+// connection and never answers, the window is made (here its picture saved) once the
+// shortened wait for an answer has passed, not after the platform's 30 seconds.
+TEST(VelthornProgram, TheStartUpDownloadsKeepToTheShortenedLimits) {
+  velthorn::testing::TestServer neverAnswers(/*demoOnly=*/true);
+  ASSERT_TRUE(neverAnswers.Ready());
+  QTemporaryDir home;
+  ASSERT_TRUE(QDir(home.path()).mkpath("velthorn"));
+  // Thread 1 is not configured, so that the fetch of --screenshot ends at once.
+  std::ofstream(home.filePath(QString::fromUtf8("velthorn/配置.ini")).toStdString(), std::ios::binary)
+      << TextFromUtf8("[帖子2]\r\n网址2=" + neverAnswers.HttpUrl("/fault/stall?gap=120") + "\r\n");
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_CONFIG_HOME", home.path());
+  program.setProcessEnvironment(environment);
+  program.start(VELTHORN_PROGRAM,
+                {"--screenshot", home.filePath("shot.png"), "--first-page-limits", "60000,1000,120000"});
+  ASSERT_TRUE(program.waitForFinished(20000)) << "the start-up download kept to the platform's limits";
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  EXPECT_TRUE(QImage(home.filePath("shot.png")).width() > 0);
+}
+
 TEST(VelthornProgram, SaysWhatIsWrongWithItsArguments) {
   struct Case {
     QStringList Arguments;
@@ -297,6 +335,9 @@ TEST(VelthornProgram, SaysWhatIsWrongWithItsArguments) {
       {{"--screenshot", "a.png", "--screenshot", "b.png"}, 2, "velthorn: --screenshot is given more than once\nTry 'velthorn --help'.\n"},
       {{"--button", "2"}, 2, "velthorn: --button requires --screenshot\nTry 'velthorn --help'.\n"},
       {{"--screenshot", "/missing/dir/x.png"}, 1, "cannot save the picture as /missing/dir/x.png"},
+      {{"--first-page-limits", "1000,1000"}, 2,
+       "velthorn: --first-page-limits takes three whole numbers of milliseconds, CONNECT,RECEIVE,TOTAL, not "
+       "'1000,1000'\nTry 'velthorn --help'.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Arguments.join(' ').toStdString());

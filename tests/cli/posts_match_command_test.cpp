@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/cli_process.h"
+#include "support/regexp_engine_of_the_run.h"
 #include "text/utf8.h"
 #include "engine/regexp_line_parts.h"
 #include "posts/tab_separated.h"
@@ -38,6 +39,17 @@ const std::string kNoLayoutReadsThePage =
     "with --layout, or write a layout file\n";
 const std::string kNoPostsPage = "../regex/pages/no_posts_gbk.html";
 
+// velthorn-cli with the arguments, posts and match told to run on the engine of this test run
+// (every case runs once with each: tests/CMakeLists.txt).
+CliResult RunCommand(std::vector<std::string> arguments, const std::string& input = {},
+                     std::chrono::seconds limit = std::chrono::seconds(120)) {
+  const bool searches = !arguments.empty() && (arguments[0] == "posts" || arguments[0] == "match");
+  if (searches && velthorn::testing::EngineOfTheRun() != engine::MatchEngine::kBacktrackingWithFallback) {
+    arguments.insert(arguments.begin() + 1, {"--regexp-engine", velthorn::testing::EngineOptionOfTheRun()});
+  }
+  return RunCli(arguments, input, limit);
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -57,12 +69,12 @@ bool OneLineAndThePointerToTheHelp(const std::string& said, const std::string& c
 }
 
 TEST(PostsCommand, PrintsOneUtf8RowPerPostFromAFileOrStandardInput) {
-  CliResult fromFile = RunCli({"posts", kThreadPage});
+  CliResult fromFile = RunCommand({"posts", kThreadPage});
   EXPECT_EQ(fromFile.ExitStatus, 0) << fromFile.Err;
   EXPECT_EQ(fromFile.Out, kThreadRows);
   EXPECT_EQ(fromFile.Err, "");
 
-  CliResult fromInput = RunCli({"posts", "-"}, ReadFile(kThreadPage));
+  CliResult fromInput = RunCommand({"posts", "-"}, ReadFile(kThreadPage));
   EXPECT_EQ(fromInput.ExitStatus, 0);
   EXPECT_EQ(fromInput.Out, kThreadRows);
 }
@@ -71,8 +83,7 @@ TEST(PostsCommand, PrintsOneUtf8RowPerPostFromAFileOrStandardInput) {
 // ones, whose long lines of markup make a backtracking search try every split. velthorn-cli.exe
 // must give the same bytes under Wine (tests/windows/cli_win_test.cpp).
 TEST(PostsCommand, GivesTheRecordedRowsOfPagesAsServedAndMinified) {
-  const char* engine = std::getenv("VELTHORN_REGEXP_ENGINE");
-  const bool backtrackingOnly = engine != nullptr && std::string(engine) == "backtracking";
+  const bool backtrackingOnly = velthorn::testing::EngineOfTheRun() == engine::MatchEngine::kBacktrackingOnly;
   for (const std::string page : {"thread_page_gbk", "minified_150_divs_gbk", "minified_one_line_gbk"}) {
     if (backtrackingOnly && page != "thread_page_gbk") continue;  // PCRE2 alone is what loses these posts
     // The window's layout by default and by name.
@@ -80,7 +91,7 @@ TEST(PostsCommand, GivesTheRecordedRowsOfPagesAsServedAndMinified) {
       std::vector<std::string> arguments{"posts"};
       arguments.insert(arguments.end(), layout.begin(), layout.end());
       arguments.push_back("../regex/pages/" + page + ".html");
-      const CliResult result = RunCli(arguments);
+      const CliResult result = RunCommand(arguments);
       EXPECT_EQ(result.ExitStatus, 0) << page << ": " << result.Err;
       EXPECT_EQ(result.Out, ReadFile("../regex/pages/" + page + ".rows.tsv")) << page << " " << layout.size();
     }
@@ -92,14 +103,14 @@ TEST(PostsCommand, EscapesTabsAndBackslashesInsideCells) {
   const std::string page =
       "<div id=\"a\" class=\"b\">x\ty&nbsp;&nbsp;c:\\d - \xD5\xC5\xA1\xA1&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; "
       "\xD7\xD4\xB6\xAF\xC8\xA1\xCA\xFD\xCA\xB1\xBC\xE4:t</div>";
-  CliResult result = RunCli({"posts", "-"}, page);
+  CliResult result = RunCommand({"posts", "-"}, page);
   EXPECT_EQ(result.ExitStatus, 0) << result.Err;
   EXPECT_EQ(result.Out, "x\\ty\tc:\\\\d\t张　\tt\n");
   // "乗" is 0x81 0x5C: its second byte is no backslash.
-  CliResult trail = RunCli({"posts", "-"}, Gbk("<div id=\"a\" class=\"b\">乗&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:t</div>"));
+  CliResult trail = RunCommand({"posts", "-"}, Gbk("<div id=\"a\" class=\"b\">乗&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:t</div>"));
   EXPECT_EQ(trail.Out, "乗\tb\tc\tt\n");
   // 0x80 is the euro sign, a character of one byte: the tab after it is a tab.
-  CliResult euro = RunCli({"posts", "-"}, "<div id=\"a\" class=\"b\">\x80\tx&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; " +
+  CliResult euro = RunCommand({"posts", "-"}, "<div id=\"a\" class=\"b\">\x80\tx&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; " +
                                               Gbk("自动取数时间") + ":\x80\\</div>");
   EXPECT_EQ(euro.Out, "€\\tx\tb\tc\t€\\\\\n");
 }
@@ -109,7 +120,7 @@ TEST(PostsCommand, ShowsControlCharactersOfCellsEscaped) {
   const std::string page = "<div id=\"a\" class=\"b\">\x1b]52;c;aGk=\x07&nbsp;&nbsp;\x1b[2J - \x7f\x01&nbsp; &nbsp;&nbsp; "
                            "&nbsp;&nbsp; &nbsp; " +
                            Gbk("自动取数时间") + ":t\x1f</div>";
-  const CliResult result = RunCli({"posts", "-"}, page);
+  const CliResult result = RunCommand({"posts", "-"}, page);
   EXPECT_EQ(result.ExitStatus, 0) << result.Err;
   EXPECT_EQ(result.Out, "\\x1b]52;c;aGk=\\x07\t\\x1b[2J\t\\x7f\\x01\tt\\x1f\n");
 }
@@ -138,7 +149,7 @@ TEST(PostsCommand, EveryCellIsWhatItsTextGives) {
   // The window's way, and the layout's way that watch takes.
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{"posts", "-"}, std::vector<std::string>{"posts", "--layout", "velthorn", "-"}}) {
-    CliResult result = RunCli(command, page);
+    CliResult result = RunCommand(command, page);
     EXPECT_EQ(result.ExitStatus, 0) << result.Err;
     EXPECT_EQ(result.Out, expected) << command[1];
   }
@@ -159,20 +170,20 @@ TEST(PostsCommand, TheRowsAreTheSameOnAnyNumberOfThreads) {
   }
   ASSERT_GT(page.size(), engine::kLinePartsFromUnits);  // more units than a search takes whole
   for (const char* threads : {"1", "3", "16"}) {
-    CliResult result = RunCli({"posts", "--threads", threads, "-"}, page);
+    CliResult result = RunCommand({"posts", "--threads", threads, "-"}, page);
     EXPECT_EQ(result.ExitStatus, 0) << result.Err;
     EXPECT_EQ(result.Out, expected) << threads;
   }
-  EXPECT_EQ(RunCli({"posts", "-"}, page).Out, expected);
+  EXPECT_EQ(RunCommand({"posts", "-"}, page).Out, expected);
 }
 
 TEST(PostsCommand, ThePageTextEndsAtTheFirstZeroByte) {
   const std::string post = Gbk("<div id=\"a\" class=\"b\">前&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:t</div>\n");
   const std::string later = Gbk("<div id=\"a\" class=\"b\">后&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; 自动取数时间:t</div>\n");
-  CliResult result = RunCli({"posts", "-"}, post + std::string(1, '\0') + later);
+  CliResult result = RunCommand({"posts", "-"}, post + std::string(1, '\0') + later);
   EXPECT_EQ(result.ExitStatus, 0) << result.Err;
   EXPECT_EQ(result.Out, "前\tb\tc\tt\n");
-  CliResult none = RunCli({"posts", "-"}, std::string(1, '\0') + post);
+  CliResult none = RunCommand({"posts", "-"}, std::string(1, '\0') + post);
   EXPECT_EQ(none.ExitStatus, 1);
   EXPECT_EQ(none.Err, kNoLayoutReadsThePage);
 }
@@ -199,7 +210,7 @@ TEST(PostsCommand, ALargePageEndsAtItsFirstZeroByteWhereverItLies) {
       if (line == c.ZeroAfter || (c.AnotherLater && line == 59990)) page += '\0';
     }
     const std::string path = WriteTemporaryFile("zero_page.html", page);
-    CliResult result = RunCli({"posts", path});
+    CliResult result = RunCommand({"posts", path});
     EXPECT_EQ(result.ExitStatus, 0) << result.Err;
     EXPECT_EQ(result.Out, expected) << "zero after post " << c.ZeroAfter;
   }
@@ -209,7 +220,7 @@ TEST(PostsCommand, AFileBeyondTheBodyLimitIsRefused) {
   // A sparse file one byte longer than 256 MiB: no disk space, no memory.
   const std::string path = WriteTemporaryFile("huge.html", "");
   ASSERT_EQ(::truncate(path.c_str(), (std::int64_t{256} << 20) + 1), 0);
-  CliResult result = RunCli({"posts", path});
+  CliResult result = RunCommand({"posts", path});
   EXPECT_EQ(result.ExitStatus, 2);
   EXPECT_EQ(result.Out, "");
   EXPECT_NE(result.Err.find("larger than 256 MiB"), std::string::npos) << result.Err;
@@ -218,7 +229,7 @@ TEST(PostsCommand, AFileBeyondTheBodyLimitIsRefused) {
 
 TEST(PostsCommand, APageWithoutPostsSaysSoOnStandardErrorWithStatus1) {
   for (const std::string& input : {ReadFile(kNoPostsPage), std::string()}) {
-    CliResult result = RunCli({"posts", "-"}, input);
+    CliResult result = RunCommand({"posts", "-"}, input);
     EXPECT_EQ(result.ExitStatus, 1);
     EXPECT_EQ(result.Out, "");
     EXPECT_EQ(result.Err, kNoLayoutReadsThePage);
@@ -233,14 +244,14 @@ TEST(PostsCommand, BadArgumentsAndUnreadableFilesAreUsageErrors) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
            {"posts"}, {"posts", "a", "b"}, {"posts", "--bogus"}, {"posts", "--threads", "0", "-"},
            {"posts", "--threads", "two", "-"}, {"posts", "--threads"}}) {
-    CliResult result = RunCli(arguments);
+    CliResult result = RunCommand(arguments);
     EXPECT_EQ(result.ExitStatus, 2) << arguments.size();
     EXPECT_TRUE(OneLineAndThePointerToTheHelp(result.Err, "posts")) << result.Err;
   }
-  CliResult missing = RunCli({"posts", "/nonexistent/page.html"});
+  CliResult missing = RunCommand({"posts", "/nonexistent/page.html"});
   EXPECT_EQ(missing.ExitStatus, 2);
   EXPECT_NE(missing.Err.find("cannot read '/nonexistent/page.html'"), std::string::npos);
-  CliResult directory = RunCli({"posts", "."});
+  CliResult directory = RunCommand({"posts", "."});
   EXPECT_EQ(directory.ExitStatus, 2);
   EXPECT_NE(directory.Err.find("cannot read '.': it is a directory"), std::string::npos) << directory.Err;
   // A pipe named on the command line (posts <(curl ...)) is read to its end, as from '-'.
@@ -255,22 +266,22 @@ TEST(PostsCommand, BadArgumentsAndUnreadableFilesAreUsageErrors) {
     });
     std::vector<std::string> arguments{command, fifo};
     if (arguments[0] == "match") arguments.insert(arguments.begin() + 1, "2024-03-0");
-    CliResult read = RunCli(arguments, {}, std::chrono::seconds(20));
+    CliResult read = RunCommand(arguments, {}, std::chrono::seconds(20));
     writer.join();
     EXPECT_FALSE(read.TimedOut) << command;
     EXPECT_EQ(read.ExitStatus, 0) << command << ": " << read.Err;
     if (arguments[0] == "posts") {
       EXPECT_EQ(read.Out, kThreadRows);
     } else {
-      EXPECT_EQ(read.Out, RunCli({"match", "2024-03-0", kThreadPage}).Out);
+      EXPECT_EQ(read.Out, RunCommand({"match", "2024-03-0", kThreadPage}).Out);
     }
   }
   ::unlink(fifo.c_str());
 
-  CliResult help = RunCli({"posts", "--help"});
+  CliResult help = RunCommand({"posts", "--help"});
   EXPECT_EQ(help.ExitStatus, 0);
   EXPECT_NE(help.Out.find("usage: velthorn-cli posts [--layout NAME|FILE] [--format tsv|json] [--charset NAME]\n"
-                          "                          [--threads N] FILE|-"),
+                          "                          [--threads N] [--regexp-engine auto|linear|backtracking] FILE|-"),
             std::string::npos)
       << help.Out;
 }
@@ -278,9 +289,45 @@ TEST(PostsCommand, BadArgumentsAndUnreadableFilesAreUsageErrors) {
 nlohmann::json MatchJson(const std::vector<std::string>& arguments, const std::string& input, int expectedStatus = 0) {
   std::vector<std::string> full = {"match"};
   full.insert(full.end(), arguments.begin(), arguments.end());
-  CliResult result = RunCli(full, input);
+  CliResult result = RunCommand(full, input);
   EXPECT_EQ(result.ExitStatus, expectedStatus) << result.Err;
   return nlohmann::json::parse(result.Out, nullptr, false);
+}
+
+// --regexp-engine runs every search of posts and match (its JSON and --replace) on the engines
+// it names: PCRE2 alone gives up where a search would try every split of a long line, the
+// window's way and RE2 alone find what is there. A name of no engine is a usage error.
+TEST(RegexpEngineOption, RunsTheSearchesOnTheEnginesItNames) {
+  const std::string minified = "../regex/pages/minified_one_line_gbk.html";
+  const std::string rows = ReadFile("../regex/pages/minified_one_line_gbk.rows.tsv");
+  const std::string catastrophic = WriteTemporaryFile("catastrophic.txt", std::string(40, 'a') + "b");
+  struct Case {
+    std::vector<std::string> Arguments;  // the engine's name is put in after the command
+    int ExitStatus[3];                   // auto, linear, backtracking
+  };
+  const Case cases[] = {
+      {{"posts", minified}, {0, 0, 1}},
+      {{"match", "(a+)+$", catastrophic}, {0, 0, 1}},
+      {{"match", "--replace", "x", "(a+)+$", catastrophic}, {0, 0, 1}},
+  };
+  const char* const engines[] = {"auto", "linear", "backtracking"};
+  for (const Case& c : cases) {
+    for (int engine = 0; engine < 3; ++engine) {
+      std::vector<std::string> arguments = c.Arguments;
+      arguments.insert(arguments.begin() + 1, {"--regexp-engine", engines[engine]});
+      SCOPED_TRACE(::testing::PrintToString(arguments));
+      const CliResult result = RunCli(arguments);
+      EXPECT_EQ(result.ExitStatus, c.ExitStatus[engine]) << result.Err;
+      if (c.Arguments[0] == "posts") {
+        EXPECT_EQ(result.Out == rows, c.ExitStatus[engine] == 0);
+      }
+    }
+  }
+  const CliResult unknown = RunCli({"match", "--regexp-engine", "fast", "a", catastrophic});
+  EXPECT_EQ(unknown.ExitStatus, 2);
+  EXPECT_EQ(unknown.Err,
+            "velthorn-cli match: --regexp-engine takes auto, linear or backtracking, not 'fast'\n"
+            "Try 'velthorn-cli match --help'.\n");
 }
 
 TEST(MatchCommand, PrintsMatchesAndGroupsWithByteOffsetsInTheSubject) {
@@ -298,7 +345,7 @@ TEST(MatchCommand, PrintsMatchesAndGroupsWithByteOffsetsInTheSubject) {
 }
 
 TEST(MatchCommand, MatchesGoOutAsTheyAreFoundAndTheCountFollowsThem) {
-  CliResult one = RunCli({"match", "(a)(x)?", "-"}, "ba");
+  CliResult one = RunCommand({"match", "(a)(x)?", "-"}, "ba");
   EXPECT_EQ(one.ExitStatus, 0) << one.Err;
   EXPECT_EQ(one.Out,
             "{\"pattern\":\"(a)(x)?\",\"matches\":[{\"text\":\"a\",\"position\":1,\"groups\":[{\"text\":\"a\","
@@ -332,10 +379,10 @@ TEST(MatchCommand, OptionsMapOntoTheCreateOptions) {
 }
 
 TEST(MatchCommand, ReplacePrintsTheReplacedText) {
-  CliResult result = RunCli({"match", "(\\w+)@(\\w+)", "-", "--replace", "$2 at $1 [$&] $$"}, "mail bob@home now");
+  CliResult result = RunCommand({"match", "(\\w+)@(\\w+)", "-", "--replace", "$2 at $1 [$&] $$"}, "mail bob@home now");
   EXPECT_EQ(result.ExitStatus, 0) << result.Err;
   EXPECT_EQ(result.Out, "mail home at bob [bob@home] $ now");
-  CliResult chinese = RunCli({"match", "文", "-", "--replace", "字"}, Gbk("中文"));
+  CliResult chinese = RunCommand({"match", "文", "-", "--replace", "字"}, Gbk("中文"));
   EXPECT_EQ(chinese.Out, "中字");
 }
 
@@ -345,7 +392,7 @@ TEST(MatchCommand, APatternThatDoesNotRunIsReportedWithStatus1) {
   EXPECT_EQ(report["count"], 0);
   EXPECT_EQ(report["pattern"], "(a");
   EXPECT_TRUE(report["matches"].empty());
-  CliResult replace = RunCli({"match", "(a", "-", "--replace", "x"}, "aaa");
+  CliResult replace = RunCommand({"match", "(a", "-", "--replace", "x"}, "aaa");
   EXPECT_EQ(replace.ExitStatus, 1);
   EXPECT_EQ(replace.Out, "");
   EXPECT_NE(replace.Err.find("syntax error at offset 2: missing )"), std::string::npos) << replace.Err;
@@ -373,7 +420,7 @@ TEST(MatchCommand, ReplaceTellsTheFailureTheReportTells) {
   } cases[] = {{"(a", "aaa"}, {"a)b", "aaa"}, {"x**", "aaa"}, {"(a+)+\\1b", std::string(5000, 'a') + "cb"}};
   for (const auto& c : cases) {
     const nlohmann::json report = MatchJson({c.Pattern, "-"}, c.Subject, 1);
-    const CliResult replace = RunCli({"match", c.Pattern, "-", "--replace", "x"}, c.Subject);
+    const CliResult replace = RunCommand({"match", c.Pattern, "-", "--replace", "x"}, c.Subject);
     EXPECT_EQ(replace.ExitStatus, 1) << c.Pattern;
     EXPECT_EQ(replace.Out, "") << c.Pattern;
     EXPECT_EQ(replace.Err, "velthorn-cli match: the pattern did not run: " + report["error"].get<std::string>() + "\n");
@@ -382,7 +429,7 @@ TEST(MatchCommand, ReplaceTellsTheFailureTheReportTells) {
 
 TEST(MatchCommand, AReplacedTextBeyondTheOutputLimitIsRefused) {
   // 1 MiB of matches, each replaced by 300 characters: 300 MiB.
-  CliResult result = RunCli({"match", "a", "-", "--replace", std::string(300, 'b')}, std::string(1 << 20, 'a'));
+  CliResult result = RunCommand({"match", "a", "-", "--replace", std::string(300, 'b')}, std::string(1 << 20, 'a'));
   EXPECT_EQ(result.ExitStatus, 1);
   EXPECT_EQ(result.Out, "");
   EXPECT_NE(result.Err.find("cannot replace: the replaced text would be longer than 268435456 characters"),
@@ -400,7 +447,7 @@ TEST(MatchCommand, BadArgumentsAreUsageErrors) {
            {"match", "😀", "-"},
            {"match", "a", "-", "--replace", "😀"},
            {"match", "a", "/nonexistent/file"}}) {
-    CliResult result = RunCli(arguments, "a");
+    CliResult result = RunCommand(arguments, "a");
     EXPECT_EQ(result.ExitStatus, 2) << arguments.back();
     EXPECT_EQ(result.Out, "") << arguments.back();
     EXPECT_NE(result.Err.find("velthorn-cli match:"), std::string::npos) << arguments.back();
@@ -408,7 +455,7 @@ TEST(MatchCommand, BadArgumentsAreUsageErrors) {
       EXPECT_TRUE(OneLineAndThePointerToTheHelp(result.Err, "match")) << result.Err;
     }
   }
-  CliResult help = RunCli({"match", "--help"});
+  CliResult help = RunCommand({"match", "--help"});
   EXPECT_EQ(help.ExitStatus, 0);
   EXPECT_NE(help.Out.find("--quote-marker"), std::string::npos);
 }
@@ -417,7 +464,7 @@ TEST(MatchCommand, BadArgumentsAreUsageErrors) {
 // account of the libraries a run opens (LD_DEBUG=libs) tells.
 bool RunOpens(const std::vector<std::string>& arguments, const std::string& library) {
   ::setenv("LD_DEBUG", "libs", 1);
-  CliResult run = RunCli(arguments);
+  CliResult run = RunCommand(arguments);
   ::unsetenv("LD_DEBUG");
   return run.Err.find(library) != std::string::npos;
 }

@@ -18,9 +18,16 @@
 #include "engine/regexp_pattern.h"
 #include "engine/search_threads.h"
 #include "engine/worker_pool.h"
+#include "support/regexp_engine_of_the_run.h"
 
 namespace engine {
 namespace {
+
+using velthorn::testing::SearchOfTheRun;
+
+// Subjects of the tests are split from this many units on, the product's far larger ones
+// from kLinePartsFromUnits.
+constexpr std::size_t kSmallParts = 512;
 
 // The post pattern of the window, as the engine gets it.
 constexpr std::u16string_view kPostPattern =
@@ -88,12 +95,11 @@ TEST(LineLocalPatterns, OnlyPatternsWhoseMatchesStayWithinALineAndAreNeverEmpty)
 }
 
 TEST(LineParts, SplitsJustAfterLineTerminatorsAndNeverInsideALine) {
-  SetLinePartsFromUnitsForTesting(64);
   std::u16string subject;
   const std::u16string_view ends[] = {u"\n", u"\r\n", u"\r", u"\u2028", u"\u2029"};
   for (int line = 0; line < 200; ++line) subject += std::u16string(static_cast<std::size_t>(line % 37), u'x') + std::u16string(ends[line % 5]);
   subject += u"last line without an end";
-  const std::vector<std::size_t> starts = LineParts(subject, 4);
+  const std::vector<std::size_t> starts = LineParts(subject, 4, 64);
   EXPECT_GT(starts.size(), 4u);
   EXPECT_LE(starts.size(), 4u * 4 + 1);
   EXPECT_EQ(starts.front(), 0u);
@@ -104,20 +110,23 @@ TEST(LineParts, SplitsJustAfterLineTerminatorsAndNeverInsideALine) {
     EXPECT_TRUE(before == u'\n' || before == u'\r' || before == 0x2028 || before == 0x2029) << starts[part];
   }
   // One thread, a small subject, or one long line: one part.
-  EXPECT_EQ(LineParts(subject, 1), (std::vector<std::size_t>{0, subject.size()}));
-  EXPECT_EQ(LineParts(subject.substr(0, 63), 4), (std::vector<std::size_t>{0, 63}));
+  EXPECT_EQ(LineParts(subject, 1, 64), (std::vector<std::size_t>{0, subject.size()}));
+  EXPECT_EQ(LineParts(subject.substr(0, 63), 4, 64), (std::vector<std::size_t>{0, 63}));
   const std::u16string oneLine(5000, u'x');
-  EXPECT_EQ(LineParts(oneLine, 4), (std::vector<std::size_t>{0, oneLine.size()}));
-  SetLinePartsFromUnitsForTesting(0);
+  EXPECT_EQ(LineParts(oneLine, 4, 64), (std::vector<std::size_t>{0, oneLine.size()}));
+  // The product's size splits none of these.
+  EXPECT_EQ(LineParts(subject, 4), (std::vector<std::size_t>{0, subject.size()}));
 }
 
-// Every match and group as offsets, or the failure.
-std::string Described(std::u16string_view pattern, const MatchOptions& options, const std::u16string& subject,
+// Every match and group as offsets, or the failure, of a run with the engine of the test run
+// whose subject is split from kSmallParts units on.
+std::string Described(std::u16string_view pattern, MatchOptions options, const std::u16string& subject,
                       unsigned threads, bool knownValid = true) {
   SetSearchThreads(threads);
   auto shared = std::make_shared<UnitString>(subject);
   if (knownValid) shared->MarkValidUtf16();
   std::u16string failure;
+  options.Search = SearchOfTheRun(kSmallParts);
   const auto results = FindMatches(pattern, options, shared, failure, std::chrono::milliseconds(50));
   SetSearchThreads(0);
   if (!results) return "FAILED " + std::string(failure.begin(), failure.end());
@@ -160,9 +169,8 @@ std::u16string Page() {
 }
 
 TEST(LineParallelSearch, GivesTheSerialRunsMatchesPositionsAndGroups) {
-  SetLinePartsFromUnitsForTesting(512);
   const std::u16string page = Page();
-  ASSERT_GT(LineParts(page, 8).size(), 8u);
+  ASSERT_GT(LineParts(page, 8, kSmallParts).size(), 8u);
   struct Case {
     std::u16string_view Pattern;
     MatchOptions Options;
@@ -183,11 +191,9 @@ TEST(LineParallelSearch, GivesTheSerialRunsMatchesPositionsAndGroups) {
           << std::string(c.Pattern.begin(), c.Pattern.end()) << " on " << threads << " threads";
     }
   }
-  SetLinePartsFromUnitsForTesting(0);
 }
 
 TEST(LineParallelSearch, APartThatFailsFailsTheRunAsTheSerialRunFails) {
-  SetLinePartsFromUnitsForTesting(512);
   // A lone surrogate late in a subject that is not known to be valid.
   std::u16string page = Page();
   page[page.size() - 40] = 0xD800;
@@ -201,7 +207,6 @@ TEST(LineParallelSearch, APartThatFailsFailsTheRunAsTheSerialRunFails) {
   slow += u"b";
   EXPECT_EQ(Described(u"(?=(a+)+b)a", {.Global = true}, slow, 8),
             "FAILED time limit exceeded: the searches took more than 50 ms");
-  SetLinePartsFromUnitsForTesting(0);
 }
 
 // Jobs given to the pool from several threads at once (one is served, the others run on their
@@ -241,7 +246,6 @@ TEST(CompiledCode, IsCompiledOnceAndSharedByEveryThread) {
   std::vector<std::shared_ptr<const Pcre2Code>> codes(kThreads);
   std::vector<std::string> runs(kThreads);
   const std::u16string page = Page();
-  SetLinePartsFromUnitsForTesting(512);
   {
     std::vector<std::jthread> threads;
     for (int thread = 0; thread < kThreads; ++thread) {
@@ -253,12 +257,12 @@ TEST(CompiledCode, IsCompiledOnceAndSharedByEveryThread) {
         auto shared = std::make_shared<UnitString>(page);
         shared->MarkValidUtf16();
         std::u16string failure;
-        const auto results = FindMatches(kPostPattern, {.IgnoreCase = true, .Global = true}, shared, failure);
+        const auto results = FindMatches(
+            kPostPattern, {.IgnoreCase = true, .Global = true, .Search = SearchOfTheRun(kSmallParts)}, shared, failure);
         runs[static_cast<std::size_t>(thread)] = results ? std::to_string(results->MatchCount()) : "FAILED";
       });
     }
   }
-  SetLinePartsFromUnitsForTesting(0);
   for (int thread = 0; thread < kThreads; ++thread) {
     ASSERT_NE(codes[static_cast<std::size_t>(thread)], nullptr);
     EXPECT_EQ(codes[static_cast<std::size_t>(thread)], codes[0]);

@@ -50,12 +50,9 @@ struct EngineRun {
 
 // Every match as "start-end" and its groups likewise ("-" for a group that took no part).
 EngineRun RunWith(MatchEngine engine, std::u16string_view pattern, MatchOptions flags, const std::u16string& subject) {
-  const MatchEngine product = CurrentMatchEngine();
-  SetMatchEngineForTesting(engine);
+  flags.Search.Engine = engine;
   std::u16string failure;
-  auto results = FindMatches(pattern, flags,
-                                  std::make_shared<const UnitString>(subject), failure);
-  SetMatchEngineForTesting(product);
+  auto results = FindMatches(pattern, flags, std::make_shared<const UnitString>(subject), failure);
   if (!results) return {u"FAILED " + failure, 0};
   EngineRun run{u"", results->LinearSearches};
   const auto number = [&](std::size_t value) {

@@ -14,8 +14,8 @@
 #include "text/utf8.h"
 #include "winapi/com/class_registry.h"
 #include "winapi/com/com_apartment.h"
-#include "winapi/winhttp/winhttp_call_log.h"
 #include "winapi/winhttp/winhttp_standin.h"
+#include "winhttp_call_recorder.h"
 
 namespace velthorn {
 namespace {
@@ -26,6 +26,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 using testing::TestServer;
+using testing::WinHttpCallRecorder;
 
 constexpr const char* kUntouched = "untouched";
 
@@ -109,7 +110,7 @@ class WebRequestTest : public ::testing::Test {
 
   RecordingWindow window_;
   ScopedWindowOperations scopedWindow_{window_};
-  standin::WinHttpCallRecorder recorder_;
+  WinHttpCallRecorder recorder_;
 
  private:
   int comDepth_ = 0;

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/utf_conversion.h"
 #include "text/utf8.h"
 
 namespace velthorn::posts {
@@ -38,7 +39,7 @@ TEST(EngineSigns, APageIsPlacedByItsGeneratorElseByItsEnginesMarkers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Page);
-    EXPECT_EQ(EngineOfPage(UnitsFromUtf8(c.Page)), c.Engine);
+    EXPECT_EQ(EngineOfPage(engine::UnitsFromUtf8(c.Page)), c.Engine);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/utf_conversion.h"
 #include "text/utf8.h"
 
 namespace velthorn::posts {
@@ -24,7 +25,7 @@ HtmlPostRules Rules() {
 }
 
 std::vector<std::vector<std::string>> Read(const std::string& page) {
-  const HtmlPosts read = ReadHtmlPosts(Rules(), UnitsFromUtf8(page));
+  const HtmlPosts read = ReadHtmlPosts(Rules(), engine::UnitsFromUtf8(page));
   EXPECT_TRUE(read.Ran) << read.Failure;
   std::vector<std::vector<std::string>> posts;
   for (const PostFields& post : read.Posts) posts.push_back({post.Id, post[F::Author], post[F::Time], post[F::Text]});
@@ -76,7 +77,7 @@ TEST(HtmlPosts, AnEmptyAnchorOnlyMarksWhereThePostBegins) {
   HtmlPostRules rules;
   rules.Start = R"re(<a id="msg(\d+)"></a>)re";
   rules.Fields = {{F::Author, {R"re(<h4>([\s\S]*?)</h4>)re"}}};
-  const HtmlPosts read = ReadHtmlPosts(rules, UnitsFromUtf8(R"re(<a id="msg1"></a><h4>Ann</h4><a id="msg2"></a><h4>Bob</h4>)re"));
+  const HtmlPosts read = ReadHtmlPosts(rules, engine::UnitsFromUtf8(R"re(<a id="msg1"></a><h4>Ann</h4><a id="msg2"></a><h4>Bob</h4>)re"));
   ASSERT_EQ(read.Posts.size(), 2u);
   EXPECT_EQ(read.Posts[0][F::Author], "Ann");
   EXPECT_EQ(read.Posts[1][F::Author], "Bob");
@@ -85,7 +86,7 @@ TEST(HtmlPosts, AnEmptyAnchorOnlyMarksWhereThePostBegins) {
 TEST(HtmlPosts, APatternThatDoesNotRunIsSaidSo) {
   HtmlPostRules rules = Rules();
   rules.Fields[0].Patterns = {"(unclosed"};
-  const HtmlPosts read = ReadHtmlPosts(rules, UnitsFromUtf8(R"re(<div id="p1"></div>)re"));
+  const HtmlPosts read = ReadHtmlPosts(rules, engine::UnitsFromUtf8(R"re(<div id="p1"></div>)re"));
   EXPECT_FALSE(read.Ran);
   EXPECT_FALSE(read.Failure.empty());
   rules.Start = "[";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/utf_conversion.h"
 #include "posts/unit_search.h"
 #include "text/utf8.h"
 
@@ -21,7 +22,7 @@ PagerRules Rules() {
 PageNumbers Read(const std::string& page, const PagerRules& rules = Rules()) {
   PageNumbers numbers;
   std::string failure;
-  EXPECT_TRUE(ReadPageNumbers(rules, SearchText(UnitsFromUtf8(page)), numbers, failure)) << failure;
+  EXPECT_TRUE(ReadPageNumbers(rules, SearchText(engine::UnitsFromUtf8(page)), numbers, failure)) << failure;
   return numbers;
 }
 

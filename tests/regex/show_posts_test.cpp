@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "support/recording_window.h"
+#include "support/regexp_engine_of_the_run.h"
 #include "engine/regexp_matcher.h"
 #include "engine/search_threads.h"
 #include "engine/worker_pool.h"
@@ -143,7 +144,7 @@ Text PageWithLongLines(int posts, const char* markup, int elements) {
 }
 
 TEST_F(ShowPostsTest, LongLinesOfMarkupAroundThePostsLoseNoPost) {
-  if (engine::CurrentMatchEngine() == engine::MatchEngine::kBacktrackingOnly) {
+  if (velthorn::testing::EngineOfTheRun() == engine::MatchEngine::kBacktrackingOnly) {
     GTEST_SKIP() << "PCRE2 alone is what loses these posts";
   }
   // Minified pages: one line of ordinary elements, and one of elements that look like the

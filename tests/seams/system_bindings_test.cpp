@@ -1,6 +1,7 @@
 // The bindings table: order, binding on first use, and the fatal case.
 #include "seams/system_bindings.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -94,30 +95,28 @@ TEST(WinHttpBindingsDeathTest, MissingLibraryEndsTheProgramNamingFunctionAndLibr
               "nosuch.dll.*WinHttpOpen");
 }
 
-// The WinHTTP stand-in opens libcurl when its first function is bound: a library that cannot
-// be had ends the program as a missing winhttp.dll does, saying which library is missing;
-// the COM and code page entries never need it.
+// The WinHTTP stand-in opens libcurl when its first function is bound, never before: the COM
+// and code page entries never need it. A libcurl that cannot be had is no library the loader
+// can hand out, and its functions, asked for, end the program as a missing winhttp.dll does,
+// saying which library is missing.
 TEST(WinHttpBindingsDeathTest, AMissingNetworkLibraryEndsTheFirstRequestAsAMissingDllDoes) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        standin::winhttp::SetCurlLibraryFileForTesting("libvelthorn-no-such-curl.so");
         bound::CoInitialize(nullptr);
         bound::CoUninitialize();
+        bound::MultiByteToWideChar(936, 0, "a", 1, nullptr, 0);
         if (standin::winhttp::CurlLoaded()) std::exit(2);
         bound::WinHttpCheckPlatform();
-        std::exit(3);
+        std::exit(standin::winhttp::CurlLoaded() ? 0 : 3);
       },
-      ::testing::ExitedWithCode(EXIT_FAILURE),
-      "Winhttp.dll.*WinHttpCheckPlatform.*\n.*Winhttp.dll needs libvelthorn-no-such-curl.so");
-  // The start-up download reaches libcurl without the bindings: the same end.
-  EXPECT_EXIT(
-      {
-        standin::winhttp::SetCurlLibraryFileForTesting("libvelthorn-no-such-curl.so");
-        standin::winhttp::Curl();
-        std::exit(3);
-      },
-      ::testing::ExitedWithCode(EXIT_FAILURE), "libvelthorn-no-such-curl.so");
+      ::testing::ExitedWithCode(0), "");
+  const standin::winhttp::CurlLibrary missing("libvelthorn-no-such-curl.so");
+  EXPECT_FALSE(missing.Opened());
+  EXPECT_FALSE(missing.Ready());
+  EXPECT_THAT(missing.Problem(), ::testing::HasSubstr("libvelthorn-no-such-curl.so"));
+  EXPECT_EXIT(missing.Functions(), ::testing::ExitedWithCode(EXIT_FAILURE),
+              "libvelthorn-no-such-curl.so.*\n.*libvelthorn-no-such-curl.so");
 }
 
 TEST(WinHttpBindingsDeathTest, MissingExportEndsTheProgramNamingTheFunction) {

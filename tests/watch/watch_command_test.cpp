@@ -279,6 +279,8 @@ TEST_F(WatchCommand, BadArgumentsAreUsageErrors) {
            {"watch", "--max-time", "0"},
            {"watch", "--max-pages", "1"},
            {"watch", "--per-host", "0"},
+           {"watch", "--first-page-limits", "1000,1000"},
+           {"watch", "--first-page-limits", "1000,0,1000"},
            {"watch", "--notify-timeout", "0"},
            {"watch", "--notify-timeout", "ten"},
            {"watch", "--format", "xml"},

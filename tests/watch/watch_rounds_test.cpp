@@ -174,6 +174,19 @@ TEST_F(WatchRounds, EachFailureNamesTheStacksCauseAndEachThreadHasItsOwnTimeLimi
   EXPECT_EQ(report["threads"][3]["posts"].size(), 1u);
 }
 
+// --first-page-limits shortens the plain GET's limits: a first page that never answers fails
+// on the shortened wait for its headers, well within the thread's own time limit.
+TEST_F(WatchRounds, AFirstPageKeepsToTheShortenedLimitsOfItsDownload) {
+  const std::string stalled = server_.HttpUrl("/fault/stall?gap=30&page-1");
+  const CliResult result =
+      RunCli({"watch", "--max-time", "60", "--first-page-limits", "60000,1000,120000", "--url", stalled},
+             {}, std::chrono::seconds(20));
+  EXPECT_FALSE(result.TimedOut) << "the download kept to the platform's limits";
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Err,
+            "velthorn-cli watch: thread 1: first page " + stalled + ": time-out while waiting for the headers\n");
+}
+
 TEST_F(WatchRounds, AStateFileThatIsNotOursIsRefusedAndLeftAsItIs) {
   const std::string state = FreshPath("foreign.json");
   for (const std::string content : {"{\"threads\": {", "[1, 2]", "{\"name\": \"somebody else's\"}",

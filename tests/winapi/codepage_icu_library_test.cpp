@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/utf_conversion.h"
 #include "winapi/codepage/code_page_936.h"
 #include "winapi/codepage/composite_check.h"
 #include "winapi/codepage/icu_conversion.h"
@@ -48,7 +49,7 @@ TEST(IcuLibraryDeathTest, OnlyAConversionThatNeedsItOpensIt) {
       [] {
         const std::u16string units = DecodeCodePage936(std::string(5000, 'a') + "\xD6\xD0\xCE\xC4\x80");
         std::string utf8;
-        AppendEncodedUtf8(units + u"\U0001F600", EncodeOptions{}, utf8);
+        engine::AppendUtf8(units + u"\U0001F600", utf8, engine::IllFormed::kReplace);
         std::u16string back;
         DecodeBytes(CodePageCharset::kUtf8, utf8 + "\xFF", OnInvalid::kSubstitute, back);
         EncodeCodePage936(back + u"\u0E01\U000E0041");
@@ -72,15 +73,15 @@ TEST(IcuLibraryDeathTest, ConversionsThroughItGiveICUsResults) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// A missing ICU ends the program as a missing network library does: the message names the
-// library and says why.
+// A missing ICU ends the program as a missing network library does, once its functions are
+// needed: the message names the library and says why.
 TEST(IcuLibraryDeathTest, AMissingLibraryIsAClearFatalError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        SetIcuLibraryFileForTesting("libvelthorn-no-such-icu.so");
-        DecodeCodePage936("\xD6\xD0");  // needs no ICU: goes on
-        com::Decode("Big5", "\xA4\xA4");
+        const IcuLibrary missing("libvelthorn-no-such-icu.so");
+        if (missing.Opened()) std::_Exit(2);
+        missing.Functions();
         std::_Exit(3);
       },
       ::testing::ExitedWithCode(EXIT_FAILURE),

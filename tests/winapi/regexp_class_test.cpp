@@ -9,14 +9,16 @@
 
 #include "com_test_support.h"
 #include "engine/regexp_matcher.h"
+#include "support/regexp_engine_of_the_run.h"
 #include "winapi/com/automation.h"
-#ifdef _WIN32
-#include "winapi/com/regexp_choice_win.h"
-#endif
+#include "winapi/com/class_registry.h"
+#include "winapi/com/regexp_class.h"
 
 namespace {
 
 using com::ComObject;
+using com::RegExpClassFactory;
+using com::ScopedClassRegistration;
 using com::Variant;
 
 struct Options {
@@ -82,19 +84,15 @@ class RegExpDialect : public ::testing::TestWithParam<DialectCase> {};
 // Wine has the system's class serve).
 template <typename Check>
 void WithEachEngine(Check check) {
-#ifdef _WIN32
-  if (com::SystemRegExpChosenForTesting()) {
-    check(engine::CurrentMatchEngine());
+  if (velthorn::testing::SystemClassServesTheRun()) {
+    check(engine::MatchEngine::kBacktrackingWithFallback);
     return;
   }
-#endif
-  const engine::MatchEngine product = engine::CurrentMatchEngine();
   for (engine::MatchEngine engine : {engine::MatchEngine::kBacktrackingWithFallback, engine::MatchEngine::kLinear,
                                      engine::MatchEngine::kBacktrackingOnly}) {
-    engine::SetMatchEngineForTesting(engine);
+    const ScopedClassRegistration heldToTheEngine("VBScript.RegExp", RegExpClassFactory(engine));
     check(engine);
   }
-  engine::SetMatchEngineForTesting(product);
 }
 
 TEST_P(RegExpDialect, MatchesAsTheEcmaScriptEngineDoes) {
@@ -311,7 +309,7 @@ TEST(RegExpResults, ReadSideBySideOnSeveralThreadsEachGetsItsOwnMatches) {
   ComObject matches = MakeEngine(u"<(\\d+)>", kGlobal).CallMethod("Execute", {subject}).AsObject();
   ASSERT_EQ(matches.GetProperty("Count").AsInt(), kMatches);
 #ifdef _WIN32
-  if (com::SystemRegExpChosenForTesting()) {
+  if (velthorn::testing::SystemClassServesTheRun()) {
     EXPECT_FALSE(matches.ReadableSideBySide());  // the system's objects live in one apartment
     return;
   }

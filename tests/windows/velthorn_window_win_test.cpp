@@ -210,21 +210,6 @@ int RowCount(HWND list) {
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 std::string Utf8Of(const std::wstring& ascii) { return std::string(ascii.begin(), ascii.end()); }
 
-// Adds a variable to the environment the programs started by the test inherit, for the
-// lifetime of this object.
-class ScopedEnvironmentVariable {
- public:
-  ScopedEnvironmentVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
-    SetEnvironmentVariableW(name, value);
-  }
-  ~ScopedEnvironmentVariable() { SetEnvironmentVariableW(name_, nullptr); }
-  ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
-  ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
-
- private:
-  const wchar_t* name_;
-};
-
 // velthorn.exe in a folder of its own, beside a 配置.ini that names the two thread addresses.
 class VelthornWindow : public ::testing::Test {
  protected:
@@ -236,8 +221,10 @@ class VelthornWindow : public ::testing::Test {
     server_ = forum_.substr(0, forum_.rfind('/'));
   }
 
-  // Starts the program with these thread addresses and waits for its window to open.
-  void Start(const std::string& address1, const std::string& address2, DWORD limitMs = 60000) {
+  // Starts the program with these thread addresses (and arguments) and waits for its window
+  // to open.
+  void Start(const std::string& address1, const std::string& address2, DWORD limitMs = 60000,
+             const std::wstring& arguments = {}) {
     const std::filesystem::path folder =
         SystemPath(VELTHORN_GUI_TEST_DIR) / Wide(::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder);
@@ -248,7 +235,7 @@ class VelthornWindow : public ::testing::Test {
       config << TextFromWide(L"[帖子1]\r\n网址1=") << address1 << TextFromWide(L"\r\n[帖子2]\r\n网址2=") << address2
              << "\r\n";
     }
-    program_.emplace(program);
+    program_.emplace(program, arguments);
     ASSERT_TRUE(program_->Started());
     ASSERT_TRUE(WaitFor([&] { return (window_ = WindowOfProcess(program_->Id(), L"VelthornMainWindow")) != nullptr; },
                         limitMs))
@@ -306,7 +293,10 @@ TEST(VelthornCommandLine, TheVersionHelpAndAUsageErrorGoToTheStreamsOrElseIntoAB
   const std::string version = std::string("velthorn ") + VELTHORN_PROJECT_VERSION + "\n";
   const Case cases[] = {
       {L"--version", 0, version, ""},
-      {L"--help", 0, "usage: velthorn\n  Opens the window.", ""},
+      {L"--help", 0, "usage: velthorn [--first-page-limits CONNECT,RECEIVE,TOTAL]\n  Opens the window.", ""},
+      {L"--first-page-limits 1000,1000", 2, "",
+       "velthorn: --first-page-limits takes three whole numbers of milliseconds, CONNECT,RECEIVE,TOTAL, not "
+       "'1000,1000'\nTry 'velthorn --help'.\n"},
       {L"--bogus", 2, "", "velthorn: unknown option '--bogus'\nTry 'velthorn --help'.\n"},
       {L"--versoin", 2, "", "velthorn: unknown option '--versoin' (did you mean '--version'?)\nTry 'velthorn --help'.\n"},
   };
@@ -429,16 +419,15 @@ TEST_F(VelthornWindow, TheOtherButtonDuringASlowFetchShowsOnlyItsOwnRows) {
 }
 
 // Both threads' forum takes the connection and never answers: the window opens once each
-// start-up download has reached its limit (shortened for the test to 1 s without an answer),
-// with neither thread's page number found.
+// start-up download has reached its limit (shortened by --first-page-limits to 1 s without an
+// answer), with neither thread's page number found.
 TEST_F(VelthornWindow, OpensOnceTheStartUpLimitsHavePassedAgainstAForumThatNeverAnswers) {
   constexpr long long kReceiveLimitMs = 1000;
   constexpr long long kServerAnswersAfterMs = 120000;
-  const ScopedEnvironmentVariable limits(L"VELTHORN_TEST_HTTP_GET_LIMITS_MS", L"60000,1000,120000");
   const std::string address = server_ + "/fault/stall?gap=" + std::to_string(kServerAnswersAfterMs / 1000);
   const Clock::time_point started = Clock::now();
-  ASSERT_NO_FATAL_FAILURE(
-      Start(address + "&thread=1", address + "&thread=2", static_cast<DWORD>(kServerAnswersAfterMs / 2)));
+  ASSERT_NO_FATAL_FAILURE(Start(address + "&thread=1", address + "&thread=2",
+                                static_cast<DWORD>(kServerAnswersAfterMs / 2), L"--first-page-limits 60000,1000,120000"));
   const long long opened = MillisecondsSince(started);
   std::printf("the window opened %lld ms after the start\n", opened);
   EXPECT_GE(opened, 2 * kReceiveLimitMs) << "the window did not wait for the downloads";

@@ -41,6 +41,7 @@ class Win32RequestWait : public ::testing::Test {
   }
 
   Win32MainWindow window;
+  RequestThreads threads;
   int ticks = 0;
 };
 
@@ -58,7 +59,7 @@ TEST_F(Win32RequestWait, TheRequestRunsOnAThreadOfItsOwnWhileTheWindowHandlesIts
         *requestThread = GetCurrentThreadId();
         return tickSeen->WaitOpen(10000) ? "page" : "no tick";
       },
-      window, [] { return false; });
+      window, [] { return false; }, threads);
   EXPECT_EQ(page, "page");
   EXPECT_GE(ticks, 1);
   EXPECT_NE(requestThread->load(), 0u);
@@ -85,12 +86,15 @@ TEST_F(Win32RequestWait, AWaitForAPageThatWillNeverBeShownEndsAtOnce) {
           ended->Open();
           return "page";
         },
-        window, [&] { return reason == Reason::PageUnwanted && unwanted; });
+        window, [&] { return reason == Reason::PageUnwanted && unwanted; }, threads);
     EXPECT_EQ(page, "") << static_cast<int>(reason);
     EXPECT_FALSE(ended->WaitOpen(0)) << "the wait waited for the request";
+    EXPECT_TRUE(threads.AnyRunning());
     EXPECT_EQ(window.IsClosed(), reason == Reason::WindowClosed);
     released->Open();
     EXPECT_TRUE(ended->WaitOpen(10000));
+    for (int waited = 0; threads.AnyRunning() && waited < 10000; waited += 10) Sleep(10);
+    EXPECT_FALSE(threads.AnyRunning()) << "the request given up ran to its end";
     MSG quit{};
     while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }

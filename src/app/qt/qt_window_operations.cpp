@@ -1,4 +1,4 @@
-// Control texts, list rows, message boxes and the message pump in Qt.
+// Control texts, list rows, message boxes, the message pump and the wait for a request in Qt.
 #include "app/qt/qt_window_operations.h"
 
 #include <QAbstractButton>
@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "app/qt/qt_override_cursor.h"
+#include "app/qt/qt_request_wait.h"
 #include "app/qt/qt_text.h"
 #include "winapi/com/ansi_string.h"
 
@@ -65,8 +66,9 @@ void ShowModalMessageBox(const MessageBoxRequest& request) {
   box.exec();
 }
 
-QtWindowOperations::QtWindowOperations(MainWindow& window, MessageBoxPresenter presenter)
-    : window_(window), presenter_(std::move(presenter)) {}
+QtWindowOperations::QtWindowOperations(MainWindow& window, MessageBoxPresenter presenter,
+                                       const HttpGetLimits& httpGetLimits)
+    : RuntimeWindowOperations(httpGetLimits), window_(window), presenter_(std::move(presenter)) {}
 
 QWidget* QtWindowOperations::LiveControl(ControlId control) const {
   return window_.IsClosed() ? nullptr : window_.Control(control);
@@ -128,6 +130,10 @@ void QtWindowOperations::ShowMessageBox(const Text& text, int style) {
 void QtWindowOperations::ProcessPendingMessages() {
   // Only what is already waiting: never waits for more.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+Text QtWindowOperations::RunPageRequest(const PageRequest& request, const PageUnwanted& pageUnwanted) {
+  return RunAwayFromWindowThread(request, window_, pageUnwanted, requests_);
 }
 
 }  // namespace velthorn

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/qt/qt_main_window.h"
+#include "app/request_thread.h"
 #include "runtime/runtime_operations.h"
 
 namespace velthorn {
@@ -35,7 +36,8 @@ void ShowModalMessageBox(const MessageBoxRequest& request);
 
 class QtWindowOperations : public RuntimeWindowOperations {
  public:
-  explicit QtWindowOperations(MainWindow& window, MessageBoxPresenter presenter = ShowModalMessageBox);
+  explicit QtWindowOperations(MainWindow& window, MessageBoxPresenter presenter = ShowModalMessageBox,
+                              const HttpGetLimits& httpGetLimits = {});
 
   Text ReadControlText(ControlId control) override;
   void WriteControlText(ControlId control, const Text& text) override;
@@ -46,6 +48,11 @@ class QtWindowOperations : public RuntimeWindowOperations {
   void ListSetCellUnits(ControlId list, int row, int column, std::u16string_view units) override;
   void ShowMessageBox(const Text& text, int style) override;
   void ProcessPendingMessages() override;
+  // On a thread of its own while the window's events go on (qt_request_wait.h).
+  Text RunPageRequest(const PageRequest& request, const PageUnwanted& pageUnwanted) override;
+
+  // Whether a request is still running on its thread, its wait given up or not.
+  bool AnyRequestRunning() const { return requests_.AnyRunning(); }
 
  private:
   QWidget* LiveControl(ControlId control) const;
@@ -53,6 +60,7 @@ class QtWindowOperations : public RuntimeWindowOperations {
 
   MainWindow& window_;
   MessageBoxPresenter presenter_;
+  RequestThreads requests_;
 };
 
 }  // namespace velthorn

@@ -1,5 +1,6 @@
 // Control texts through the window text, the list through list-view messages, message
-// boxes through MessageBoxW; all texts cross as code page 936.
+// boxes through MessageBoxW, a request through the wait that pumps messages; all texts cross
+// as code page 936.
 #include "app/win32/win32_window_operations.h"
 
 #include <commctrl.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "app/win32/win32_message_loop.h"
+#include "app/win32/win32_request_wait.h"
 #include "runtime/win32/win32_text.h"
 #include "winapi/com/ansi_string.h"
 
@@ -65,5 +67,9 @@ void Win32WindowOperations::ShowMessageBox(const Text& text, int style) {
 }
 
 void Win32WindowOperations::ProcessPendingMessages() { ProcessWaitingMessages(window_.Handle()); }
+
+Text Win32WindowOperations::RunPageRequest(const PageRequest& request, const PageUnwanted& pageUnwanted) {
+  return RunAwayFromWindowThread(request, window_, pageUnwanted, requests_);
+}
 
 }  // namespace velthorn

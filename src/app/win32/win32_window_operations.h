@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/request_thread.h"
 #include "app/win32/win32_main_window.h"
 #include "runtime/win32/win32_runtime.h"
 
@@ -16,7 +17,8 @@ inline constexpr wchar_t kMessageBoxCaption[] = L"信息：";
 
 class Win32WindowOperations : public Win32RuntimeOperations {
  public:
-  explicit Win32WindowOperations(Win32MainWindow& window) : window_(window) {}
+  explicit Win32WindowOperations(Win32MainWindow& window, const HttpGetLimits& httpGetLimits = {})
+      : Win32RuntimeOperations(httpGetLimits), window_(window) {}
 
   Text ReadControlText(ControlId control) override;
   void WriteControlText(ControlId control, const Text& text) override;
@@ -28,11 +30,14 @@ class Win32WindowOperations : public Win32RuntimeOperations {
   // Task-modal, without owner, with the caption "信息：".
   void ShowMessageBox(const Text& text, int style) override;
   void ProcessPendingMessages() override;
+  // On a thread of its own while the window's messages go on (win32_request_wait.h).
+  Text RunPageRequest(const PageRequest& request, const PageUnwanted& pageUnwanted) override;
 
  private:
   void SetCell(ControlId list, int row, int column, std::wstring text);
 
   Win32MainWindow& window_;
+  RequestThreads requests_;
 };
 
 }  // namespace velthorn

@@ -46,6 +46,8 @@ DateTime Win32CurrentDateTime() {
   return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
-ByteBuffer Win32RuntimeOperations::HttpGet(const Text& address) { return WinInetHttpGet(address).Body; }
+ByteBuffer Win32RuntimeOperations::HttpGet(const Text& address) {
+  return WinInetHttpGet(address, httpGetLimits_).Body;
+}
 
 }  // namespace velthorn

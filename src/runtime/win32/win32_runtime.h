@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "runtime/http_get_limits.h"
 #include "seams/window_operations.h"
 
 namespace velthorn {
@@ -18,15 +19,21 @@ std::filesystem::path Win32PathFromText(const Text& fileName);
 Text Win32ReadIniValue(const Text& fileName, const Text& section, const Text& key);
 DateTime Win32CurrentDateTime();
 
-// Implements the runtime operations once for the Windows front ends that derive from it.
+// Implements the runtime operations once for the Windows front ends that derive from it; the
+// plain GET keeps to the limits it is given.
 class Win32RuntimeOperations : public WindowOperations {
  public:
+  explicit Win32RuntimeOperations(const HttpGetLimits& httpGetLimits = {}) : httpGetLimits_(httpGetLimits) {}
+
   Text ProgramDirectory() override { return Win32ProgramDirectory(); }
   Text ReadIniValue(const Text& fileName, const Text& section, const Text& key) override {
     return Win32ReadIniValue(fileName, section, key);
   }
   DateTime CurrentDateTime() override { return Win32CurrentDateTime(); }
   ByteBuffer HttpGet(const Text& address) override;
+
+ private:
+  HttpGetLimits httpGetLimits_;
 };
 
 }  // namespace velthorn

@@ -6,14 +6,14 @@
 
 #include <memory>
 
-#include "runtime/win32/detached_thread.h"
+#include "runtime/detached_thread.h"
 #include "runtime/win32/win32_text.h"
 #include "runtime/win32/wininet_download.h"
 
 namespace velthorn {
 
 HttpGetResult WinInetHttpGet(const Text& address, const RequestDeadline& deadline) {
-  return WinInetHttpGet(address, HttpGetLimitsInForce(), deadline);
+  return WinInetHttpGet(address, HttpGetLimits{}, deadline);
 }
 
 HttpGetResult WinInetHttpGet(const Text& address, const HttpGetLimits& limits, const RequestDeadline& deadline) {

@@ -16,8 +16,8 @@ inline constexpr wchar_t kHttpGetUserAgent[] = L"Mozilla/4.0 (compatible; MSIE 6
 // The body and its cause, as HttpGet gives them on the other platforms; empty at once for an
 // empty address. Redirects are followed hop by hop by the tool's follower (at most
 // kMaxRedirectHops, never from https to http: that redirect response itself is the answer
-// then), never by WinINet. The limits are those in force (HttpGetLimitsInForce) or the given
-// ones; the total one ends sooner at `deadline` when that comes first.
+// then), never by WinINet. The limits are the given ones (by default the
+// platform's); the total one ends sooner at `deadline` when that comes first.
 HttpGetResult WinInetHttpGet(const Text& address, const RequestDeadline& deadline = {});
 HttpGetResult WinInetHttpGet(const Text& address, const HttpGetLimits& limits, const RequestDeadline& deadline = {});
 

@@ -1,6 +1,7 @@
 // Conversion between a code page and UTF-16 in one pass: code page 936 by the tables generated
-// from ICU's converter, UTF-8 by ICU's header macros; neither loads ICU. The shared core of the code page stand-ins and the
-// text conversions.
+// from ICU's converter, UTF-8 by the engine's UTF conversion; neither loads ICU. The shared
+// core of the code page stand-ins (MultiByteToWideChar, WideCharToMultiByte) and of the text
+// conversions of code page 936.
 #pragma once
 
 #include <string>
@@ -32,10 +33,6 @@ struct EncodeOptions {
 // `bytes` is left empty.
 bool EncodeUnits(CodePageCharset charset, std::u16string_view units, const EncodeOptions& options,
                  std::string& bytes);
-
-// Appends the UTF-8 of `units` to `bytes`; a lone surrogate becomes U+FFFD, or with kFail the
-// result is false (part of the text may have been appended).
-bool AppendEncodedUtf8(std::u16string_view units, const EncodeOptions& options, std::string& bytes);
 
 }  // namespace standin
 #endif

@@ -16,47 +16,38 @@ namespace standin {
 
 namespace {
 
-std::atomic<const char*> fileForTesting{nullptr};
-std::atomic<bool> loaded{false};
-
-const char* LibraryFile() {
-  const char* forTesting = fileForTesting.load();
-  return forTesting != nullptr ? forTesting : kIcuLibraryFile;
-}
-
-class IcuLibrary {
- public:
-  IcuLibrary() : library_(LibraryFile()) {
-    if (!library_.Opened()) return;
-    loaded.store(true);
-    ready_ = library_.Bind(functions_.open, VELTHORN_ICU_EXPORT(ucnv_open)) &&
-             library_.Bind(functions_.close, VELTHORN_ICU_EXPORT(ucnv_close)) &&
-             library_.Bind(functions_.toUChars, VELTHORN_ICU_EXPORT(ucnv_toUChars)) &&
-             library_.Bind(functions_.getCombiningClass, VELTHORN_ICU_EXPORT(u_getCombiningClass)) &&
-             library_.Bind(functions_.getNFCInstance, VELTHORN_ICU_EXPORT(unorm2_getNFCInstance)) &&
-             library_.Bind(functions_.composePair, VELTHORN_ICU_EXPORT(unorm2_composePair));
-  }
-
-  const IcuFunctions& Functions() const {
-    if (!ready_) library_.EndProgram();
-    return functions_;
-  }
-
- private:
-  DynamicLibrary library_;
-  IcuFunctions functions_{};
-  bool ready_ = false;
-};
+// Set once the program's own ICU is opened.
+std::atomic<bool> programsLoaded{false};
 
 }  // namespace
 
+IcuLibrary::IcuLibrary(const char* file) : library_(std::make_unique<DynamicLibrary>(file)) {
+  DynamicLibrary& library = *library_;
+  if (!library.Opened()) return;
+  ready_ = library.Bind(functions_.open, VELTHORN_ICU_EXPORT(ucnv_open)) &&
+           library.Bind(functions_.close, VELTHORN_ICU_EXPORT(ucnv_close)) &&
+           library.Bind(functions_.toUChars, VELTHORN_ICU_EXPORT(ucnv_toUChars)) &&
+           library.Bind(functions_.getCombiningClass, VELTHORN_ICU_EXPORT(u_getCombiningClass)) &&
+           library.Bind(functions_.getNFCInstance, VELTHORN_ICU_EXPORT(unorm2_getNFCInstance)) &&
+           library.Bind(functions_.composePair, VELTHORN_ICU_EXPORT(unorm2_composePair));
+}
+
+IcuLibrary::~IcuLibrary() = default;
+
+const IcuFunctions& IcuLibrary::Functions() const {
+  if (!ready_) library_->EndProgram();
+  return functions_;
+}
+
+bool IcuLibrary::Opened() const { return library_->Opened(); }
+
 const IcuFunctions& Icu() {
-  static const IcuLibrary library;
+  static const IcuLibrary library(kIcuLibraryFile);
+  static const bool noted = (programsLoaded.store(library.Opened()), true);
+  static_cast<void>(noted);
   return library.Functions();
 }
 
-bool IcuLoaded() { return loaded.load(); }
-
-void SetIcuLibraryFileForTesting(const char* file) { fileForTesting.store(file); }
+bool IcuLoaded() { return programsLoaded.load(); }
 
 }  // namespace standin

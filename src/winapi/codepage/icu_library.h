@@ -9,9 +9,12 @@
 #include <unicode/ucnv.h>
 #include <unicode/unorm2.h>
 
+#include <memory>
 #include <string>
 
 namespace standin {
+
+class DynamicLibrary;
 
 // The library's file name as the dynamic loader finds it, from the version of the headers
 // the program was built with.
@@ -29,17 +32,32 @@ struct IcuFunctions {
   decltype(&::unorm2_composePair) composePair;
 };
 
-// The functions, opening the library and binding them first where that has not happened
-// (once per process, whichever thread comes first). A library that cannot be had is fatal:
-// the program says which and why, and ends, as it does for a missing network library.
+// ICU opened from `file` and its functions bound by this object; the library stays loaded for
+// the program's life. The program's own is Icu()'s, of kIcuLibraryFile.
+class IcuLibrary {
+ public:
+  explicit IcuLibrary(const char* file);
+  ~IcuLibrary();
+  IcuLibrary(const IcuLibrary&) = delete;
+  IcuLibrary& operator=(const IcuLibrary&) = delete;
+
+  bool Opened() const;
+  // The functions. A library (or a function of it) that cannot be had is fatal: the program
+  // says which and why, and ends, as it does for a missing network library.
+  const IcuFunctions& Functions() const;
+
+ private:
+  std::unique_ptr<DynamicLibrary> library_;
+  IcuFunctions functions_{};
+  bool ready_ = false;
+};
+
+// The functions of the program's ICU, opening the library and binding them first where that
+// has not happened (once per process, whichever thread comes first).
 const IcuFunctions& Icu();
 
-// Whether this process has opened ICU through Icu() (for tests: which runs need it).
+// Whether this process has opened its ICU through Icu() (for tests: which runs need it).
 bool IcuLoaded();
-
-// Test seam: the file opened in place of kIcuLibraryFile, set before anything loads it, so
-// that a test can run a program whose ICU is missing. Nothing in the product sets it.
-void SetIcuLibraryFileForTesting(const char* file);
 
 }  // namespace standin
 #endif

@@ -25,10 +25,10 @@ struct RegisteredClass {
 // scoped registration replaces is read and written atomically.
 std::array<RegisteredClass, 2> registeredClasses = {{
 #ifdef _WIN32
-    {"VBScript.RegExp", &CreateOwnOrSystemRegExpObject},
+    {"VBScript.RegExp", &CreateOwnRegExpObject},
     {"Adodb.Stream", &CreateSystemOrOwnStreamObject},
 #else
-    {"VBScript.RegExp", &CreateRegExpObject},
+    {"VBScript.RegExp", static_cast<ClassFactory>(&CreateRegExpObject)},
     {"Adodb.Stream", &CreateStreamObject},
 #endif
 }};

@@ -17,6 +17,8 @@ namespace {
 
 class RegExpObject final : public DispatchObject {
  public:
+  explicit RegExpObject(const engine::SearchChoice& search) { options_.Search = search; }
+
   bool GetProperty(std::string_view member, std::span<const Variant> arguments, Variant& result) override {
     if (!arguments.empty()) return false;
     if (SameName(member, "Pattern")) {
@@ -92,6 +94,28 @@ class RegExpObject final : public DispatchObject {
 
 }  // namespace
 
-std::shared_ptr<DispatchObject> CreateRegExpObject() { return std::make_shared<RegExpObject>(); }
+std::shared_ptr<DispatchObject> CreateRegExpObject() { return CreateRegExpObject(engine::SearchChoice{}); }
+
+std::shared_ptr<DispatchObject> CreateRegExpObject(const engine::SearchChoice& search) {
+  return std::make_shared<RegExpObject>(search);
+}
+
+namespace {
+
+template <engine::MatchEngine kEngine>
+std::shared_ptr<DispatchObject> CreateRegExpObjectOn() {
+  return CreateRegExpObject(engine::SearchChoice{.Engine = kEngine});
+}
+
+}  // namespace
+
+ClassFactory RegExpClassFactory(engine::MatchEngine engine) {
+  switch (engine) {
+    case engine::MatchEngine::kLinear: return &CreateRegExpObjectOn<engine::MatchEngine::kLinear>;
+    case engine::MatchEngine::kBacktrackingOnly: return &CreateRegExpObjectOn<engine::MatchEngine::kBacktrackingOnly>;
+    case engine::MatchEngine::kBacktrackingWithFallback: break;
+  }
+  return &CreateRegExpObjectOn<engine::MatchEngine::kBacktrackingWithFallback>;
+}
 
 }  // namespace com

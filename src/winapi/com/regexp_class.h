@@ -7,8 +7,20 @@
 
 #include <memory>
 
+#include "engine/regexp_matcher.h"
 #include "winapi/com/automation.h"
+#include "winapi/com/class_registry.h"
 
 namespace com {
+
+// An object whose runs search as the product's do.
 std::shared_ptr<DispatchObject> CreateRegExpObject();
+// An object whose runs search as `search` says: one engine alone, or subjects split into
+// parts from another size.
+std::shared_ptr<DispatchObject> CreateRegExpObject(const engine::SearchChoice& search);
+
+// The class table's factory of objects whose runs use `engine` (a test's, or the command
+// line's --regexp-engine, registered with ScopedClassRegistration).
+ClassFactory RegExpClassFactory(engine::MatchEngine engine);
+
 }  // namespace com

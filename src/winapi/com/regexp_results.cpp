@@ -16,7 +16,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <thread>
 
 #include "winapi/com/member_name.h"
 
@@ -39,13 +41,10 @@ bool TakeIndex(std::span<const Variant> arguments, std::size_t count, std::size_
   return true;
 }
 
-// Who is asking: the address of a thread-local object, distinct for every thread alive (a
-// thread started later may be given the address of one that has ended, and then takes over
-// what that one kept).
-const void* ThisThread() {
-  thread_local const char marker = 0;
-  return &marker;
-}
+// Who is asking: distinct for every thread alive (a thread started later may be given the
+// identity of one that has ended, and then takes over what that one kept); never the identity
+// of no thread, which marks a free place.
+std::thread::id ThisThread() { return std::this_thread::get_id(); }
 
 // A reference of its own to the subject: the same units, kept alive through the shared one,
 // counted apart from every other reader's.
@@ -111,13 +110,15 @@ class PerThreadSpares {
  public:
   // The object for `match`: the calling thread's spare again where it can be, else a new one.
   std::shared_ptr<Object> For(const std::shared_ptr<const engine::MatchResults>& results, std::size_t match) {
-    const void* me = ThisThread();
-    // The address's bits mixed, since the threads' addresses lie far apart at round distances.
-    const std::size_t first = static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(me) * 0x9E3779B97F4A7C15ull) >> 58);
+    const std::thread::id me = ThisThread();
+    // The identity's bits mixed, since the threads' identities may lie far apart at round
+    // distances.
+    const std::size_t first =
+        static_cast<std::size_t>((static_cast<std::uint64_t>(std::hash<std::thread::id>{}(me)) * 0x9E3779B97F4A7C15ull) >> 58);
     for (std::size_t probe = 0; probe < kPlaces; ++probe) {
       Spare& spare = spares_[(first + probe) % kPlaces];
-      const void* holder = spare.Holder.load(std::memory_order_acquire);
-      if (holder == me || (holder == nullptr && spare.Holder.compare_exchange_strong(holder, me))) {
+      std::thread::id holder = spare.Holder.load(std::memory_order_acquire);
+      if (holder == me || (holder == std::thread::id() && spare.Holder.compare_exchange_strong(holder, me))) {
         return ObjectFor(spare.Kept, results, match);
       }
     }
@@ -127,7 +128,7 @@ class PerThreadSpares {
  private:
   static constexpr std::size_t kPlaces = 64;  // the shift above keeps 6 bits
   struct alignas(kCacheLine) Spare {
-    std::atomic<const void*> Holder{nullptr};
+    std::atomic<std::thread::id> Holder{};
     std::shared_ptr<Object> Kept;
   };
   std::array<Spare, kPlaces> spares_;
@@ -237,7 +238,7 @@ class MatchObject final : public ReadOnlyObject {
 
  private:
   OneMatch match_;
-  const void* maker_;  // the thread that made it, the one that keeps its spare
+  std::thread::id maker_;  // the thread that made it, the one that keeps its spare
   std::shared_ptr<SubMatchesObject> groups_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/utf_conversion.h"
 #include "winapi/profile/to_code_page_936.h"
 
 namespace profile {
@@ -62,14 +63,14 @@ std::optional<std::string> ProfileText(std::string_view fileBytes, std::string& 
   if (fileBytes.starts_with(kUtf16BigEndianMark)) return Utf16Text(fileBytes, true, problem);
   if (fileBytes.starts_with(kUtf8Mark)) {
     const std::string_view text = fileBytes.substr(kUtf8Mark.size());
-    if (!IsWellFormedUtf8(text)) {
+    if (!engine::IsWellFormedUtf8(text)) {
       problem = "UTF-8 text (it begins with a UTF-8 byte-order mark) with bytes that are not UTF-8";
       return std::nullopt;
     }
     return Utf8ToCodePage936(text);
   }
   // UTF-8 without a mark, as Linux editors write it.
-  if (HoldsNonAscii(fileBytes) && IsWellFormedUtf8(fileBytes)) return Utf8ToCodePage936(fileBytes);
+  if (HoldsNonAscii(fileBytes) && engine::IsWellFormedUtf8(fileBytes)) return Utf8ToCodePage936(fileBytes);
   return std::string(fileBytes);
 }
 

@@ -1,5 +1,6 @@
-// The conversions the INI reader needs: whether a file is UTF-8, and a UTF-8 or UTF-16 file's
-// text in code page 936 (ICU on POSIX, the system's converters on Windows).
+// The conversions the INI reader needs: a UTF-8 or UTF-16 file's text in code page 936 (ICU on
+// POSIX, the system's converters on Windows); whether a file is UTF-8 is the engine's UTF
+// conversion's to say.
 #pragma once
 
 #include <string>
@@ -10,6 +11,4 @@ namespace profile {
 std::string Utf8ToCodePage936(std::string_view utf8);
 // The same for UTF-16 units that hold no unpaired surrogate.
 std::string Utf16ToCodePage936(std::u16string_view units);
-// True when every byte belongs to a well-formed UTF-8 sequence.
-bool IsWellFormedUtf8(std::string_view bytes);
 }  // namespace profile

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "winapi/winhttp/winhttp_call_log.h"
 #include "winapi/winhttp/winhttp_standin.h"
-#include "winapi/winhttp/wire_text.h"
 
 namespace standin {
 
@@ -58,13 +56,7 @@ bool FillComponent(LPCWSTR url, const Part& part, LPWSTR& pointer, DWORD& length
 
 }  // namespace
 
-BOOL WinHttpCrackUrl(LPCWSTR url, DWORD urlLength, DWORD flags, URL_COMPONENTS* components) {
-  if (RecordWinHttpCall("WinHttpCrackUrl", [&] {
-        const std::string text = url == nullptr ? "null" : winhttp::Utf8(std::u16string_view(url, urlLength));
-        return text + "|" + std::to_string(urlLength) + "|" + std::to_string(flags);
-      })) {
-    return FALSE;
-  }
+BOOL WinHttpCrackUrl(LPCWSTR url, DWORD urlLength, DWORD /*flags*/, URL_COMPONENTS* components) {
   if (url == nullptr || components == nullptr || components->dwStructSize != sizeof(URL_COMPONENTS)) return FALSE;
   const std::u16string_view address =
       urlLength == 0 ? std::u16string_view(url) : std::u16string_view(url, urlLength);

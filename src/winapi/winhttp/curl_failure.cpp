@@ -71,8 +71,6 @@ SystemError FailureOfTransfer(CURL* easy, int curlCode, const char* errorBuffer,
     case CURLE_WRITE_ERROR:
       if (context.HeaderOverflow) return {ERROR_WINHTTP_HEADER_SIZE_OVERFLOW, "header block beyond 64 KiB"};
       return {ERROR_WINHTTP_CONNECTION_ERROR, brokeOff + message};
-    case CURLE_ABORTED_BY_CALLBACK:
-      return {ERROR_WINHTTP_OPERATION_CANCELLED, "cancelled"};
     case CURLE_RECV_ERROR:
       if (message.find("chunked") != std::string::npos) return {ERROR_WINHTTP_CONNECTION_ERROR, "bad chunked encoding: " + message};
       return {ERROR_WINHTTP_CONNECTION_ERROR, brokeOff + message};

@@ -7,7 +7,12 @@
 #ifndef _WIN32
 #include <curl/curl.h>
 
+#include <memory>
 #include <string>
+
+namespace standin {
+class DynamicLibrary;
+}  // namespace standin
 
 namespace standin::winhttp {
 
@@ -47,23 +52,41 @@ struct CurlFunctions {
   decltype(&::curl_strnequal) strnequal;
 };
 
-// Opens libcurl, binds its functions and sets it up (curl_global_init), once per process, on
-// the first call from any thread; cleaned up at exit. False when the library or one of its
-// functions cannot be had, `problem` saying which and why (asked again, it stays false).
+// libcurl opened from `file`, its functions bound and the library set up (curl_global_init) by
+// this object, cleaned up (curl_global_cleanup) when it goes; the library itself stays loaded
+// for the program's life. The program's own is that of LoadCurl and Curl, of kCurlLibraryFile.
+class CurlLibrary {
+ public:
+  explicit CurlLibrary(const char* file);
+  ~CurlLibrary();
+  CurlLibrary(const CurlLibrary&) = delete;
+  CurlLibrary& operator=(const CurlLibrary&) = delete;
+
+  bool Opened() const;
+  // False when the library or one of its functions cannot be had, Problem() saying which and why.
+  bool Ready() const { return ready_; }
+  const std::string& Problem() const;
+  // The functions. A library that cannot be had is fatal: the program says which and why,
+  // and ends, as it does for a system function that cannot be bound.
+  const CurlFunctions& Functions() const;
+
+ private:
+  std::unique_ptr<DynamicLibrary> library_;
+  CurlFunctions functions_{};
+  bool ready_ = false;
+};
+
+// Opens the program's libcurl, once per process, on the first call from any thread; cleaned
+// up at exit. False when the library or one of its functions cannot be had, `problem` saying
+// which and why (asked again, it stays false).
 bool LoadCurl(std::string& problem);
 
-// The functions, loading the library first where that has not happened. A library that
-// cannot be had is fatal: the program says which and why, and ends, as it does for a system
-// function that cannot be bound.
+// The functions of the program's libcurl, loading it first where that has not happened;
+// fatal when it cannot be had (CurlLibrary::Functions).
 const CurlFunctions& Curl();
 
-// Whether this process has opened libcurl (for tests: which runs need the network stack).
+// Whether this process has opened its libcurl (for tests: which runs need the network stack).
 bool CurlLoaded();
-
-// Test seam: the file opened in place of kCurlLibraryFile, set before anything loads it, so
-// that a test can run a program whose network library is missing. Nothing in the product
-// sets it.
-void SetCurlLibraryFileForTesting(const char* file);
 
 }  // namespace standin::winhttp
 #endif

@@ -10,9 +10,7 @@
 #include "winapi/winhttp/curl_failure.h"
 #include "winapi/winhttp/curl_library.h"
 #include "winapi/winhttp/header_names.h"
-#include "winapi/winhttp/network_wait.h"
 #include "winapi/winhttp/proxy_list.h"
-#include "winapi/winhttp/test_connections.h"
 #include "winapi/winhttp/winhttp_standin.h"
 
 namespace standin::winhttp {
@@ -96,7 +94,10 @@ HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(sett
   if (const char* bundle = std::getenv(kCaBundleVariable); bundle != nullptr && *bundle != '\0') {
     Curl().easy_setopt(easy_, CURLOPT_CAINFO, bundle);
   }
-  UseTestServerSocketIfSet(easy_);
+  // Over the socket instead of TCP; the host name then only goes into the Host line.
+  if (!settings_.ServerSocket.empty()) {
+    Curl().easy_setopt(easy_, CURLOPT_ABSTRACT_UNIX_SOCKET, settings_.ServerSocket.c_str());
+  }
 
   const Timeouts& limits = settings_.Limits;
   long connectMs = 0;
@@ -262,10 +263,7 @@ void HttpTransfer::Drive(Done done, int idleLimitMs) {
       }
       waitMs = static_cast<int>(std::min<long long>(waitMs, idleLimitMs - idle));
     }
-    if (!WaitOnNetwork(multi_, waitMs)) {
-      Finish(CURLE_ABORTED_BY_CALLBACK);  // the waiting thread gave the wait up
-      return;
-    }
+    Curl().multi_poll(multi_, nullptr, 0, waitMs, nullptr);
   }
 }
 

@@ -55,6 +55,9 @@ struct TransferSettings {
   int ReceiveResponseMs = 0;  // the whole wait for the final headers; 0: no such limit
   std::shared_ptr<SessionCookies> Cookies;  // the session's; used while cookies are enabled
   bool CookiesEnabled = true;
+  // An abstract Unix socket that every connection goes to, whatever host the address names
+  // (the session's; see ConnectSessionToServerSocket); empty: the network.
+  std::string ServerSocket;
 };
 
 // A response whose header block grows beyond this fails the receive (the stack's default).

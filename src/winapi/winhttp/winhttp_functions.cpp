@@ -4,7 +4,6 @@
 
 #include "winapi/winhttp/header_names.h"
 #include "winapi/winhttp/http_transfer.h"
-#include "winapi/winhttp/winhttp_call_log.h"
 #include "winapi/winhttp/winhttp_handles.h"
 #include "winapi/winhttp/winhttp_last_error.h"
 #include "winapi/winhttp/winhttp_standin.h"
@@ -64,13 +63,6 @@ BOOL Fail(DWORD code) {
   winhttp::SetLastError(code);
   return FALSE;
 }
-HINTERNET FailHandle(DWORD code) {
-  winhttp::SetLastError(code);
-  return nullptr;
-}
-
-// A call that the call recorder made to fail.
-constexpr DWORD kMadeToFail = ERROR_WINHTTP_INTERNAL_ERROR;
 
 BOOL TransferFailed(const HttpTransfer& transfer) {
   const SystemError failure = transfer.Failure();
@@ -78,28 +70,11 @@ BOOL TransferFailed(const HttpTransfer& transfer) {
   return FALSE;
 }
 
-// Argument texts for the call log.
-std::string Arg(LPCWSTR text) { return text == nullptr ? "null" : Utf8(text); }
-std::string Arg(HINTERNET handle) { return handle == nullptr ? "0" : "h"; }
-std::string Arg(std::uint64_t number) { return std::to_string(number); }
-template <typename... Values>
-std::string Args(const Values&... values) {
-  std::string joined;
-  ((joined += (joined.empty() ? "" : "|") + Arg(values)), ...);
-  return joined;
-}
-
 }  // namespace
 
-BOOL WinHttpCheckPlatform() {
-  if (RecordWinHttpCall("WinHttpCheckPlatform", nullptr)) return Fail(kMadeToFail);
-  return TRUE;
-}
+BOOL WinHttpCheckPlatform() { return TRUE; }
 
-HINTERNET WinHttpOpen(LPCWSTR agent, DWORD accessType, LPCWSTR proxyName, LPCWSTR proxyBypass, DWORD flags) {
-  if (RecordWinHttpCall("WinHttpOpen", [&] { return Args(agent, accessType, proxyName, proxyBypass, flags); })) {
-    return FailHandle(kMadeToFail);
-  }
+HINTERNET WinHttpOpen(LPCWSTR /*agent*/, DWORD accessType, LPCWSTR proxyName, LPCWSTR /*proxyBypass*/, DWORD flags) {
   if (flags != 0) return nullptr;  // only synchronous sessions are offered
   if (accessType != WINHTTP_ACCESS_TYPE_NO_PROXY && accessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY) return nullptr;
   auto session = std::make_shared<Session>();
@@ -112,10 +87,7 @@ HINTERNET WinHttpOpen(LPCWSTR agent, DWORD accessType, LPCWSTR proxyName, LPCWST
   return RegisterHandle(std::move(session));
 }
 
-HINTERNET WinHttpConnect(HINTERNET sessionHandle, LPCWSTR serverName, INTERNET_PORT port, DWORD reserved) {
-  if (RecordWinHttpCall("WinHttpConnect", [&] { return Args(sessionHandle, serverName, port, reserved); })) {
-    return FailHandle(kMadeToFail);
-  }
+HINTERNET WinHttpConnect(HINTERNET sessionHandle, LPCWSTR serverName, INTERNET_PORT port, DWORD /*reserved*/) {
   auto session = FindHandle<Session>(sessionHandle);
   if (!session || View(serverName).empty()) return nullptr;
   auto connection = std::make_shared<Connection>();
@@ -125,14 +97,8 @@ HINTERNET WinHttpConnect(HINTERNET sessionHandle, LPCWSTR serverName, INTERNET_P
   return RegisterHandle(std::move(connection));
 }
 
-HINTERNET WinHttpOpenRequest(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR objectName, LPCWSTR version,
-                             LPCWSTR referrer, LPCWSTR* acceptTypes, DWORD flags) {
-  if (RecordWinHttpCall("WinHttpOpenRequest", [&] {
-        return Args(connectionHandle, verb, objectName, version, referrer) + (acceptTypes ? "|types" : "|null") +
-               "|" + Arg(flags);
-      })) {
-    return FailHandle(kMadeToFail);
-  }
+HINTERNET WinHttpOpenRequest(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR objectName, LPCWSTR /*version*/,
+                             LPCWSTR /*referrer*/, LPCWSTR* /*acceptTypes*/, DWORD flags) {
   auto connection = FindHandle<Connection>(connectionHandle);
   if (!connection) return nullptr;
   auto request = std::make_shared<Request>();
@@ -146,12 +112,6 @@ HINTERNET WinHttpOpenRequest(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR o
 
 BOOL WinHttpSetTimeouts(HINTERNET handle, int resolveTimeout, int connectTimeout, int sendTimeout,
                         int receiveTimeout) {
-  if (RecordWinHttpCall("WinHttpSetTimeouts", [&] {
-        return Args(handle) + "|" + std::to_string(resolveTimeout) + "|" + std::to_string(connectTimeout) + "|" +
-               std::to_string(sendTimeout) + "|" + std::to_string(receiveTimeout);
-      })) {
-    return Fail(kMadeToFail);
-  }
   if (!ValidTimeout(resolveTimeout) || !ValidTimeout(connectTimeout) || !ValidTimeout(sendTimeout) ||
       !ValidTimeout(receiveTimeout)) {
     return FALSE;
@@ -170,12 +130,7 @@ BOOL WinHttpSetTimeouts(HINTERNET handle, int resolveTimeout, int connectTimeout
 }
 
 BOOL WinHttpSetCredentials(HINTERNET requestHandle, DWORD authTargets, DWORD authScheme, LPCWSTR userName,
-                           LPCWSTR password, LPVOID authParams) {
-  if (RecordWinHttpCall("WinHttpSetCredentials", [&] {
-        return Args(requestHandle, authTargets, authScheme, userName, password) + (authParams ? "|params" : "|null");
-      })) {
-    return Fail(kMadeToFail);
-  }
+                           LPCWSTR password, LPVOID /*authParams*/) {
   auto request = FindHandle<Request>(requestHandle);
   if (!request || authScheme != WINHTTP_AUTH_SCHEME_BASIC || userName == nullptr || password == nullptr) return FALSE;
   Credentials credentials{true, WireBytes(View(userName)), WireBytes(View(password))};
@@ -190,18 +145,11 @@ BOOL WinHttpSetCredentials(HINTERNET requestHandle, DWORD authTargets, DWORD aut
 }
 
 BOOL WinHttpCloseHandle(HINTERNET handle) {
-  if (RecordWinHttpCall("WinHttpCloseHandle", [&] { return Args(handle); })) return Fail(kMadeToFail);
   if (handle == nullptr) return FALSE;
   return winhttp::CloseHandle(handle) ? TRUE : FALSE;
 }
 
 BOOL WinHttpSetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength) {
-  if (RecordWinHttpCall("WinHttpSetOption", [&] {
-        const std::uint64_t value = buffer != nullptr && bufferLength == 4 ? *static_cast<const DWORD*>(buffer) : 0;
-        return Args(handle, option, value, bufferLength);
-      })) {
-    return Fail(kMadeToFail);
-  }
   auto request = FindHandle<Request>(handle);
   if (!request) return Fail(ERROR_INVALID_HANDLE);
   if (buffer == nullptr || bufferLength != sizeof(DWORD)) return Fail(ERROR_INVALID_PARAMETER);
@@ -227,12 +175,6 @@ BOOL WinHttpSetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buffe
 }
 
 BOOL WinHttpAddRequestHeaders(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLength, DWORD modifiers) {
-  if (RecordWinHttpCall("WinHttpAddRequestHeaders", [&] {
-        const std::u16string_view block = headers == nullptr ? std::u16string_view() : std::u16string_view(headers);
-        return Args(requestHandle) + "|" + Utf8(block) + "|" + Arg(headersLength) + "|" + Arg(modifiers);
-      })) {
-    return Fail(kMadeToFail);
-  }
   auto request = FindHandle<Request>(requestHandle);
   if (!request || headers == nullptr || request->Transfer) return FALSE;
   const std::u16string_view block =
@@ -241,14 +183,7 @@ BOOL WinHttpAddRequestHeaders(HINTERNET requestHandle, LPCWSTR headers, DWORD he
 }
 
 BOOL WinHttpSendRequest(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLength, LPVOID optional,
-                        DWORD optionalLength, DWORD totalLength, DWORD_PTR context) {
-  if (RecordWinHttpCall("WinHttpSendRequest", [&] {
-        return Args(requestHandle, headers, headersLength) + "|" +
-               (optional == nullptr ? std::string("null") : std::string(static_cast<const char*>(optional), optionalLength)) +
-               "|" + Arg(optionalLength) + "|" + Arg(totalLength) + "|" + Arg(context);
-      })) {
-    return Fail(kMadeToFail);
-  }
+                        DWORD optionalLength, DWORD totalLength, DWORD_PTR /*context*/) {
   auto request = FindHandle<Request>(requestHandle);
   if (!request || request->Transfer) return FALSE;
   if (totalLength != optionalLength || (optional == nullptr && optionalLength != 0)) return FALSE;
@@ -279,14 +214,12 @@ BOOL WinHttpSendRequest(HINTERNET requestHandle, LPCWSTR headers, DWORD headersL
   settings.ReceiveResponseMs = request->ReceiveResponseMs;
   settings.Cookies = connection.Owner->Cookies;
   settings.CookiesEnabled = request->CookiesEnabled;
+  settings.ServerSocket = connection.Owner->ServerSocket;
   request->Transfer = std::make_unique<HttpTransfer>(std::move(settings));
   return request->Transfer->Send() ? TRUE : TransferFailed(*request->Transfer);
 }
 
-BOOL WinHttpReceiveResponse(HINTERNET requestHandle, LPVOID reserved) {
-  if (RecordWinHttpCall("WinHttpReceiveResponse", [&] { return Args(requestHandle) + (reserved ? "|ptr" : "|null"); })) {
-    return Fail(kMadeToFail);
-  }
+BOOL WinHttpReceiveResponse(HINTERNET requestHandle, LPVOID /*reserved*/) {
   auto request = FindHandle<Request>(requestHandle);
   if (!request) return Fail(ERROR_INVALID_HANDLE);
   if (!request->Transfer) return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
@@ -294,7 +227,6 @@ BOOL WinHttpReceiveResponse(HINTERNET requestHandle, LPVOID reserved) {
 }
 
 BOOL WinHttpQueryDataAvailable(HINTERNET requestHandle, LPDWORD bytesAvailable) {
-  if (RecordWinHttpCall("WinHttpQueryDataAvailable", [&] { return Args(requestHandle); })) return Fail(kMadeToFail);
   auto request = FindHandle<Request>(requestHandle);
   if (!request || !request->Transfer) return FALSE;
   DWORD count = 0;
@@ -304,7 +236,6 @@ BOOL WinHttpQueryDataAvailable(HINTERNET requestHandle, LPDWORD bytesAvailable) 
 }
 
 BOOL WinHttpReadData(HINTERNET requestHandle, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead) {
-  if (RecordWinHttpCall("WinHttpReadData", [&] { return Args(requestHandle, bytesToRead); })) return Fail(kMadeToFail);
   auto request = FindHandle<Request>(requestHandle);
   if (!request || !request->Transfer || bytesRead == nullptr || (buffer == nullptr && bytesToRead != 0)) {
     return FALSE;
@@ -314,13 +245,7 @@ BOOL WinHttpReadData(HINTERNET requestHandle, LPVOID buffer, DWORD bytesToRead, 
 }
 
 BOOL WinHttpQueryHeaders(HINTERNET requestHandle, DWORD infoLevel, LPCWSTR name, LPVOID buffer, LPDWORD bufferLength,
-                         LPDWORD index) {
-  if (RecordWinHttpCall("WinHttpQueryHeaders", [&] {
-        return Args(requestHandle, infoLevel, name) + (buffer ? "|buffer|" : "|null|") +
-               (bufferLength ? Arg(*bufferLength) : "null") + "|" + (index ? Arg(*index) : "null");
-      })) {
-    return Fail(kMadeToFail);
-  }
+                         LPDWORD /*index*/) {
   auto request = FindHandle<Request>(requestHandle);
   if (!request || !request->Transfer || !request->Transfer->HasResponse() || bufferLength == nullptr) return FALSE;
   if (infoLevel != WINHTTP_QUERY_RAW_HEADERS_CRLF || name != nullptr) return FALSE;
@@ -338,5 +263,12 @@ BOOL WinHttpQueryHeaders(HINTERNET requestHandle, DWORD infoLevel, LPCWSTR name,
 }
 
 std::size_t WinHttpOpenHandleCount() { return winhttp::OpenHandleCount(); }
+
+bool ConnectSessionToServerSocket(HINTERNET sessionHandle, std::string abstractSocketName) {
+  auto session = FindHandle<Session>(sessionHandle);
+  if (!session) return false;
+  session->ServerSocket = std::move(abstractSocketName);
+  return true;
+}
 
 }  // namespace standin

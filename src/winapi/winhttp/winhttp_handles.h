@@ -30,6 +30,7 @@ struct Session : HandleObject {
   std::u16string ProxyList;
   Timeouts DefaultTimeouts;
   std::shared_ptr<SessionCookies> Cookies;  // shared by the session's requests
+  std::string ServerSocket;  // see ConnectSessionToServerSocket; empty: the network
 };
 
 struct Connection : HandleObject {

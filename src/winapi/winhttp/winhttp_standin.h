@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <type_traits>
 
 #include "winapi/win_functions.h"
@@ -33,6 +34,13 @@ inline constexpr const char* kCaBundleVariable = "VELTHORN_CA_BUNDLE";
 
 // Number of handles open right now (for tests: every path closes what it opened).
 std::size_t WinHttpOpenHandleCount();
+
+// Sends every connection of the session's requests to the abstract Unix socket of that name
+// (a server inside the program), whatever host their addresses name, so that no name is
+// looked up and nothing reaches the network: a fuzz target binds a WinHttpOpen of its own in
+// the bindings table that calls this on the session it opens. False for a handle that is no
+// open session.
+bool ConnectSessionToServerSocket(HINTERNET session, std::string abstractSocketName);
 
 }  // namespace standin
 #endif

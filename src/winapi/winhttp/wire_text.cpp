@@ -2,8 +2,8 @@
 // stops a request.
 #include "winapi/winhttp/wire_text.h"
 
+#include "engine/utf_conversion.h"
 #include "winapi/codepage/code_page_936.h"
-#include "winapi/codepage/icu_conversion.h"
 
 namespace standin::winhttp {
 
@@ -11,14 +11,8 @@ std::string WireBytes(std::u16string_view text) { return EncodeCodePage936(text)
 
 std::u16string WireText(std::string_view bytes) { return DecodeCodePage936(bytes); }
 
-std::string Utf8(std::u16string_view text) {
-  std::string utf8;
-  EncodeUnits(CodePageCharset::kUtf8, text, EncodeOptions{}, utf8);
-  return utf8;
-}
-
 std::string EscapedUtf8(std::u16string_view text) {
-  const std::string utf8 = Utf8(text);
+  const std::string utf8 = engine::Utf8FromUnits(text);
   std::string escaped;
   escaped.reserve(utf8.size());
   constexpr char kHex[] = "0123456789ABCDEF";

@@ -9,7 +9,6 @@
 namespace standin::winhttp {
 std::string WireBytes(std::u16string_view text);
 std::u16string WireText(std::string_view bytes);
-std::string Utf8(std::u16string_view text);
 // The address text as UTF-8 for libcurl, with spaces, controls and non-ASCII percent-encoded.
 std::string EscapedUtf8(std::u16string_view text);
 }  // namespace standin::winhttp

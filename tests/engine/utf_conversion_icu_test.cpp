@@ -1,8 +1,8 @@
 // UTF-8 both ways against ICU itself (its UTF-8 converter and u_strToUTF8WithSub), which the
-// conversions replaced so that they need not open the library: every sequence of up to three
+// conversion replaced so that it need not open the library: every sequence of up to three
 // bytes and the four-byte ones around every edge, every unit and every pair of surrogates,
-// with substitution and with failure on invalid input.
-#include "winapi/codepage/icu_conversion.h"
+// with replacement and with refusal of what is ill-formed.
+#include "engine/utf_conversion.h"
 
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace standin {
+namespace engine {
 namespace {
 
 struct Decoded {
@@ -35,8 +35,11 @@ Decoded IcuDecode(std::string_view bytes, bool failOnInvalid) {
 
 Decoded OurDecode(std::string_view bytes, bool failOnInvalid) {
   Decoded result;
-  result.Converted =
-      DecodeBytes(CodePageCharset::kUtf8, bytes, failOnInvalid ? OnInvalid::kFail : OnInvalid::kSubstitute, result.Units);
+  result.Units = u"kept";
+  result.Converted = AppendUnitsFromUtf8(bytes, result.Units, failOnInvalid ? IllFormed::kRefuse : IllFormed::kReplace);
+  // Appended to what was there; refused, it is left as it was.
+  if (result.Units.rfind(u"kept", 0) != 0) ADD_FAILURE() << "the units before were not kept";
+  result.Units.erase(0, 4);
   return result;
 }
 
@@ -100,10 +103,9 @@ Encoded IcuEncode(std::u16string_view units, bool failOnInvalid) {
 
 Encoded OurEncode(std::u16string_view units, bool failOnInvalid) {
   Encoded result;
-  EncodeOptions options;
-  options.onInvalid = failOnInvalid ? OnInvalid::kFail : OnInvalid::kSubstitute;
-  options.usedDefaultCharacter = &result.Substituted;
-  result.Converted = EncodeUnits(CodePageCharset::kUtf8, units, options, result.Bytes);
+  result.Converted =
+      AppendUtf8(units, result.Bytes, failOnInvalid ? IllFormed::kRefuse : IllFormed::kReplace, &result.Substituted);
+  if (!result.Converted) result.Bytes.clear();  // ICU gives nothing of a refused text
   return result;
 }
 
@@ -144,4 +146,4 @@ TEST(Utf8Conversion, EncodesEveryUnitAndEveryPairAsICUDoes) {
 }
 
 }  // namespace
-}  // namespace standin
+}  // namespace engine

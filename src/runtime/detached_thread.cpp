@@ -1,5 +1,5 @@
 // The thread library's threads, detached; a refused thread is a false answer, not an exception.
-#include "runtime/win32/detached_thread.h"
+#include "runtime/detached_thread.h"
 
 #include <system_error>
 #include <thread>
