@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "posts/layout_page.h"
 #include "posts/page_rules.h"
 #include "support/forum_pages.h"
@@ -156,6 +159,22 @@ TEST(LayoutFile, AJsonLayoutReadsTheDiscourseTopicAsTheBuiltInOneDoes) {
   EXPECT_EQ(mine->Posts[3].Id, "226");
   EXPECT_EQ(mine->Posts[3].Cells[1], "splattne");
   EXPECT_EQ(mine->Posts[3].DateTime, "2013-02-05T12:14:17.364-05:00");
+}
+
+// Every example of the layout file reference (docs/layouts.md) is a layout file that works.
+TEST(LayoutFile, TheReferencesExamplesAreLayouts) {
+  // From a test run in a folder of tests/, as the test pages are read.
+  std::ifstream file("../../docs/layouts.md", std::ios::binary);
+  const std::string reference((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::size_t examples = 0;
+  for (std::size_t at = reference.find("```ini\n"); at != std::string::npos; at = reference.find("```ini\n", at)) {
+    at += 7;
+    const std::size_t end = reference.find("```", at);
+    std::string problem;
+    EXPECT_TRUE(ParseLayoutFile(reference.substr(at, end - at), "example.ini", problem)) << problem;
+    ++examples;
+  }
+  EXPECT_EQ(examples, 2u);
 }
 
 TEST(LayoutFile, ABuiltInNameOrAFile) {
