@@ -89,8 +89,8 @@ TEST(HtmlPosts, APatternThatDoesNotRunIsSaidSo) {
   const HtmlPosts read = ReadHtmlPosts(rules, engine::UnitsFromUtf8(R"re(<div id="p1"></div>)re"));
   EXPECT_FALSE(read.Ran);
   EXPECT_FALSE(read.Failure.empty());
-  rules.Start = "[";
-  EXPECT_FALSE(ReadHtmlPosts(rules, u"").Ran);
+  const HtmlPostRules brokenStart{.Start = "[(", .Fields = {}};
+  EXPECT_FALSE(ReadHtmlPosts(brokenStart, u"").Ran);
 }
 
 }  // namespace
