@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/utf_conversion.h"
+#include "posts/saved_page.h"
 #include "posts/unit_search.h"
 #include "text/utf8.h"
 
@@ -87,6 +88,12 @@ std::string EngineOfPage(std::u16string_view page) {
     }
   }
   return {};
+}
+
+std::string EngineOfPageBytes(std::string_view bytes) {
+  constexpr std::size_t kSignsBytes = std::size_t{1} << 20;
+  const std::optional<std::u16string> units = PageUnits(bytes.substr(0, kSignsBytes), std::nullopt);
+  return units ? EngineOfPage(*units) : std::string();
 }
 
 std::string EngineDisplayName(std::string_view layout) {

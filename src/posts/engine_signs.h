@@ -15,6 +15,10 @@ std::string EngineOfPage(std::u16string_view page);
 // The engine's own name for a layout's name ("discuz": "Discuz!"); the name itself for another.
 std::string EngineDisplayName(std::string_view layout);
 
+// The same for a page as it was served, by its first MiB (where a page names its engine and
+// its first post stands): a page of any size costs little to place.
+std::string EngineOfPageBytes(std::string_view bytes);
+
 // What EngineOfPage looks for, for the message of a page it cannot place.
 std::string EngineSignsLookedFor();
 

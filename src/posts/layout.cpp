@@ -16,15 +16,34 @@ Layout Velthorn() {
   return layout;
 }
 
+// The window's first, then the engines', in the order their numbers have.
+const std::vector<const Layout*>& BuiltInLayouts() {
+  static const Layout velthorn = Velthorn();
+  static const std::vector<const Layout*> layouts = [] {
+    std::vector<const Layout*> all = {&velthorn};
+    for (const Layout& layout : EngineLayouts()) all.push_back(&layout);
+    return all;
+  }();
+  return layouts;
+}
+
 }  // namespace
 
 const Layout* BuiltInLayout(std::string_view name) {
-  static const Layout velthorn = Velthorn();
-  if (name == velthorn.Name) return &velthorn;
-  for (const Layout& layout : EngineLayouts()) {
-    if (layout.Name == name) return &layout;
+  return BuiltInLayoutOfNumber(NumberOfBuiltInLayout(name));
+}
+
+BuiltInLayoutNumber NumberOfBuiltInLayout(std::string_view name) {
+  const std::vector<const Layout*>& layouts = BuiltInLayouts();
+  for (std::size_t index = 0; index < layouts.size(); ++index) {
+    if (layouts[index]->Name == name) return static_cast<BuiltInLayoutNumber>(index + 1);
   }
-  return nullptr;
+  return 0;
+}
+
+const Layout* BuiltInLayoutOfNumber(BuiltInLayoutNumber number) {
+  const std::vector<const Layout*>& layouts = BuiltInLayouts();
+  return number >= 1 && number <= layouts.size() ? layouts[number - 1] : nullptr;
 }
 
 std::string BuiltInLayoutNames() {

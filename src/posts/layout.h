@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,13 @@ inline constexpr std::string_view kAutoLayoutName = "auto";
 
 // The built-in layout of that name; null for any other name ("auto" included).
 const Layout* BuiltInLayout(std::string_view name);
+
+// A built-in layout in one byte, for what is kept of every thread a state remembers: 0 for a
+// name of none, else its number.
+using BuiltInLayoutNumber = std::uint8_t;
+BuiltInLayoutNumber NumberOfBuiltInLayout(std::string_view name);
+// The layout of that number; null for 0 and a number of none.
+const Layout* BuiltInLayoutOfNumber(BuiltInLayoutNumber number);
 // "velthorn, discuz, phpbb, ...": for messages.
 std::string BuiltInLayoutNames();
 

@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "posts/layout_posts.h"
+#include "posts/unit_search.h"
+#include "regex/regex_object.h"
+#include "winapi/com/ansi_string.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"
 
@@ -25,6 +28,14 @@ std::string PostIdAt(const Text& page, std::size_t matchStart, const PostCells& 
     if (quote != Text::npos && quote > from) return TextToUtf8(page.substr(from, quote - from));
   }
   return cells[3];
+}
+
+bool WindowFindsAPost(const Text& page) {
+  const PostLayout& window = WindowPostLayout();
+  std::string failure;
+  const auto found =
+      Search(TextToUtf8(ReplaceQuoteMarkers(window.Pattern)), com::SharedStringFromAnsi(page), /*all=*/false, failure);
+  return found && found->MatchCount() > 0;
 }
 
 std::vector<Post> PagePosts(const Text& page, Text& message) {

@@ -21,6 +21,9 @@ std::vector<Post> PagePosts(const Text& page, Text& message);
 std::vector<Post> PagePosts(const Layout& layout, const Text& page, Text& message, std::string* failure = nullptr,
                             const engine::SearchChoice& search = {});
 
+// Whether the window's pattern finds a post on the page (its first match only is looked for).
+bool WindowFindsAPost(const Text& page);
+
 // The identity of the post whose match starts at byte `matchStart` of the page: the value
 // of the id attribute that opens every match of the post pattern ('<div id="…"'), else
 // (an empty id) the post's time cell.

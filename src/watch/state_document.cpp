@@ -175,7 +175,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
         return true;
       case EntryKey::Layout:
         if (value != Value::String) return FailEntry();
-        entry_.Layout = std::move(*string_);
+        entry_.Layout = posts::NumberOfBuiltInLayout(*string_);
         return true;
       case EntryKey::Reported: return FailEntry();
       case EntryKey::Other: return true;
@@ -372,9 +372,9 @@ std::string StateDocument(const WatchState& state) {
     out += "]";
     if (entry.FailedRounds > 0) out += ", \"failedRounds\": " + std::to_string(entry.FailedRounds);
     if (entry.FailureAlerted) out += ", \"failureAlerted\": true";
-    if (!entry.Layout.empty()) {
+    if (const posts::Layout* layout = posts::BuiltInLayoutOfNumber(entry.Layout)) {
       out += ", \"layout\": ";
-      AppendString(out, entry.Layout);
+      AppendString(out, layout->Name);
     }
     out += "}";
   }

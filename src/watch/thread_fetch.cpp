@@ -129,8 +129,9 @@ std::string ReadPage(const posts::Layout& layout, bool windowsWay, WatchCookies*
 std::string ReadFirstPage(const Text& address, bool windowsWay, WatchCookies* cookies, const RequestDeadline& deadline,
                           const HttpGetLimits& limits, Text& firstPage, ByteBuffer& bytes) {
   if (windowsWay) {
+    // The window takes the body as it came: the page's text is its bytes.
     const HttpGetResult download = PlatformHttpGet(address, limits, deadline);
-    bytes = download.Body;
+    bytes.clear();
     firstPage = BytesToText(download.Body);
     if (!firstPage.empty()) return {};
     return download.Cause.empty() ? std::string("nothing arrived") : download.Cause;
@@ -143,13 +144,11 @@ std::string ReadFirstPage(const Text& address, bool windowsWay, WatchCookies* co
 // The layout a thread's first page asks for, when none was named: the window's where its
 // pattern finds posts there, else that of the engine the page comes from, else the window's
 // (`placed` false: nothing on the page said which).
-const posts::Layout& LayoutOfFirstPage(const Text& firstPage, const ByteBuffer& bytes, bool& placed) {
+const posts::Layout& LayoutOfFirstPage(const Text& firstPage, std::string_view bytes, bool& placed) {
   const posts::Layout& window = *posts::BuiltInLayout(posts::kDefaultLayoutName);
   placed = true;
-  Text message;
-  if (!posts::PagePosts(window, firstPage, message).empty()) return window;
-  const std::optional<std::u16string> units = posts::PageUnits(bytes, std::nullopt);
-  const posts::Layout* engine = units ? posts::BuiltInLayout(posts::EngineOfPage(*units)) : nullptr;
+  if (posts::WindowFindsAPost(firstPage)) return window;
+  const posts::Layout* engine = posts::BuiltInLayout(posts::EngineOfPageBytes(bytes));
   placed = engine != nullptr;
   return placed ? *engine : window;
 }
@@ -157,7 +156,7 @@ const posts::Layout& LayoutOfFirstPage(const Text& firstPage, const ByteBuffer& 
 // The first address again, asking for the oldest posts first where the first page shows its
 // thread newest first (a Discuz! thread its author set so): then its last page holds the
 // newest, as in any other thread. The address as it was otherwise.
-Text InThreadOrder(const posts::Layout& layout, const Text& firstAddress, const ByteBuffer& firstBytes) {
+Text InThreadOrder(const posts::Layout& layout, const Text& firstAddress, std::string_view firstBytes) {
   if (!layout.Order) return firstAddress;
   const std::optional<std::u16string> units = posts::PageUnits(firstBytes, std::nullopt);
   std::string failure;
@@ -197,7 +196,7 @@ bool TakeLastPage(const posts::Layout& layout, const WatchedThread& thread, cons
 // The last page as an engine's first page tells it, its pages counted by their posts where
 // its addresses are: by its pager, else by its own posts when more pages follow.
 posts::LastPageFound EngineLastPage(const posts::Layout& layout, const Text& firstAddress, const Text& firstPage,
-                                    const ByteBuffer& bytes, std::optional<long long>& perPage) {
+                                    std::string_view bytes, std::optional<long long>& perPage) {
   posts::LayoutPage first = posts::ReadFetchedPage(layout, firstPage, bytes);
   if (!first.Numbers.PerPage && first.Numbers.Last.value_or(1) > 1 && !first.Posts.empty()) {
     first.Numbers.PerPage = static_cast<long long>(first.Posts.size());
@@ -281,21 +280,21 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
     fetch.Error = "first page " + fetch.Address + ": " + problem;
     return fetch;
   }
+  // The page as served: the window's way's text is its very bytes.
+  const auto servedFirstPage = [&] { return firstBytes.empty() ? std::string_view(firstPage) : std::string_view(firstBytes); };
   bool placed = true;
   const posts::Layout& layout = named != nullptr ? *named
                                 : thread.PageChoosesLayout
-                                    ? LayoutOfFirstPage(firstPage, firstBytes, placed)
+                                    ? LayoutOfFirstPage(firstPage, servedFirstPage(), placed)
                                     : *posts::BuiltInLayout(posts::kDefaultLayoutName);
-  if (layout.Name != posts::kDefaultLayoutName) {
-    fetch.Layout = layout.Name;
-    windowsWay = false;
-  }
+  if (thread.PageChoosesLayout) fetch.Layout = layout.Name;
+  if (layout.Name != posts::kDefaultLayoutName) windowsWay = false;
   // The pages are counted from the first page's address, in the thread's own order.
   Text firstAddress = thread.Address;
   std::optional<long long> perPage;
   posts::LastPageFound last;
   if (layout.ReadsEnginePages()) {
-    if (const Text ordered = InThreadOrder(layout, firstAddress, firstBytes); ordered != firstAddress) {
+    if (const Text ordered = InThreadOrder(layout, firstAddress, servedFirstPage()); ordered != firstAddress) {
       firstAddress = ordered;
       if (const std::string problem =
               ReadFirstPage(firstAddress, false, cookies, deadline, firstPageLimits, firstPage, firstBytes);
@@ -304,7 +303,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
         return fetch;
       }
     }
-    last = EngineLastPage(layout, firstAddress, firstPage, firstBytes, perPage);
+    last = EngineLastPage(layout, firstAddress, firstPage, servedFirstPage(), perPage);
   } else {
     last = posts::FindLastPage(layout, firstAddress, firstPage);
   }

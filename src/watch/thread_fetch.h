@@ -30,7 +30,7 @@ struct ThreadFetch {
   // make, and what to do instead.
   std::vector<std::string> Warnings;
   std::string Title;  // the last page's <title>, as text (UTF-8)
-  // The layout the pages were read with, by name; empty: the window's.
+  // The layout the page chose for the thread, by name; empty where one was named.
   std::string Layout;
 };
 

@@ -109,7 +109,9 @@ std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session
     const auto remembered = session.State.find(ShownAddressOf(thread.Address));
     const bool known = session.Remembering && remembered != session.State.end();
     jobs.push_back({thread, known ? remembered->second.LastPage : std::nullopt,
-                    known ? remembered->second.Layout : std::string()});
+                    known && remembered->second.Layout != 0
+                        ? posts::BuiltInLayoutOfNumber(remembered->second.Layout)->Name
+                        : std::string()});
   }
   const FetchLimits limits{std::chrono::seconds(session.Options.MaxTimeSeconds), session.Options.MaxPagesPerRound,
                            session.Options.RequestsPerHost, session.Options.FirstPageLimits};
