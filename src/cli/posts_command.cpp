@@ -1,7 +1,7 @@
 // velthorn-cli posts FILE|-: the posts of a saved thread page, one tab-separated UTF-8 row
-// each, through the posts layer by a layout: the window's own (velthorn) unless another is
-// named. Rows are written out as they are made, in large pieces, and none is kept after its
-// piece.
+// each or one JSON document, through the posts layer by a layout: by default the window's own
+// where its pattern finds posts, else the one the page's engine names. The window's rows are
+// written out as they are made, in large pieces, and none is kept after its piece.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -12,15 +12,21 @@
 #include "cli/regexp_engine_option.h"
 #include "engine/search_threads.h"
 #include "http/web_request.h"
+#include "posts/engine_signs.h"
+#include "posts/json_rows.h"
 #include "posts/layout_file.h"
 #include "posts/layout_hints.h"
+#include "posts/layout_page.h"
+#include "posts/login_page.h"
 #include "posts/post_rows.h"
 #include "posts/safe_text.h"
 #include "posts/saved_page.h"
+#include "posts/tab_separated.h"
 #include "regex/show_posts.h"
 #include "runtime/command_line/command_line.h"
 #include "runtime/command_line/option_checks.h"
 #include "text/utf8.h"
+#include "winapi/com/ansi_string.h"
 
 namespace velthorn::cli {
 
@@ -30,10 +36,14 @@ constexpr int kMostThreads = 4096;
 
 struct PostsRequest {
   std::string File;
-  std::string LayoutName{posts::kDefaultLayoutName};
+  std::string LayoutName{posts::kAutoLayoutName};
+  std::string Format = "tsv";
   std::optional<std::string> Charset;
   std::optional<int> Threads;
   engine::MatchEngine Engine = engine::MatchEngine::kBacktrackingWithFallback;
+
+  bool Json() const { return Format == "json"; }
+  engine::SearchChoice Search() const { return engine::SearchChoice{Engine}; }
 };
 
 void Say(const std::string& utf8) { std::fprintf(stderr, "velthorn-cli posts: %s\n", posts::SafeText(utf8).c_str()); }
@@ -45,11 +55,18 @@ void AddOptions(CommandLine& commandLine, PostsRequest& request) {
   CLI::App& app = commandLine.Options();
   app.add_option("file", request.File, "the saved page; - reads standard input")->type_name("FILE|-")->required();
   app.add_option("--layout", request.LayoutName,
-                 "how the page's posts are found: velthorn (the window's, the default), discuz (stock Discuz! X3) or "
-                 "a layout file of your own")
+                 "how the page's posts are found: auto (the default: the window's where its pattern finds posts, "
+                 "else the one of the forum engine the page comes from), one of " +
+                     posts::BuiltInLayoutNames() + ", or a layout file of your own")
       ->type_name("NAME|FILE");
+  app.add_option("--format", request.Format,
+                 "tsv (the default: one line per post, its four fields separated by tabs) or json (one document: "
+                 "the layout, its columns, the page and the pager's last page, each post with its id)")
+      ->type_name("tsv|json")
+      ->check(OneOf({"tsv", "json"}));
   app.add_option("--charset", request.Charset,
-                 "the page's charset, whatever it declares (default: what it declares, else code page 936)")
+                 "the page's charset, whatever it declares (default: what it declares, else code page 936; a JSON "
+                 "document UTF-8)")
       ->type_name("NAME");
   app.add_option("--threads", request.Threads,
                  "searches (and decodes) a large page on N threads at once (default: every core, or "
@@ -59,23 +76,73 @@ void AddOptions(CommandLine& commandLine, PostsRequest& request) {
   AddRegexpEngineOption(app, request.Engine);
 }
 
-// The posts the layout finds, one tab-separated line each, or the window's message when there
-// is none (and which layout might read the page).
-int PrintPosts(const posts::Layout& layout, std::string_view page, engine::MatchEngine engines) {
-  const posts::PageMatches matches(layout.Posts, page, engine::SearchChoice{engines});
-  if (!matches.Ran()) {
-    ShowWindowMessage(FetchFailedMessage());
-    if (!matches.Failure().empty()) Say(TextToUtf8(matches.Failure()));
-    return 1;
+int WriteDocument(const posts::Layout& layout, const posts::LayoutPage& page) {
+  const std::string document =
+      posts::PostsDocumentJson(layout, page.Numbers, page.Posts).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  std::fwrite(document.data(), 1, document.size(), stdout);
+  return 0;
+}
+
+// What a layout that found nothing on the page says, in the window's words and then why.
+int NoPosts(const posts::Layout& layout, const posts::LayoutPage& page, const Text& text, const std::string& chosen) {
+  ShowWindowMessage(page.Ran ? NoPostsMessage() : FetchFailedMessage());
+  if (!chosen.empty()) Say(chosen);
+  if (!page.Failure.empty()) Say(page.Failure);
+  if (!page.Ran) return 1;
+  const std::string hint = posts::NoPostsHint(layout, text);
+  if (!hint.empty()) Say(hint);
+  if (const std::string login = posts::LoginRequiredReason(Text(), text); hint.empty() && !login.empty()) {
+    Say(login);
   }
-  if (matches.Count() == 0) {
-    ShowWindowMessage(NoPostsMessage());
-    const std::string hint = posts::NoPostsHint(layout, Text(page));
-    if (!hint.empty()) Say(hint);
-    return 1;
+  return 1;
+}
+
+// The posts of a page read by `layout`, as lines or a document; `chosen` says how the layout was
+// picked where the page picked it.
+int PrintPage(const posts::Layout& layout, const posts::LayoutPage& page, const Text& text, bool json,
+              const std::string& chosen = {}) {
+  if (!page.Ran || page.Posts.empty()) return NoPosts(layout, page, text, chosen);
+  if (json) return WriteDocument(layout, page);
+  std::string out;
+  for (const posts::Post& post : page.Posts) {
+    for (std::size_t cell = 0; cell < post.Cells.size(); ++cell) {
+      if (cell > 0) out += '\t';
+      posts::AppendTabSeparatedCell(out, post.Cells[cell]);
+    }
+    out += '\n';
   }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
+
+// The window's pattern over the page: its rows straight from the engine's matches, as the
+// window lists them; none when it finds no post.
+std::optional<int> PrintWindowRows(const posts::Layout& layout, std::string_view text, const PostsRequest& request) {
+  const posts::PageMatches matches(layout.Posts, text, request.Search());
+  if (!matches.Ran() || matches.Count() == 0) return std::nullopt;
+  if (request.Json()) return WriteDocument(layout, posts::ReadFetchedPage(layout, Text(text), {}, request.Search()));
   posts::WritePostRows(stdout, matches);
   return 0;
+}
+
+// --layout auto: the window's layout where its pattern finds posts; else the engine the page
+// names; else the window's message and what was looked for.
+int PrintByThePagesLayout(std::string_view bytes, std::string_view text, const PostsRequest& request,
+                          const std::optional<Text>& charset) {
+  const posts::Layout& window = *posts::BuiltInLayout(posts::kDefaultLayoutName);
+  if (const std::optional<int> status = PrintWindowRows(window, text, request)) return *status;
+  const std::optional<std::u16string> units = posts::PageUnits(bytes, charset);
+  const std::string engine = units ? posts::EngineOfPage(*units) : std::string();
+  if (engine.empty()) {
+    ShowWindowMessage(NoPostsMessage());
+    Say("no built-in layout reads the page: it holds no post of the window's shape, nor " +
+        posts::EngineSignsLookedFor() + "; name one with --layout, or write a layout file");
+    return 1;
+  }
+  const posts::Layout& layout = *posts::BuiltInLayout(engine);
+  const std::optional<posts::LayoutPage> page = posts::ReadLayoutPage(layout, bytes, charset, request.Search());
+  return PrintPage(layout, page.value_or(posts::LayoutPage{}), com::AnsiFromString(*units), request.Json(),
+                   "--layout auto took the page for a " + posts::EngineDisplayName(engine) + " page (" + engine + ")");
 }
 
 }  // namespace
@@ -85,20 +152,25 @@ int RunPostsCommand(const Arguments& arguments) {
       "velthorn-cli posts",
       "Lists the posts of a saved thread page (bytes as served: code page 936, or the charset the page declares in "
       "a meta tag; the text ends at the first zero byte, as the window's does), one line per post: the four fields "
-      "in UTF-8, separated by tabs; a tab, line break or backslash inside a field is written as \\t, \\n, \\r or "
-      "\\\\, any other control character escaped (ESC as \\x1b), so none reaches the terminal. At most " +
+      "(the floor, the author, the text and the time) in UTF-8, separated by tabs; a tab, line break or backslash "
+      "inside a field is written as \\t, \\n, \\r or \\\\, any other control character escaped (ESC as \\x1b), so "
+      "none reaches the terminal. With --format json, one document instead, whose texts keep their line breaks. "
+      "At most " +
           std::to_string(kMaxResponseBodyBytes >> 20) + " MiB are read.",
-      "Exit status: 0 posts listed, 1 no post found (the window's message on standard error), 2 usage or input "
-      "error.");
+      "Exit status: 0 posts listed, 1 no post found (the window's message on standard error, and why), 2 usage or "
+      "input error.");
   PostsRequest request;
   AddOptions(commandLine, request);
   if (std::optional<int> status = commandLine.Parse(arguments)) return *status;
   if (request.Threads) engine::SetSearchThreads(static_cast<unsigned>(*request.Threads));
   std::string problem;
-  const std::optional<posts::Layout> layout = posts::LoadLayout(request.LayoutName, problem);
-  if (!layout) {
-    std::fprintf(stderr, "velthorn-cli posts: %s\n", problem.c_str());
-    return 2;
+  std::optional<posts::Layout> layout;
+  if (request.LayoutName != posts::kAutoLayoutName) {
+    layout = posts::LoadLayout(request.LayoutName, problem);
+    if (!layout) {
+      std::fprintf(stderr, "velthorn-cli posts: %s\n", problem.c_str());
+      return 2;
+    }
   }
   // At most what the window's fetch takes as a page.
   WholeFile bytes;
@@ -106,14 +178,21 @@ int RunPostsCommand(const Arguments& arguments) {
     std::fprintf(stderr, "velthorn-cli posts: cannot read '%s': %s\n", request.File.c_str(), problem.c_str());
     return 2;
   }
+  const std::optional<Text> charset = request.Charset ? std::optional<Text>(TextFromUtf8(*request.Charset)) : std::nullopt;
   Text recoded;
-  const std::optional<std::string_view> page = posts::SavedPageText(
-      bytes.Bytes(), request.Charset ? std::optional<Text>(TextFromUtf8(*request.Charset)) : std::nullopt, recoded);
-  if (!page) {
+  const std::optional<std::string_view> text = posts::SavedPageText(bytes.Bytes(), charset, recoded);
+  if (!text) {
     return commandLine.UsageError("--charset takes the name of a charset the page can be read in, not '" +
                                   *request.Charset + "'");
   }
-  return PrintPosts(*layout, *page, request.Engine);
+  if (!layout) return PrintByThePagesLayout(bytes.Bytes(), *text, request, charset);
+  if (!layout->ReadsEnginePages()) {
+    if (const std::optional<int> status = PrintWindowRows(*layout, *text, request)) return *status;
+    return PrintPage(*layout, posts::ReadFetchedPage(*layout, Text(*text), {}, request.Search()), Text(*text),
+                     request.Json());
+  }
+  const std::optional<posts::LayoutPage> page = posts::ReadLayoutPage(*layout, bytes.Bytes(), charset, request.Search());
+  return PrintPage(*layout, page.value_or(posts::LayoutPage{}), Text(*text), request.Json());
 }
 
 }  // namespace velthorn::cli

@@ -11,6 +11,7 @@
 #include "runtime/command_line/option_checks.h"
 #include "cli/argument_text.h"
 #include "http/request_address.h"
+#include "posts/layout.h"
 #include "watch/post_filter.h"
 
 namespace velthorn::cli {
@@ -128,8 +129,10 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
       ->type_name("SECONDS")
       ->check(WholeNumber(1, 10'000'000, "seconds"));
   app.add_option("--layout", options.LayoutName,
-                 "how the threads' pages are read: velthorn (the window's, the default), discuz (stock Discuz! X3) "
-                 "or a layout file of your own")
+                 "how the threads' pages are read: auto (the default: the window's where its pattern finds posts on "
+                 "the first page, else the one of the forum engine the page comes from, kept in the state once "
+                 "chosen), one of " +
+                     posts::BuiltInLayoutNames() + ", or a layout file of your own")
       ->type_name("NAME|FILE");
   app.add_option("--author", options.Authors,
                  "print and tell only new posts by this author (repeat it for more); every post is still "

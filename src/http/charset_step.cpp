@@ -27,7 +27,12 @@ bool NeedsRecoding(const Text& charset) {
   return !charset.empty() && TextCompare(charset, "gbk") != 0 && TextCompare(charset, "gb2312") != 0;
 }
 
-std::optional<Text> RecodeThroughStream(ByteBuffer body, const Text& charset) {
+namespace {
+
+// What the stream's ReadText gives for the body in the charset: a string, or the empty
+// Variant when ReadText fails. None when the component cannot be created or refuses the
+// charset.
+std::optional<com::Variant> ReadThroughStream(ByteBuffer body, const Text& charset) {
   com::ComObject stream = com::ComObject::Create("Adodb.Stream");
   if (stream.IsEmpty()) return std::nullopt;
   stream.PutProperty("Type", kTypeBinary);
@@ -38,19 +43,28 @@ std::optional<Text> RecodeThroughStream(ByteBuffer body, const Text& charset) {
   stream.PutProperty("Type", kTypeText);
   // The pattern's capture is ASCII only ([-\w]), so each byte is one UTF-16 unit.
   const bool accepted = stream.PutProperty("Charset", std::u16string(charset.begin(), charset.end()));
-  std::optional<Text> text;
-  if (accepted) {
-    const com::Variant decoded = stream.CallMethod("ReadText");
-    if (decoded.kind() == com::Variant::Kind::String) {
-      const std::u16string_view units = decoded.AsStringView();
-      text = Utf16ToText(ByteBuffer(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t)));
-    } else {
-      text = Text();
-    }
-  }
+  std::optional<com::Variant> decoded;
+  if (accepted) decoded = stream.CallMethod("ReadText");
   stream.CallMethod("Close");
   stream.Release();
-  return text;
+  return decoded;
+}
+
+}  // namespace
+
+std::optional<Text> RecodeThroughStream(ByteBuffer body, const Text& charset) {
+  const std::optional<com::Variant> decoded = ReadThroughStream(std::move(body), charset);
+  if (!decoded) return std::nullopt;
+  if (decoded->kind() != com::Variant::Kind::String) return Text();
+  const std::u16string_view units = decoded->AsStringView();
+  return Utf16ToText(ByteBuffer(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t)));
+}
+
+std::optional<std::u16string> DecodeThroughStream(ByteBuffer body, const Text& charset) {
+  const std::optional<com::Variant> decoded = ReadThroughStream(std::move(body), charset);
+  if (!decoded) return std::nullopt;
+  if (decoded->kind() != com::Variant::Kind::String) return std::u16string();
+  return std::u16string(decoded->AsStringView());
 }
 
 }  // namespace velthorn

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "regex/regex_object.h"
 #include "seams/text_types.h"
@@ -21,5 +22,8 @@ bool NeedsRecoding(const Text& charset);
 // created or refuses the charset: the page text then stays undecoded. The empty text when
 // ReadText fails.
 std::optional<Text> RecodeThroughStream(ByteBuffer body, const Text& charset);
+
+// The same in UTF-16, every character kept (the command line's layouts read pages so).
+std::optional<std::u16string> DecodeThroughStream(ByteBuffer body, const Text& charset);
 
 }  // namespace velthorn

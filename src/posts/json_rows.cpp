@@ -12,4 +12,26 @@ nlohmann::ordered_json PostRowsJson(const std::vector<Post>& posts) {
   return rows;
 }
 
+nlohmann::ordered_json PostObjectJson(const Post& post) {
+  return {{"id", post.Id},
+          {"floor", post.Cells[0]},
+          {"author", post.Cells[1]},
+          {"text", post.Cells[2]},
+          {"time", post.Cells[3]},
+          {"datetime", post.DateTime.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(post.DateTime)}};
+}
+
+nlohmann::ordered_json PostsDocumentJson(const Layout& layout, const PageNumbers& numbers,
+                                         const std::vector<Post>& posts) {
+  const auto number = [](const std::optional<long long>& value) {
+    return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+  };
+  nlohmann::ordered_json objects = nlohmann::ordered_json::array();
+  for (const Post& post : posts) objects.push_back(PostObjectJson(post));
+  return {{"layout", layout.Name},
+          {"columns", layout.Columns},
+          {"page", {{"current", number(numbers.Current)}, {"last", number(numbers.Last)}}},
+          {"posts", std::move(objects)}};
+}
+
 }  // namespace velthorn::posts

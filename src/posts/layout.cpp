@@ -1,12 +1,8 @@
-// The two built-in layouts. Discuz! X3's markup, as its stock template writes a post:
-// <table id="pidP"> opens the post; the first <div class="pi"> holds the author (a link of
-// class "xw1", or "匿名" alone); the floor is the link id="postnumP"; the time stands in
-// <em id="authorpostonP">发表于 …</em>, inside <span title="TIME"> where the page shows a
-// relative time; the text is <td class="t_f" id="postmessage_P">, or <div class="locked">
-// for a blocked post. Each gap crosses line breaks, as a post spans many lines.
+// The window's layout, and the engines' beside it (engine_layouts.h).
 #include "posts/layout.h"
 
-#include "text/utf8.h"
+#include "posts/engine_layouts.h"
+#include "posts/post.h"
 
 namespace velthorn::posts {
 
@@ -16,46 +12,44 @@ Layout Velthorn() {
   Layout layout;
   layout.Name = std::string(kDefaultLayoutName);
   layout.Posts = WindowPostLayout();
+  for (std::size_t column = 0; column < layout.Columns.size(); ++column) layout.Columns[column] = kColumnCaptions[column];
   return layout;
 }
 
-Layout Discuz() {
-  Layout layout;
-  layout.Name = "discuz";
-  layout.Posts.Pattern = TextFromUtf8(
-      R"re(<table id="pid(\d+)"[\s\S]*?<div class="pi">([\s\S]*?)</div>)re"
-      R"re([\s\S]*?id="postnum\d+"[^>]*>([\s\S]*?)</a>)re"
-      R"re([\s\S]*?<em id="authorposton\d+">(?:发表于 )?(?:<span title="([^"]*)">[\s\S]*?</span>|([\s\S]*?))</em>)re"
-      R"re([\s\S]*?(?:<td class="t_f" id="postmessage_\d+">([\s\S]*?)</td></tr></table>\s*</?div)re"
-      R"re(|<div class="locked">([\s\S]*?)</div>))re");
-  // The window's columns: floor, author, text, time.
-  layout.Posts.CellGroups = {{{3}, {2}, {6, 7}, {4, 5}}};
-  layout.Posts.Cleanups = {CellCleanup::PlainText, CellCleanup::PlainText, CellCleanup::PlainText,
-                           CellCleanup::PlainText};
-  layout.Posts.IdGroups = {1};
-  // The pager above and below the posts: its links (either address form), the "... 12" of
-  // its last link and its "共 12 页".
-  layout.Pager = PagerRule{TextFromUtf8(R"re(<div class="pg">[\s\S]*?</div>)re"),
-                           TextFromUtf8(R"re(class="last"[^>]*>\D*?(\d+)|[?&;]page=(\d+))re"
-                                        R"re(|thread-\d+-(\d+)-\d+\.html|共 (\d+) 页)re")};
-  layout.AddressForms = {
-      {R"re((thread-\d+-)\d+(-\d+\.html))re", "$1{page}$2"},
-      {R"re(([?&]page=)\d+)re", "$1{page}"},
-      {R"re(([?&]tid=\d+))re", "$1&page={page}"},
-  };
-  return layout;
+// The window's first, then the engines', in the order their numbers have.
+const std::vector<const Layout*>& BuiltInLayouts() {
+  static const Layout velthorn = Velthorn();
+  static const std::vector<const Layout*> layouts = [] {
+    std::vector<const Layout*> all = {&velthorn};
+    for (const Layout& layout : EngineLayouts()) all.push_back(&layout);
+    return all;
+  }();
+  return layouts;
 }
 
 }  // namespace
 
 const Layout* BuiltInLayout(std::string_view name) {
-  static const Layout velthorn = Velthorn();
-  static const Layout discuz = Discuz();
-  if (name == velthorn.Name) return &velthorn;
-  if (name == discuz.Name) return &discuz;
-  return nullptr;
+  return BuiltInLayoutOfNumber(NumberOfBuiltInLayout(name));
 }
 
-std::string BuiltInLayoutNames() { return std::string(kDefaultLayoutName) + ", discuz"; }
+BuiltInLayoutNumber NumberOfBuiltInLayout(std::string_view name) {
+  const std::vector<const Layout*>& layouts = BuiltInLayouts();
+  for (std::size_t index = 0; index < layouts.size(); ++index) {
+    if (layouts[index]->Name == name) return static_cast<BuiltInLayoutNumber>(index + 1);
+  }
+  return 0;
+}
+
+const Layout* BuiltInLayoutOfNumber(BuiltInLayoutNumber number) {
+  const std::vector<const Layout*>& layouts = BuiltInLayouts();
+  return number >= 1 && number <= layouts.size() ? layouts[number - 1] : nullptr;
+}
+
+std::string BuiltInLayoutNames() {
+  std::string names(kDefaultLayoutName);
+  for (const Layout& layout : EngineLayouts()) names += ", " + layout.Name;
+  return names;
+}
 
 }  // namespace velthorn::posts

@@ -1,7 +1,7 @@
 // The file has two sections, [posts] and [pages]; every key is checked, so that a misspelt
 // key is an error rather than a layout that silently finds nothing. Patterns are tried on
 // an empty page once, so that one that does not compile is named here and not at the first
-// fetch.
+// fetch; JSON pointers are checked as the JSON reader takes them.
 #include "posts/layout_file.h"
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 
 #include "engine/regexp_pattern.h"
 #include "engine/utf_conversion.h"
+#include "posts/json_posts.h"
+#include "posts/post_field.h"
 #include "regex/regex_object.h"
 #include "text/ascii_text.h"
 #include "text/utf8.h"
@@ -31,16 +33,32 @@ struct Entry {
 // By section, then key; names in lower case.
 using Entries = std::map<std::string, std::map<std::string, Entry>>;
 
-std::vector<std::string> AllowedKeys(const std::string& section) {
+// The keys of a layout of that kind ("regex" or "json") in the section.
+std::vector<std::string> AllowedKeys(const std::string& section, const std::string& kind) {
   if (section == "posts") {
-    return {"pattern", "case_sensitive", "column1", "column2", "column3", "column4", "plain_text", "id"};
+    if (kind == "json") return {"type", "posts", "id", "floor", "author", "text", "time", "datetime", "plain_text"};
+    return {"type", "pattern", "case_sensitive", "column1", "column2", "column3", "column4", "plain_text", "id"};
   }
-  std::vector<std::string> keys = {"pager", "pager_area", "address", "address_to"};
+  std::vector<std::string> keys = {"per_page", "current", "address", "address_to"};
+  if (kind == "json") {
+    keys.insert(keys.end(), {"last", "count", "replies", "stream"});
+  } else {
+    keys.insert(keys.end(), {"pager", "pager_area"});
+  }
   for (int form = 2; form <= kMaxAddressForms; ++form) {
     keys.push_back("address" + std::to_string(form));
     keys.push_back("address" + std::to_string(form) + "_to");
   }
   return keys;
+}
+
+// Every key of either kind, as the lines are read: the kind is checked once it is known.
+bool IsAnyKey(const std::string& section, const std::string& key) {
+  for (const char* kind : {"regex", "json"}) {
+    const std::vector<std::string> keys = AllowedKeys(section, kind);
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) return true;
+  }
+  return false;
 }
 
 std::string Where(const std::string& section, const std::string& key) { return "[" + section + "] " + key + ": "; }
@@ -81,8 +99,7 @@ bool ReadEntries(std::string_view text, Entries& entries, std::string& problem) 
       problem = where + key + " stands before any section ([posts] or [pages])";
       return false;
     }
-    const std::vector<std::string> allowed = AllowedKeys(section);
-    if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
+    if (!IsAnyKey(section, key)) {
       problem = Where(section, key) + "unknown key (line " + std::to_string(lineNumber) + ")";
       return false;
     }
@@ -195,23 +212,7 @@ bool ReadPosts(const Entries& entries, PostLayout& posts, std::string& problem) 
   return true;
 }
 
-bool ReadPages(const Entries& entries, Layout& layout, std::string& problem) {
-  PagerRule pager;
-  if (!ReadPattern(entries, "pages", "pager", pager.Numbers, problem) ||
-      !ReadPattern(entries, "pages", "pager_area", pager.Area, problem)) {
-    return false;
-  }
-  if (!pager.Numbers.empty()) {
-    // The pager's number is the text of its first group with text.
-    if (GroupCount(pager.Numbers) == 0) {
-      problem = Where("pages", "pager") + "needs a group (...) around the number";
-      return false;
-    }
-    layout.Pager = pager;
-  } else if (!pager.Area.empty()) {
-    problem = Where("pages", "pager_area") + "needs pager, the pattern of the page numbers in it";
-    return false;
-  }
+bool ReadAddressForms(const Entries& entries, Layout& layout, std::string& problem) {
   for (int form = 1; form <= kMaxAddressForms; ++form) {
     const std::string key = form == 1 ? "address" : "address" + std::to_string(form);
     const std::string replacementKey = key + "_to";
@@ -225,13 +226,168 @@ bool ReadPages(const Entries& entries, Layout& layout, std::string& problem) {
     }
     if (replacement == nullptr) continue;
     if (!InCodePage936(*replacement, address.Replacement) ||
-        address.Replacement.find("{page}") == std::string::npos) {
-      problem = Where("pages", replacementKey) + "needs {page} where the page number goes";
+        (address.Replacement.find("{page}") == std::string::npos &&
+         address.Replacement.find("{start}") == std::string::npos)) {
+      problem = Where("pages", replacementKey) + "needs {page} where the page number goes (or {start}, the place of "
+                "the page's first post)";
       return false;
     }
     layout.AddressForms.push_back(std::move(address));
   }
   return true;
+}
+
+bool IsDigits(const std::string& value) {
+  return !value.empty() && value.size() <= 9 && std::all_of(value.begin(), value.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  }) && value != std::string(value.size(), '0');
+}
+
+// --- JSON layouts ---------------------------------------------------------------------------
+
+// A JSON pointer's key: checked as the JSON reader takes it; `pointer` stays as it is when the
+// file has no such key.
+bool ReadPointer(const Entries& entries, const std::string& section, const std::string& key, std::string& pointer,
+                 std::string& problem) {
+  const Entry* entry = Find(entries, section, key);
+  if (entry == nullptr) return true;
+  std::string why;
+  if (entry->Value.empty() || !IsUsableJsonPointer(entry->Value, why)) {
+    problem = Where(section, key) + (entry->Value.empty() ? std::string("empty") : why);
+    return false;
+  }
+  pointer = entry->Value;
+  return true;
+}
+
+bool ReadJsonPosts(const Entries& entries, JsonPostRules& rules, std::string& problem) {
+  if (Find(entries, "posts", "posts") == nullptr) {
+    problem = Where("posts", "posts") + "missing: a JSON layout needs the pointer to its list of posts";
+    return false;
+  }
+  if (!ReadPointer(entries, "posts", "posts", rules.Posts, problem) ||
+      !ReadPointer(entries, "posts", "id", rules.Id, problem)) {
+    return false;
+  }
+  for (std::size_t field = 0; field < kPostFieldCount; ++field) {
+    const std::string key(PostFieldName(static_cast<PostField>(field)));
+    if (!ReadPointer(entries, "posts", key, rules.Fields[field], problem)) return false;
+  }
+  // HTML by default: what the interfaces of JavaScript forums give as a post's text.
+  rules.Markup[static_cast<std::size_t>(PostField::Text)] = true;
+  if (const Entry* entry = Find(entries, "posts", "plain_text")) {
+    rules.Markup = {};
+    const std::string value = AsciiLower(entry->Value);
+    std::string_view rest = value;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find_first_of(" \t,");
+      const std::string_view name = rest.substr(0, end);
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      if (name.empty()) continue;
+      if (name == "all") {
+        rules.Markup.fill(true);
+      } else if (const std::optional<PostField> field = PostFieldNamed(name)) {
+        rules.Markup[static_cast<std::size_t>(*field)] = true;
+      } else {
+        problem = Where("posts", "plain_text") + "takes the columns whose value is HTML (floor, author, text, time, "
+                  "datetime) or all";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool ReadJsonPages(const Entries& entries, Layout& layout, std::string& problem) {
+  JsonPostRules& rules = *layout.Json;
+  if (!ReadPointer(entries, "pages", "current", rules.CurrentPage, problem) ||
+      !ReadPointer(entries, "pages", "last", rules.LastPage, problem) ||
+      !ReadPointer(entries, "pages", "count", rules.PostCount, problem) ||
+      !ReadPointer(entries, "pages", "replies", rules.ReplyCount, problem) ||
+      !ReadPointer(entries, "pages", "stream", rules.Stream, problem)) {
+    return false;
+  }
+  if (const Entry* entry = Find(entries, "pages", "per_page")) {
+    if (IsDigits(entry->Value)) {
+      rules.DefaultPerPage = std::stoll(entry->Value);
+    } else if (!entry->Value.starts_with("/")) {
+      problem = Where("pages", "per_page") + "takes a number of posts, or the JSON pointer to one";
+      return false;
+    } else if (!ReadPointer(entries, "pages", "per_page", rules.PerPage, problem)) {
+      return false;
+    }
+  }
+  return ReadAddressForms(entries, layout, problem);
+}
+
+// The keys of the other kind of layout are mistakes in this one.
+bool KeysFitTheKind(const Entries& entries, const std::string& kind, std::string& problem) {
+  for (const auto& [section, keys] : entries) {
+    const std::vector<std::string> allowed = AllowedKeys(section, kind);
+    for (const auto& [key, entry] : keys) {
+      if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
+      problem = Where(section, key) + "not a key of a " + kind + " layout (line " + std::to_string(entry.Line) + ")";
+      return false;
+    }
+  }
+  return true;
+}
+
+// "per_page": a number of posts, or a pattern (one group: the number; two groups: a link's
+// post offset and its page number).
+bool ReadPerPagePattern(const Entries& entries, PagerRules& pager, std::string& problem) {
+  const Entry* entry = Find(entries, "pages", "per_page");
+  if (entry == nullptr) return true;
+  if (IsDigits(entry->Value)) {
+    pager.FixedPerPage = std::stoll(entry->Value);
+    return true;
+  }
+  Text pattern;
+  if (!ReadPattern(entries, "pages", "per_page", pattern, problem)) return false;
+  const int groups = GroupCount(pattern);
+  if (groups != 1 && groups != 2) {
+    problem = Where("pages", "per_page") + "takes a number, or a pattern of one group (the number) or two (a link's "
+              "post offset and page number)";
+    return false;
+  }
+  pager.PerPage = {entry->Value};
+  return true;
+}
+
+bool ReadPages(const Entries& entries, Layout& layout, std::string& problem) {
+  Text numbers;
+  Text area;
+  Text current;
+  if (!ReadPattern(entries, "pages", "pager", numbers, problem) ||
+      !ReadPattern(entries, "pages", "pager_area", area, problem) ||
+      !ReadPattern(entries, "pages", "current", current, problem)) {
+    return false;
+  }
+  PagerRules pager;
+  if (!numbers.empty()) {
+    // The pager's number is the text of its first group with text.
+    if (GroupCount(numbers) == 0) {
+      problem = Where("pages", "pager") + "needs a group (...) around the number";
+      return false;
+    }
+    pager.Numbers = {Find(entries, "pages", "pager")->Value};
+  } else if (!area.empty()) {
+    problem = Where("pages", "pager_area") + "needs pager, the pattern of the page numbers in it";
+    return false;
+  }
+  if (!area.empty()) pager.Areas = {Find(entries, "pages", "pager_area")->Value};
+  if (!current.empty()) {
+    if (GroupCount(current) == 0) {
+      problem = Where("pages", "current") + "needs a group (...) around the number";
+      return false;
+    }
+    pager.Current = {Find(entries, "pages", "current")->Value};
+  }
+  if (!ReadPerPagePattern(entries, pager, problem)) return false;
+  if (!pager.Numbers.empty() || !pager.Current.empty() || !pager.PerPage.empty() || pager.FixedPerPage > 0) {
+    layout.Pager = std::move(pager);
+  }
+  return ReadAddressForms(entries, layout, problem);
 }
 
 }  // namespace
@@ -245,8 +401,20 @@ std::optional<Layout> ParseLayoutFile(std::string_view bytes, const std::string&
   }
   Entries entries;
   if (!ReadEntries(bytes, entries, problem)) return std::nullopt;
+  std::string kind = "regex";
+  if (const Entry* type = Find(entries, "posts", "type")) kind = AsciiLower(type->Value);
+  if (kind != "regex" && kind != "json") {
+    problem = Where("posts", "type") + "takes regex or json";
+    return std::nullopt;
+  }
+  if (!KeysFitTheKind(entries, kind, problem)) return std::nullopt;
   Layout layout;
   layout.Name = name;
+  if (kind == "json") {
+    layout.Json.emplace();
+    if (!ReadJsonPosts(entries, *layout.Json, problem) || !ReadJsonPages(entries, layout, problem)) return std::nullopt;
+    return layout;
+  }
   if (!ReadPosts(entries, layout.Posts, problem) || !ReadPages(entries, layout, problem)) return std::nullopt;
   return layout;
 }

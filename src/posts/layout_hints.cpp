@@ -1,35 +1,31 @@
-// A Discuz! page is told by its generator line or its post markup, which every stock board
-// writes.
+// A page's engine is told by its generator line or its engine's markers (engine_signs.h).
 #include "posts/layout_hints.h"
 
-#include "text/text_operations.h"
+#include "posts/engine_signs.h"
 #include "posts/page_rules.h"
+#include "winapi/com/ansi_string.h"
 
 namespace velthorn::posts {
 
 namespace {
 
-bool LooksLikeDiscuz(const Text& page) {
-  return TextFind(page, "content=\"Discuz!", 1, true) != -1 || TextFind(page, "id=\"postmessage_", 1, true) != -1 ||
-         TextFind(page, "<table id=\"pid", 1, true) != -1;
-}
-
-bool IsDiscuz(const Layout& layout) { return layout.Name == "discuz"; }
+std::string EngineOf(const Text& page) { return EngineOfPage(com::StringFromAnsi(page)); }
 
 }  // namespace
 
 std::string MissingMarkerHint(const Layout& used, const Text& firstPage) {
-  if (used.Pager || IsDiscuz(used)) return {};
+  if (used.Pager || used.ReadsEnginePages()) return {};
   const Layout& discuz = *BuiltInLayout("discuz");
-  const std::optional<long long> pages = PagerNumber(*discuz.Pager, firstPage);
-  if (!pages || *pages < 2 || !LooksLikeDiscuz(firstPage)) return {};
+  const std::optional<long long> pages = PagerNumbers(*discuz.Pager, firstPage).Last;
+  if (!pages || *pages < 2 || EngineOf(firstPage) != discuz.Name) return {};
   return "the first page has no \"< N){\" marker but a Discuz! pager of " + std::to_string(*pages) +
          " pages: try --layout discuz";
 }
 
 std::string NoPostsHint(const Layout& used, const Text& page) {
-  if (IsDiscuz(used) || !LooksLikeDiscuz(page)) return {};
-  return "the page looks like a Discuz! page: try --layout discuz";
+  const std::string engine = EngineOf(page);
+  if (engine.empty() || engine == used.Name) return {};
+  return "the page looks like a " + EngineDisplayName(engine) + " page: try --layout " + engine;
 }
 
 std::string OnePageAddressHint(const Layout& used, const Text& firstAddress) {

@@ -92,8 +92,8 @@ std::shared_ptr<const engine::UnitString> PageMatches::Subject() const {
   return results_ ? results_->SharedSubject() : nullptr;
 }
 
-LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText) {
-  const PageMatches matches(layout, pageText);
+LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText, const engine::SearchChoice& search) {
+  const PageMatches matches(layout, pageText, search);
   LayoutPosts found;
   found.Ran = matches.Ran();
   found.Failure = matches.Failure();

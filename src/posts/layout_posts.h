@@ -96,6 +96,6 @@ struct LayoutPosts {
 };
 
 // Runs the layout's pattern over the page text (code page 936, only read) and keeps every post.
-LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText);
+LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText, const engine::SearchChoice& search = {});
 
 }  // namespace velthorn::posts

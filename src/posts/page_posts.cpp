@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "posts/layout_posts.h"
+#include "posts/unit_search.h"
+#include "regex/regex_object.h"
+#include "winapi/com/ansi_string.h"
 #include "regex/show_posts.h"
 #include "text/utf8.h"
 
@@ -27,13 +30,23 @@ std::string PostIdAt(const Text& page, std::size_t matchStart, const PostCells& 
   return cells[3];
 }
 
+bool WindowFindsAPost(const Text& page) {
+  const PostLayout& window = WindowPostLayout();
+  std::string failure;
+  const auto found =
+      Search(TextToUtf8(ReplaceQuoteMarkers(window.Pattern)), com::SharedStringFromAnsi(page), /*all=*/false, failure);
+  return found && found->MatchCount() > 0;
+}
+
 std::vector<Post> PagePosts(const Text& page, Text& message) {
   return PagePosts(*BuiltInLayout(kDefaultLayoutName), page, message);
 }
 
-std::vector<Post> PagePosts(const Layout& layout, const Text& page, Text& message) {
+std::vector<Post> PagePosts(const Layout& layout, const Text& page, Text& message, std::string* failure,
+                            const engine::SearchChoice& search) {
   const bool windows = layout.Name == kDefaultLayoutName;
-  LayoutPosts found = FindLayoutPosts(layout.Posts, page);
+  LayoutPosts found = FindLayoutPosts(layout.Posts, page, search);
+  if (failure != nullptr && !found.Ran) *failure = TextToUtf8(found.Failure);
   std::vector<Post> posts;
   posts.reserve(found.Posts.size());
   for (LayoutPost& post : found.Posts) {

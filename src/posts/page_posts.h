@@ -6,6 +6,7 @@
 
 #include "seams/text_types.h"
 #include "posts/layout.h"
+#include "engine/regexp_matcher.h"
 #include "posts/post.h"
 
 namespace velthorn::posts {
@@ -14,8 +15,14 @@ namespace velthorn::posts {
 // window shows for that page ("获取失败，请检查网址是否有误！数量：0", code page 936).
 std::vector<Post> PagePosts(const Text& page, Text& message);
 
-// The same by a layout: its id group gives each post's id, else (an empty id) its time cell.
-std::vector<Post> PagePosts(const Layout& layout, const Text& page, Text& message);
+// The same by a layout that reads a page by one pattern (the window's, a layout file's): its
+// id group gives each post's id, else (an empty id) its time cell. A given `failure` receives
+// why the pattern did not run (UTF-8), as the engine said it.
+std::vector<Post> PagePosts(const Layout& layout, const Text& page, Text& message, std::string* failure = nullptr,
+                            const engine::SearchChoice& search = {});
+
+// Whether the window's pattern finds a post on the page (its first match only is looked for).
+bool WindowFindsAPost(const Text& page);
 
 // The identity of the post whose match starts at byte `matchStart` of the page: the value
 // of the id attribute that opens every match of the post pattern ('<div id="…"'), else

@@ -1,6 +1,6 @@
 // The window's layout keeps the window's own routines (posts/last_page.h), so that watch and
-// the window always agree on a thread's last page; other layouts run their patterns through
-// RegexObject.
+// the window always agree on a thread's last page; other layouts read their pagers over the
+// page's UTF-16 (page_numbers.h) and make addresses through RegexObject.
 #include "posts/page_rules.h"
 
 #include <charconv>
@@ -8,6 +8,7 @@
 
 #include "posts/last_page.h"
 #include "regex/regex_object.h"
+#include "winapi/com/ansi_string.h"
 #include "text/markup_text.h"
 #include "text/text_operations.h"
 #include "text/utf8.h"
@@ -17,6 +18,7 @@ namespace velthorn::posts {
 namespace {
 
 constexpr std::string_view kPagePlace = "{page}";
+constexpr std::string_view kStartPlace = "{start}";
 
 std::optional<long long> NumberOf(const Text& digits) {
   long long number = 0;
@@ -32,46 +34,17 @@ std::optional<long long> MarkerNumber(const Text& marker) {
   return NumberOf(marker.substr(1));
 }
 
-// The highest number the first group with text of each match gives.
-void TakeHighest(RegexObject& numbers, std::optional<long long>& highest) {
-  const std::int32_t matches = numbers.MatchCount();
-  const std::int32_t groups = numbers.SubMatchCount();
-  for (std::int32_t match = 1; match <= matches; ++match) {
-    for (std::int32_t group = 1; group <= groups; ++group) {
-      const Text text = numbers.SubMatchText(match, group);
-      if (text.empty()) continue;
-      if (const std::optional<long long> number = NumberOf(text); number && (!highest || *number > *highest)) {
-        highest = number;
-      }
-      break;
-    }
-  }
-}
-
 }  // namespace
 
-std::optional<long long> PagerNumber(const PagerRule& pager, const Text& page) {
-  std::optional<long long> highest;
-  RegexObject numbers;
-  if (pager.Area.empty()) {
-    if (numbers.Create(pager.Numbers, page, /*CaseSensitive=*/false, /*MultilineMode=*/false, /*FindAll=*/true)) {
-      TakeHighest(numbers, highest);
-    }
-    return highest;
-  }
-  RegexObject areas;
-  if (!areas.Create(pager.Area, page, /*CaseSensitive=*/false, /*MultilineMode=*/false, /*FindAll=*/true)) {
-    return std::nullopt;
-  }
-  const std::int32_t count = areas.MatchCount();
-  for (std::int32_t area = 1; area <= count; ++area) {
-    if (numbers.Create(pager.Numbers, areas.MatchText(area), /*CaseSensitive=*/false, /*MultilineMode=*/false,
-                       /*FindAll=*/true)) TakeHighest(numbers, highest);
-  }
-  return highest;
+PageNumbers PagerNumbers(const PagerRules& pager, const Text& page) {
+  PageNumbers numbers;
+  std::string failure;
+  ReadPageNumbers(pager, com::SharedStringFromAnsi(page), numbers, failure);
+  return numbers;
 }
 
-std::optional<Text> PageAddress(const Layout& layout, const Text& firstAddress, long long number) {
+std::optional<Text> PageAddress(const Layout& layout, const Text& firstAddress, long long number,
+                                std::optional<long long> perPage) {
   const std::string digits = std::to_string(number);
   if (layout.AddressForms.empty()) {
     const Text address = LastPageAddress(firstAddress, "-" + digits);
@@ -85,7 +58,14 @@ std::optional<Text> PageAddress(const Layout& layout, const Text& firstAddress, 
         place.MatchCount() == 0) {
       continue;
     }
-    return place.ReplaceMatches(TextReplace(form.Replacement, Text(kPagePlace), digits, 1, -1, /*CaseSensitive=*/true));
+    Text replacement = TextReplace(form.Replacement, Text(kPagePlace), digits, 1, -1, /*CaseSensitive=*/true);
+    if (TextFind(replacement, Text(kStartPlace), 1, /*CaseInsensitive=*/false) != -1) {
+      // The first page starts at post 0 however many a page holds.
+      if (!perPage && number != 1) return std::nullopt;
+      const std::string start = std::to_string((number - 1) * perPage.value_or(0));
+      replacement = TextReplace(replacement, Text(kStartPlace), start, 1, -1, /*CaseSensitive=*/true);
+    }
+    return place.ReplaceMatches(replacement);
   }
   return std::nullopt;
 }
@@ -111,9 +91,14 @@ LastPageFound FindLastPage(const Layout& layout, const Text& firstAddress, const
     found.Address = LastPageAddress(firstAddress, marker);
     return found;
   }
+  return FindLastPage(layout, firstAddress, PagerNumbers(*layout.Pager, firstPage));
+}
+
+LastPageFound FindLastPage(const Layout& layout, const Text& firstAddress, const PageNumbers& numbers) {
+  LastPageFound found;
   // A thread of one page shows no pager: its first page is its last.
-  found.Number = PagerNumber(*layout.Pager, firstPage).value_or(1);
-  const std::optional<Text> address = PageAddress(layout, firstAddress, *found.Number);
+  found.Number = numbers.Last.value_or(1);
+  const std::optional<Text> address = PageAddress(layout, firstAddress, *found.Number, numbers.PerPage);
   found.Address = address ? *address : firstAddress;
   return found;
 }

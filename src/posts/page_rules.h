@@ -8,6 +8,7 @@
 
 #include "seams/text_types.h"
 #include "posts/layout.h"
+#include "posts/page_numbers.h"
 
 namespace velthorn::posts {
 
@@ -30,14 +31,19 @@ struct LastPageFound {
 
 LastPageFound FindLastPage(const Layout& layout, const Text& firstAddress, const Text& firstPage);
 
+// The same by the page numbers the first page gave (a layout with a pager: LayoutPage's).
+LastPageFound FindLastPage(const Layout& layout, const Text& firstAddress, const PageNumbers& numbers);
+
 // The address of page `number` (from 1) of the thread whose first page is `firstAddress`;
-// none when the address has no place for a page number (for the window's layout: no "-1").
-std::optional<Text> PageAddress(const Layout& layout, const Text& firstAddress, long long number);
+// none when the address has no place for a page number (for the window's layout: no "-1"),
+// or where it names the page by its first post's place and `perPage` is unknown.
+std::optional<Text> PageAddress(const Layout& layout, const Text& firstAddress, long long number,
+                                std::optional<long long> perPage = std::nullopt);
 
 // The text of the page's <title> (UTF-8, markup removed); empty when it has none.
 std::string PageTitle(const Text& page);
 
-// The highest number the pager rule finds on a page; none when it finds none.
-std::optional<long long> PagerNumber(const PagerRule& pager, const Text& page);
+// The page numbers a pager finds on a page (code page 936).
+PageNumbers PagerNumbers(const PagerRules& pager, const Text& page);
 
 }  // namespace velthorn::posts

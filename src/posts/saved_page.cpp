@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "engine/search_threads.h"
+#include "engine/utf_conversion.h"
+#include "text/text_operations.h"
+#include "text/utf8.h"
+#include "winapi/com/ansi_string.h"
 #include "engine/worker_pool.h"
 #include "http/charset_step.h"
 #include "regex/regex_object.h"
@@ -17,6 +21,28 @@ namespace {
 constexpr std::size_t kCharsetSearchBytes = 1024;
 // Below this a page is looked through on one thread; a larger one in parts of about this.
 constexpr std::size_t kPartBytes = std::size_t{1} << 21;
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsUtf8Name(const Text& charset) { return TextCompare(charset, "utf-8") == 0 || TextCompare(charset, "utf8") == 0; }
+
+// Where a page declares its charset: its first 1024 bytes as the window reads them, and up to
+// the end of its head (at most 64 KiB), where a saved page's added lines may have pushed it.
+std::string_view HeadOf(std::string_view bytes) {
+  constexpr std::size_t kLongestHead = std::size_t{1} << 16;
+  const std::string_view start = bytes.substr(0, kLongestHead);
+  const std::size_t end = start.find("</head>");
+  return start.substr(0, std::max(kCharsetSearchBytes, end == std::string_view::npos ? start.size() : end));
+}
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool StartsLikeJson(std::string_view bytes) {
+  const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && (bytes[first] == '{' || bytes[first] == '[');
+}
 
 }  // namespace
 
@@ -61,6 +87,28 @@ std::optional<std::string_view> SavedPageText(std::string_view bytes, const std:
     case SavedPageDecoding::AsItStands: break;
   }
   return text.substr(0, FirstZeroByte(text));
+}
+
+std::optional<std::u16string> PageUnits(std::string_view bytes, const std::optional<Text>& charset) {
+  bytes = bytes.substr(0, FirstZeroByte(bytes));
+  // Alive through the decoding, as in DecodeSavedPage: COM stays initialised for the stream.
+  RegexObject charsetRegex;
+  Text name;
+  if (charset) {
+    name = *charset;
+  } else if (bytes.starts_with(kUtf8ByteOrderMark)) {
+    return engine::UnitsFromUtf8(bytes.substr(kUtf8ByteOrderMark.size()));
+  } else if (!FindDeclaredCharset(charsetRegex, Text(HeadOf(bytes)), name) || name.empty()) {
+    // Nothing declared: a JSON document is UTF-8, and so is a page whose bytes are UTF-8 (a
+    // browser tells it as well), else it is the window's code page.
+    name = StartsLikeJson(bytes) || (!IsAscii(bytes) && engine::IsWellFormedUtf8(bytes)) ? "utf-8" : "";
+  }
+  if (IsUtf8Name(name)) return engine::UnitsFromUtf8(bytes);
+  if (NeedsRecoding(name)) {
+    if (std::optional<std::u16string> units = DecodeThroughStream(ByteBuffer(bytes), name)) return units;
+    if (charset) return std::nullopt;
+  }
+  return com::StringFromAnsi(bytes);
 }
 
 }  // namespace velthorn::posts

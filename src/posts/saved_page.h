@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "seams/text_types.h"
@@ -31,5 +32,11 @@ std::size_t FirstZeroByte(std::string_view bytes);
 // zero byte. None when the named charset is refused.
 std::optional<std::string_view> SavedPageText(std::string_view bytes, const std::optional<Text>& charset,
                                               Text& recoded);
+
+// Every character of the page in UTF-16, as the built-in engines' layouts read it: up to its
+// first zero byte, decoded by `charset` when given, else by its byte-order mark or the charset
+// it declares in its head; without either, a JSON document and a page of well-formed UTF-8 are
+// UTF-8, any other page code page 936. None when the named charset is refused.
+std::optional<std::u16string> PageUnits(std::string_view bytes, const std::optional<Text>& charset);
 
 }  // namespace velthorn::posts

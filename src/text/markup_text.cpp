@@ -50,9 +50,11 @@ TagEffect EffectOf(std::string_view tag) {
     name += Lower(tag[at++]);
   }
   if (name == "br") return TagEffect::LineBreak;
-  static constexpr std::array<std::string_view, 17> kBlocks = {
-      "p", "div", "li", "tr", "blockquote", "table", "ul", "ol", "dd", "dt", "hr",
-      "h1", "h2", "h3", "h4", "h5", "h6"};
+  // A quote's "NAME wrote:" (<cite>) stands on its own line in every forum's style.
+  static constexpr std::array<std::string_view, 28> kBlocks = {
+      "p", "div", "li", "tr", "blockquote", "table", "ul", "ol", "dl", "dd", "dt", "hr", "pre", "cite",
+      "h1", "h2", "h3", "h4", "h5", "h6", "article", "section", "aside", "header", "footer", "figure",
+      "figcaption", "details"};
   for (std::string_view block : kBlocks) {
     if (name == block) return TagEffect::BlockEdge;
   }

@@ -8,8 +8,8 @@
 namespace velthorn {
 
 // UTF-8 in, UTF-8 out. Scripts, styles and comments go whole; <br>, paragraphs, divisions,
-// list items, rows and quotes end a line, table cells are set apart by a space, any other
-// tag leaves nothing. Runs of white space in the markup are one space, as a browser shows
+// list items, rows, quotes and their citations, preformatted blocks and the sections of
+// HTML5 end a line, table cells are set apart by a space, any other tag leaves nothing. Runs of white space in the markup are one space, as a browser shows
 // them; lines are trimmed, and blank lines never stand first, last or two in a row.
 // A non-breaking space is an ordinary space in the result.
 std::string MarkupAsPlainText(std::string_view utf8);

@@ -45,4 +45,5 @@ Text TextFromUtf8(std::string_view utf8) { return EncodeCodePage936(engine::Unit
 
 std::string TextToUtf8(const Text& text) { return engine::Utf8FromUnits(DecodeCodePage936(text)); }
 
+
 }  // namespace velthorn

@@ -94,7 +94,10 @@ int RunWatch(const WatchOptions& options) {
   // --layout for every thread, else each thread's own from the configuration.
   for (WatchedThread& thread : session.Threads) {
     const std::string name = session.Options.LayoutName ? *session.Options.LayoutName : thread.LayoutName;
-    if (name.empty()) continue;
+    if (name.empty() || name == posts::kAutoLayoutName) {
+      thread.PageChoosesLayout = true;
+      continue;
+    }
     std::optional<posts::Layout> layout = posts::LoadLayout(name, problem);
     if (!layout) {
       Tell((session.Options.LayoutName ? "" : "thread " + std::to_string(thread.Number) + ": ") + problem);

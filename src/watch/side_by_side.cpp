@@ -40,7 +40,8 @@ void TakeJobs(const std::shared_ptr<Round>& round, HostJobs& host) {
     // All of the thread's downloads, the first page's included, share its time limit.
     const RequestDeadline deadline = RequestClock::now() + round->Limits.MaxTime;
     ThreadFetch fetch = FetchThread(round->Jobs[job].Thread, round->Jobs[job].PreviousLastPage,
-                                    round->Limits.MaxPages, deadline, round->Limits.FirstPage);
+                                    round->Limits.MaxPages, deadline, round->Limits.FirstPage,
+                                    round->Jobs[job].RecordedLayout);
     const std::lock_guard<std::mutex> lock(round->Mutex);
     round->Fetches[job] = std::move(fetch);
     ++round->JobsDone;

@@ -16,6 +16,7 @@ namespace velthorn::watch {
 struct FetchJob {
   WatchedThread Thread;
   std::optional<long long> PreviousLastPage;  // the last page seen in an earlier round
+  std::string RecordedLayout;                 // the layout an earlier round read it with
 };
 
 struct FetchLimits {

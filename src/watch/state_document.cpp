@@ -90,6 +90,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
                     : name == "reported"        ? EntryKey::Reported
                     : name == "failedRounds"    ? EntryKey::FailedRounds
                     : name == "failureAlerted"  ? EntryKey::FailureAlerted
+                    : name == "layout"          ? EntryKey::Layout
                                                 : EntryKey::Other;
         where_ = Where::EntryValue;
         return true;
@@ -105,7 +106,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
  private:
   enum class Where { Start, Top, TopValue, Threads, EntryStart, Entry, EntryValue, Reported, Cells, Done };
   enum class TopKey { Version, Threads, Other };
-  enum class EntryKey { LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Other };
+  enum class EntryKey { LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Layout, Other };
   enum class Value { Null, Number, Boolean, String, Object, Array, Other };
 
   static std::string Damaged(const std::string& address) { return "the entry of " + address + " is damaged"; }
@@ -171,6 +172,10 @@ class StateReader final : public nlohmann::json_sax<Json> {
       case EntryKey::FailureAlerted:
         if (value != Value::Boolean) return FailEntry();
         entry_.FailureAlerted = boolean_;
+        return true;
+      case EntryKey::Layout:
+        if (value != Value::String) return FailEntry();
+        entry_.Layout = posts::NumberOfBuiltInLayout(*string_);
         return true;
       case EntryKey::Reported: return FailEntry();
       case EntryKey::Other: return true;
@@ -367,6 +372,10 @@ std::string StateDocument(const WatchState& state) {
     out += "]";
     if (entry.FailedRounds > 0) out += ", \"failedRounds\": " + std::to_string(entry.FailedRounds);
     if (entry.FailureAlerted) out += ", \"failureAlerted\": true";
+    if (const posts::Layout* layout = posts::BuiltInLayoutOfNumber(entry.Layout)) {
+      out += ", \"layout\": ";
+      AppendString(out, layout->Name);
+    }
     out += "}";
   }
   out += "\n}}\n";

@@ -30,6 +30,8 @@ struct ThreadFetch {
   // make, and what to do instead.
   std::vector<std::string> Warnings;
   std::string Title;  // the last page's <title>, as text (UTF-8)
+  // The layout the page chose for the thread, by name; empty where one was named.
+  std::string Layout;
 };
 
 // Works out the thread's last page and reads it through the window's own fetch. When the
@@ -38,8 +40,10 @@ struct ThreadFetch {
 // `maxPages` of them (at least 2), the rest in the next rounds. A page that fails ends the
 // reading; the pages read before it are kept. Every download of the fetch, the first page's
 // included, ends at `deadline` at the latest; the first page's plain GET keeps
-// `firstPageLimits` too.
+// `firstPageLimits` too. A thread whose layout the page picks keeps the one an earlier round
+// read it with (`recordedLayout`, empty: none).
 ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> previousLastPage, int maxPages,
-                        const RequestDeadline& deadline, const HttpGetLimits& firstPageLimits = {});
+                        const RequestDeadline& deadline, const HttpGetLimits& firstPageLimits = {},
+                        const std::string& recordedLayout = {});
 
 }  // namespace velthorn::watch

@@ -107,8 +107,11 @@ std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session
   std::vector<FetchJob> jobs;
   for (const WatchedThread& thread : session.Threads) {
     const auto remembered = session.State.find(ShownAddressOf(thread.Address));
-    jobs.push_back({thread, session.Remembering && remembered != session.State.end() ? remembered->second.LastPage
-                                                                                     : std::nullopt});
+    const bool known = session.Remembering && remembered != session.State.end();
+    jobs.push_back({thread, known ? remembered->second.LastPage : std::nullopt,
+                    known && remembered->second.Layout != 0
+                        ? posts::BuiltInLayoutOfNumber(remembered->second.Layout)->Name
+                        : std::string()});
   }
   const FetchLimits limits{std::chrono::seconds(session.Options.MaxTimeSeconds), session.Options.MaxPagesPerRound,
                            session.Options.RequestsPerHost, session.Options.FirstPageLimits};

@@ -68,6 +68,7 @@ std::vector<posts::Post> NewPosts(const ThreadEntry* entry, const ThreadFetch& f
 
 ThreadEntry EntryAfter(const ThreadFetch& fetch) {
   ThreadEntry entry;
+  entry.Layout = posts::NumberOfBuiltInLayout(fetch.Layout);
   if (fetch.Pages.empty()) return entry;
   const PageRead& last = fetch.Pages.back();
   entry.LastPage = last.Number;

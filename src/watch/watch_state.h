@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "posts/layout.h"
 #include "posts/post.h"
 #include "watch/post_ids.h"
 #include "watch/thread_fetch.h"
@@ -24,6 +25,9 @@ struct ThreadEntry {
   // command was told of this outage already.
   long long FailedRounds = 0;
   bool FailureAlerted = false;
+  // The layout the page chose for the thread, kept so that its posts stay known by the same
+  // ids whatever a later page looks like; 0: none (the one named each run).
+  posts::BuiltInLayoutNumber Layout = 0;
 
   bool operator==(const ThreadEntry&) const = default;
 };

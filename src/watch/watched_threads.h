@@ -20,6 +20,8 @@ struct WatchedThread {
   std::string Problem;   // why the thread has no address (UTF-8); empty when it has one
   std::string LayoutName;  // the configuration's 布局1 or 布局2 (UTF-8); empty: none given
   std::shared_ptr<const posts::Layout> PageLayout;  // how its pages are read; null: the window's way
+  // No layout named: the first page picks it (the window's where its pattern finds posts).
+  bool PageChoosesLayout = false;
   std::shared_ptr<WatchCookies> Cookies;     // the watch's cookies; null: none are sent or kept
 };
 

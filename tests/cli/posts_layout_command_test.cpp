@@ -55,8 +55,13 @@ TEST(PostsLayout, DiscuzListsEachPagesPostsWithAuthorTimeAndTextInOrder) {
   EXPECT_EQ(RunCli({"posts", "--layout", "velthorn", "../regex/pages/thread_page_gbk.html"}).Out, kThreadRows);
 }
 
-TEST(PostsLayout, APageTheDefaultCannotReadNamesTheLayoutToTry) {
-  const CliResult result = RunCli({"posts", "../regex/pages/discuz_x34_page1_gbk.html"});
+TEST(PostsLayout, TheDefaultReadsAnEnginesPageByItsLayoutAndTheWindowsNamesTheLayoutToTry) {
+  const std::string page = "../regex/pages/discuz_x34_page1_gbk.html";
+  const CliResult read = RunCli({"posts", page});
+  EXPECT_EQ(read.ExitStatus, 0) << read.Err;
+  EXPECT_EQ(read.Out, ReadFile("../regex/pages/discuz_x34_page1_gbk.expected.tsv"));
+  EXPECT_EQ(read.Err, "");
+  const CliResult result = RunCli({"posts", "--layout", "velthorn", page});
   EXPECT_EQ(result.ExitStatus, 1);
   EXPECT_EQ(result.Err,
             "获取失败，请检查网址是否有误！数量：0\n"
@@ -76,7 +81,7 @@ TEST(PostsLayout, ALayoutFileOfOnesOwnAndItsMistakes) {
   const CliResult refused = RunCli({"posts", "--layout", bad, page});
   EXPECT_EQ(refused.ExitStatus, 2);
   EXPECT_NE(refused.Err.find("[posts] colour: unknown key"), std::string::npos) << refused.Err;
-  EXPECT_EQ(RunCli({"posts", "--layout", "phpbb", page}).ExitStatus, 2);
+  EXPECT_EQ(RunCli({"posts", "--layout", "ipb", page}).ExitStatus, 2);
 }
 
 }  // namespace

@@ -27,6 +27,16 @@ namespace {
 std::string Gbk(const std::string& utf8) { return velthorn::TextFromUtf8(utf8); }
 
 const std::string kThreadPage = "../regex/pages/thread_page_gbk.html";
+// What posts says of a page that neither the window's pattern nor any engine's layout reads.
+const std::string kNoLayoutReadsThePage =
+    "获取失败，请检查网址是否有误！数量：0\n"
+    "velthorn-cli posts: no built-in layout reads the page: it holds no post of the window's shape, nor a generator "
+    "meta tag naming Discuz!, phpBB, vBulletin, XenForo, MyBB, SMF, or the markers id=\"postmessage_ (discuz), "
+    "<table id=\"pid (discuz), discuz_uid (discuz), <body id=\"phpbb\" (phpbb), class=\"postprofile\" (phpbb), "
+    "id=\"post_message_ (vbulletin), vbmenu_register( (vbulletin), <html id=\"XF\" (xenforo), <html id=\"XenForo\" "
+    "(xenforo), data-xf-init= (xenforo), class=\"post_body (mybb), jscripts/general.js (mybb), smf_scripturl (smf), "
+    "smf_theme_url (smf), \"post_stream\" (discourse), \"timestampISO\" (nodebb), \"Variables\" (discuz); name one "
+    "with --layout, or write a layout file\n";
 const std::string kNoPostsPage = "../regex/pages/no_posts_gbk.html";
 
 // velthorn-cli with the arguments, posts and match told to run on the engine of this test run
@@ -175,7 +185,7 @@ TEST(PostsCommand, ThePageTextEndsAtTheFirstZeroByte) {
   EXPECT_EQ(result.Out, "前\tb\tc\tt\n");
   CliResult none = RunCommand({"posts", "-"}, std::string(1, '\0') + post);
   EXPECT_EQ(none.ExitStatus, 1);
-  EXPECT_EQ(none.Err, "获取失败，请检查网址是否有误！数量：0\n");
+  EXPECT_EQ(none.Err, kNoLayoutReadsThePage);
 }
 
 // A large page is looked through for its first zero byte in parts side by side: wherever the
@@ -222,7 +232,11 @@ TEST(PostsCommand, APageWithoutPostsSaysSoOnStandardErrorWithStatus1) {
     CliResult result = RunCommand({"posts", "-"}, input);
     EXPECT_EQ(result.ExitStatus, 1);
     EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err, "获取失败，请检查网址是否有误！数量：0\n");
+    EXPECT_EQ(result.Err, kNoLayoutReadsThePage);
+    // The window's layout by name says only what the window says.
+    CliResult window = RunCli({"posts", "--layout", "velthorn", "-"}, input);
+    EXPECT_EQ(window.ExitStatus, 1);
+    EXPECT_EQ(window.Err, "获取失败，请检查网址是否有误！数量：0\n");
   }
 }
 
@@ -266,9 +280,10 @@ TEST(PostsCommand, BadArgumentsAndUnreadableFilesAreUsageErrors) {
 
   CliResult help = RunCommand({"posts", "--help"});
   EXPECT_EQ(help.ExitStatus, 0);
-  EXPECT_NE(help.Out.find("usage: velthorn-cli posts [--layout NAME|FILE] [--charset NAME] [--threads N]\n"
-                          "                          [--regexp-engine auto|linear|backtracking] FILE|-"),
-            std::string::npos);
+  EXPECT_NE(help.Out.find("usage: velthorn-cli posts [--layout NAME|FILE] [--format tsv|json] [--charset NAME]\n"
+                          "                          [--threads N] [--regexp-engine auto|linear|backtracking] FILE|-"),
+            std::string::npos)
+      << help.Out;
 }
 
 nlohmann::json MatchJson(const std::vector<std::string>& arguments, const std::string& input, int expectedStatus = 0) {

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "text/utf8.h"
+#include <fstream>
+#include <iterator>
+
+#include "posts/layout_page.h"
 #include "posts/page_rules.h"
+#include "support/forum_pages.h"
+#include "text/utf8.h"
 
 namespace velthorn::posts {
 namespace {
@@ -87,6 +92,21 @@ TEST(LayoutFile, AMistakeIsRefusedNamingWhereItIs) {
       {"[posts]\npattern = \xB9\xB2\n", "the file is not UTF-8 text"},
       // A pager without a group finds no number on any page: every thread would be one page.
       {"[posts]\npattern = a\n[pages]\npager = 共 \\d+ 页\n", "[pages] pager: needs a group (...) around the number"},
+      {"[posts]\npattern = a\n[pages]\ncurrent = <b>\\d+</b>\n", "[pages] current: needs a group (...)"},
+      {"[posts]\npattern = a\n[pages]\nper_page = (a)(b)(c)\n", "[pages] per_page: takes a number, or a pattern"},
+      {"[posts]\npattern = a\n[pages]\nper_page = 0\n", "[pages] per_page: takes a number, or a pattern"},
+      {"[posts]\ntype = xml\n", "[posts] type: takes regex or json"},
+      // Each kind has its keys: one of the other kind is a mistake.
+      {"[posts]\npattern = a\nauthor = /name\n", "[posts] author: not a key of a regex layout (line 3)"},
+      {"[posts]\ntype = json\nposts = /p\npattern = a\n", "[posts] pattern: not a key of a json layout (line 4)"},
+      {"[posts]\ntype = json\nposts = /p\n[pages]\npager = (\\d+)\n", "[pages] pager: not a key of a json layout"},
+      {"[posts]\ntype = json\n", "[posts] posts: missing: a JSON layout needs the pointer to its list of posts"},
+      {"[posts]\ntype = json\nposts = post_stream\n", "[posts] posts: a JSON pointer starts with \"/\""},
+      {"[posts]\ntype = json\nposts = /p\nid = /a~2\n", "[posts] id: \"~\" in a JSON pointer is written ~0"},
+      {"[posts]\ntype = json\nposts = /p\ntext =\n", "[posts] text: empty"},
+      {"[posts]\ntype = json\nposts = /p\nplain_text = body\n", "[posts] plain_text: takes the columns"},
+      {"[posts]\ntype = json\nposts = /p\n[pages]\nper_page = many\n", "[pages] per_page: takes a number of posts"},
+      {"[posts]\ntype = json\nposts = /p\n[pages]\nstream = /s/12345678901\n", "[pages] stream: a number in a JSON"},
   };
   for (const Case& c : cases) {
     std::string problem;
@@ -95,12 +115,75 @@ TEST(LayoutFile, AMistakeIsRefusedNamingWhereItIs) {
   }
 }
 
+TEST(LayoutFile, PagesCountedByTheirFirstPostsPlace) {
+  std::string problem;
+  const std::optional<Layout> layout =
+      ParseLayoutFile("[posts]\npattern = <p id=\"(\\d+)\">\nid = 1\n[pages]\npager = start=\\d+\">(\\d+)<\n"
+                      "current = <b>(\\d+)</b>\nper_page = 20\naddress = ([?&]start=)\\d+\naddress_to = $1{start}\n"
+                      "address2 = (\\?t=\\d+)$\naddress2_to = $1&start={start}\n",
+                      "offsets.ini", problem);
+  ASSERT_TRUE(layout) << problem;
+  const LastPageFound last =
+      FindLastPage(*layout, "http://f/v?t=5", TextFromUtf8("<b>1</b><a href=\"?t=5&start=20\">2</a> "
+                                                           "<a href=\"?t=5&start=40\">3</a>"));
+  EXPECT_EQ(last.Number, 3);
+  EXPECT_EQ(last.Address, "http://f/v?t=5&start=40");
+  EXPECT_EQ(PageAddress(*layout, "http://f/v?t=5&start=0", 4, 20), "http://f/v?t=5&start=60");
+  // Without the posts on a page, only the first page's place is known.
+  EXPECT_EQ(PageAddress(*layout, "http://f/v?t=5", 1), "http://f/v?t=5&start=0");
+  EXPECT_EQ(PageAddress(*layout, "http://f/v?t=5", 2), std::nullopt);
+}
+
+// The layout file of the reference (docs/layouts.md) for a Discourse topic: it reads the real
+// page as the built-in discourse does.
+TEST(LayoutFile, AJsonLayoutReadsTheDiscourseTopicAsTheBuiltInOneDoes) {
+  std::string problem;
+  const std::optional<Layout> layout = ParseLayoutFile(
+      "; Discourse: /t/SLUG/ID.json, 20 posts a page\n[posts]\ntype = json\nposts = /post_stream/posts\nid = /id\n"
+      "floor = /post_number\nauthor = /username\ntime = /created_at\ndatetime = /created_at\ntext = /cooked\n\n"
+      "[pages]\nstream = /post_stream/stream\nper_page = 20\naddress = ([?&]page=)\\d+\naddress_to = $1{page}\n"
+      "address2 = (\\.json)$\naddress2_to = $1?page={page}\n",
+      "discourse.ini", problem);
+  ASSERT_TRUE(layout) << problem;
+  EXPECT_EQ(PageAddress(*layout, "https://try.discourse.org/t/57.json", 3), "https://try.discourse.org/t/57.json?page=3");
+  const std::vector<testing::ForumPage> pages = testing::RealForumPages();
+  const testing::ForumPage* topic = testing::FindForumPage(pages, "discourse-trydiscourse-1.json");
+  if (topic == nullptr) GTEST_SKIP() << "no real forum pages on this machine";
+  const std::optional<LayoutPage> mine = ReadLayoutPage(*layout, topic->Bytes, std::nullopt);
+  const std::optional<LayoutPage> builtIn = ReadLayoutPage(*BuiltInLayout("discourse"), topic->Bytes, std::nullopt);
+  ASSERT_TRUE(mine && builtIn && mine->Ran);
+  EXPECT_EQ(mine->Posts, builtIn->Posts);
+  EXPECT_EQ(mine->Numbers.Current, 1);
+  EXPECT_EQ(mine->Numbers.Last, 1);
+  ASSERT_EQ(mine->Posts.size(), 4u);
+  EXPECT_EQ(mine->Posts[3].Id, "226");
+  EXPECT_EQ(mine->Posts[3].Cells[1], "splattne");
+  EXPECT_EQ(mine->Posts[3].DateTime, "2013-02-05T12:14:17.364-05:00");
+}
+
+// Every example of the layout file reference (docs/layouts.md) is a layout file that works.
+TEST(LayoutFile, TheReferencesExamplesAreLayouts) {
+  // From a test run in a folder of tests/, as the test pages are read.
+  std::ifstream file("../../docs/layouts.md", std::ios::binary);
+  const std::string reference((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::size_t examples = 0;
+  for (std::size_t at = reference.find("```ini\n"); at != std::string::npos; at = reference.find("```ini\n", at)) {
+    at += 7;
+    const std::size_t end = reference.find("```", at);
+    std::string problem;
+    EXPECT_TRUE(ParseLayoutFile(reference.substr(at, end - at), "example.ini", problem)) << problem;
+    ++examples;
+  }
+  EXPECT_EQ(examples, 2u);
+}
+
 TEST(LayoutFile, ABuiltInNameOrAFile) {
   std::string problem;
   ASSERT_TRUE(LoadLayout("discuz", problem));
   EXPECT_EQ(LoadLayout("discuz", problem)->Name, "discuz");
   EXPECT_FALSE(LoadLayout("no-such-layout.ini", problem));
-  EXPECT_EQ(problem, "no layout no-such-layout.ini: neither a built-in layout (velthorn, discuz) nor a file");
+  EXPECT_EQ(problem, "no layout no-such-layout.ini: neither a built-in layout (velthorn, discuz, phpbb, vbulletin, xenforo, mybb, smf, "
+            "discourse, nodebb) nor a file");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "posts/layout_page.h"
 #include "regex/show_posts.h"
 #include "support/recording_window.h"
 #include "support/test_pages.h"
@@ -52,19 +53,21 @@ TEST(DiscuzLayout, FindsEveryPostOfStockPagesWithAuthorTimeTextAndFloorInOrder) 
     SCOPED_TRACE(page.Name);
     const std::string bytes = testing::ReadTestPage(std::string(page.Name) + ".html");
     ASSERT_FALSE(bytes.empty());
-    const LayoutPosts found = FindLayoutPosts(Discuz().Posts, page.Utf8 ? TextFromUtf8(bytes) : bytes);
-    ASSERT_TRUE(found.Ran) << found.Failure;
+    const std::optional<LayoutPage> found = ReadLayoutPage(Discuz(), bytes, std::nullopt);
+    ASSERT_TRUE(found && found->Ran) << (found ? found->Failure : "refused");
     const std::vector<Cells> expected = ExpectedRows(std::string(page.Name) + ".expected.tsv");
-    ASSERT_EQ(found.Posts.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(found.Posts[i].Cells, expected[i]) << "post " << i;
+    ASSERT_EQ(found->Posts.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(found->Posts[i].Cells, expected[i]) << "post " << i;
   }
 }
 
 TEST(DiscuzLayout, APostIsIdentifiedByItsPid) {
-  const LayoutPosts found = FindLayoutPosts(Discuz().Posts, testing::ReadTestPage("discuz_x34_page1_gbk.html"));
-  ASSERT_EQ(found.Posts.size(), 10u);
-  EXPECT_EQ(found.Posts[0].Id, "664007");  // pid664007: floor 1 of thread 664
-  EXPECT_EQ(found.Posts[9].Id, "664070");
+  const std::optional<LayoutPage> found =
+      ReadLayoutPage(Discuz(), testing::ReadTestPage("discuz_x34_page1_gbk.html"), std::nullopt);
+  ASSERT_TRUE(found);
+  ASSERT_EQ(found->Posts.size(), 10u);
+  EXPECT_EQ(found->Posts[0].Id, "664007");  // pid664007: floor 1 of thread 664
+  EXPECT_EQ(found->Posts[9].Id, "664070");
 }
 
 TEST(WindowLayout, GivesExactlyWhatShowPostsGives) {

@@ -64,7 +64,8 @@ TEST(PageRules, TheWindowsLayoutFindsTheLastPageAsTheWindowDoes) {
   last = FindLastPage(window, "http://f/t-17-1.html", "no marker");
   EXPECT_EQ(last.Number, std::nullopt);
   EXPECT_EQ(last.Address, "http://f/t-17-1.html");
-  EXPECT_EQ(BuiltInLayout("phpbb"), nullptr);
+  EXPECT_EQ(BuiltInLayout("ipb"), nullptr);
+  EXPECT_EQ(BuiltInLayout(kAutoLayoutName), nullptr);
 }
 
 }  // namespace

@@ -18,14 +18,12 @@
 #include "posts/saved_page.h"
 #include "posts/tab_separated.h"
 #include "regex/show_posts.h"
+#include "support/forum_pages.h"
 #include "support/recording_window.h"
 #include "support/scratch_file.h"
 #include "support/test_pages.h"
 #include "text/utf8.h"
 #include "winapi/com/ansi_string.h"
-#ifdef VELTHORN_FORUM_PAGES
-#include <zlib.h>
-#endif
 
 namespace velthorn::posts {
 namespace {
@@ -178,32 +176,18 @@ TEST(PostRows, OurTestPagesGiveTheRowsTheWindowLists) {
   ExpectTheWindowsRows("cells of every kind", page, pagesWithPosts);
 }
 
-#ifdef VELTHORN_FORUM_PAGES
-std::string Gunzipped(const std::filesystem::path& path) {
-  std::string bytes;
-  const gzFile file = gzopen(path.string().c_str(), "rb");
-  if (file == nullptr) return bytes;
-  char buffer[1 << 16];
-  for (int got; (got = gzread(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(got));
-  gzclose(file);
-  return bytes;
-}
-
 // Pages of real forums as they were served: the window's pattern finds posts in few of them
 // or none, and the posts layer agrees with the window on every one.
 TEST(PostRows, RealForumPagesGiveTheRowsTheWindowLists) {
-  std::size_t pages = 0;
+  const std::vector<testing::ForumPage> pages = testing::RealForumPages();
+  if (pages.empty()) GTEST_SKIP() << "no real forum pages on this machine";
   std::size_t pagesWithPosts = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(VELTHORN_FORUM_PAGES)) {
-    if (entry.path().extension() != ".gz") continue;
-    const std::string bytes = Gunzipped(entry.path());
-    ASSERT_FALSE(bytes.empty()) << entry.path();
-    ++pages;
-    ExpectTheWindowsRows(entry.path().filename().string(), bytes, pagesWithPosts);
+  for (const testing::ForumPage& page : pages) {
+    ASSERT_FALSE(page.Bytes.empty()) << page.Name;
+    ExpectTheWindowsRows(page.Name, page.Bytes, pagesWithPosts);
   }
-  EXPECT_GE(pages, 13u);
+  EXPECT_GE(pages.size(), 13u);
 }
-#endif
 
 }  // namespace
 }  // namespace velthorn::posts

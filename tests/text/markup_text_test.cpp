@@ -29,6 +29,10 @@ TEST(MarkupAsPlainText, GivesTheTextAReaderSees) {
       {"<b>未完的标签", "未完的标签"},
       {"未完 <a href=\"x", "未完 <a href=\"x"},
       {"<p>一</p><p></p><p></p><p>二</p><div><div>三</div></div>", "一\n二\n三"},
+      // Forums' quotes and code blocks, as a browser lays them out.
+      {"<blockquote><div><cite>Anna wrote:</cite>Which one?</div></blockquote>Both.", "Anna wrote:\nWhich one?\nBoth."},
+      {"Try:<pre><code>x &lt; 1</code></pre>Done.", "Try:\nx < 1\nDone."},
+      {"<article><header>Bob</header><section>Hi</section></article>", "Bob\nHi"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(MarkupAsPlainText(c.Markup), c.Text) << c.Markup;

@@ -60,3 +60,19 @@ std::vector<std::string> Lines(const std::string& text) {
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   return lines;
 }
+
+std::vector<std::string> Floors(const std::string& tsv) {
+  std::vector<std::string> floors;
+  for (const std::string& line : Lines(tsv)) {
+    const std::size_t first = line.find('\t');
+    floors.push_back(line.substr(first + 1, line.find('\t', first + 1) - first - 1));
+  }
+  return floors;
+}
+
+std::vector<std::string> FloorRange(int from, int to) {
+  static const char* const kNamed[] = {"楼主", "沙发", "板凳", "地板"};
+  std::vector<std::string> floors;
+  for (int floor = from; floor <= to; ++floor) floors.push_back(floor <= 4 ? kNamed[floor - 1] : std::to_string(floor) + "#");
+  return floors;
+}

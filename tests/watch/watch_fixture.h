@@ -37,3 +37,9 @@ std::string FileContent(const std::string& path);
 
 // The lines of a text, without their line breaks.
 std::vector<std::string> Lines(const std::string& text);
+
+// The floor cells of watch's tab-separated lines (the field after the thread's number), in order.
+std::vector<std::string> Floors(const std::string& tsv);
+
+// What the server's Discuz! board shows as floors `from` to `to`: 楼主, 沙发, 板凳, 地板, then "N#".
+std::vector<std::string> FloorRange(int from, int to);

@@ -20,29 +20,6 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// What the board shows as floor N: 楼主, 沙发, 板凳, 地板, then "N#".
-std::string Floor(int floor) {
-  static const char* const kNamed[] = {"楼主", "沙发", "板凳", "地板"};
-  return floor <= 4 ? kNamed[floor - 1] : std::to_string(floor) + "#";
-}
-
-// The floor cells of the TSV lines, in order.
-std::vector<std::string> Floors(const std::string& tsv) {
-  std::vector<std::string> floors;
-  std::istringstream lines(tsv);
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t first = line.find('\t');
-    floors.push_back(line.substr(first + 1, line.find('\t', first + 1) - first - 1));
-  }
-  return floors;
-}
-
-std::vector<std::string> FloorRange(int from, int to) {
-  std::vector<std::string> floors;
-  for (int floor = from; floor <= to; ++floor) floors.push_back(Floor(floor));
-  return floors;
-}
-
 class WatchLayout : public WatchFixture {
  protected:
   void SetDiscuzThread(int id, const std::string& settings) {
@@ -81,7 +58,8 @@ TEST_F(WatchLayout, DiscuzFollowsTheThreadToItsRealLastPageAndOntoNewPages) {
 
 TEST_F(WatchLayout, TheWindowsWayOnADiscuzBoardNamesTheLayoutToTry) {
   SetDiscuzThread(903, "pages=12&posts=4");
-  const CliResult result = Watch(DiscuzUrl("thread-903-1-1.html"), FreshPath("discuz-903.json"));
+  const CliResult result =
+      Watch(DiscuzUrl("thread-903-1-1.html"), FreshPath("discuz-903.json"), {"--layout", "velthorn"});
   EXPECT_EQ(result.ExitStatus, 1);
   // Its script's "if (postminchars < 10){" reads as the window's page marker: page 10 is fetched,
   // finds no post, and the message says why.
@@ -175,9 +153,10 @@ TEST_F(WatchLayout, TheCookiesAnotherHostSetsAfterARedirectStayThatHosts) {
 }
 
 TEST_F(WatchLayout, ABadLayoutIsAUsageError) {
-  const CliResult result = RunCli({"watch", "--url", DiscuzUrl("thread-1-1-1.html"), "--layout", "phpbb"});
+  const CliResult result = RunCli({"watch", "--url", DiscuzUrl("thread-1-1-1.html"), "--layout", "ipb"});
   EXPECT_EQ(result.ExitStatus, 2);
-  EXPECT_EQ(result.Err, "velthorn-cli watch: no layout phpbb: neither a built-in layout (velthorn, discuz) nor a file\n");
+  EXPECT_EQ(result.Err, "velthorn-cli watch: no layout ipb: neither a built-in layout (velthorn, discuz, phpbb, "
+                        "vbulletin, xenforo, mybb, smf, discourse, nodebb) nor a file\n");
 }
 
 }  // namespace

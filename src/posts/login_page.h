@@ -6,12 +6,13 @@
 
 #include "seams/text_types.h"
 
-namespace velthorn::watch {
+namespace velthorn::posts {
 
 // Why the response is a login page, for the thread's failure ("login required: ..."); empty
 // when it is not one. `location` is the response's Location (a redirect not followed), `page`
 // its text, asked only of a page that gave no posts: a thread page that a guest may read
-// offers a login too.
+// offers a login too. The words of every Chinese board tell such a page, and those of each
+// built-in engine ("You must be logged-in to do that").
 std::string LoginRequiredReason(const Text& location, const Text& page);
 
-}  // namespace velthorn::watch
+}  // namespace velthorn::posts
