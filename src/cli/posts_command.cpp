@@ -1,7 +1,7 @@
 // velthorn-cli posts FILE|-: the posts of a saved thread page, one tab-separated UTF-8 row
 // each, through the posts layer by a layout: the window's own (velthorn) unless another is
-// named. Rows are written out as they are made, in large pieces, and none is kept after its
-// piece.
+// named. Rows are written out as they are made, a part of the page at a time, and none is kept
+// after its part.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -62,19 +62,19 @@ void AddOptions(CommandLine& commandLine, PostsRequest& request) {
 // The posts the layout finds, one tab-separated line each, or the window's message when there
 // is none (and which layout might read the page).
 int PrintPosts(const posts::Layout& layout, std::string_view page, engine::MatchEngine engines) {
-  const posts::PageMatches matches(layout.Posts, page, engine::SearchChoice{engines});
-  if (!matches.Ran()) {
+  const posts::PostRowsOutcome written =
+      posts::WritePagePostRows(stdout, layout.Posts, page, engine::SearchChoice{engines});
+  if (!written.Ran) {
     ShowWindowMessage(FetchFailedMessage());
-    if (!matches.Failure().empty()) Say(TextToUtf8(matches.Failure()));
+    if (!written.Failure.empty()) Say(TextToUtf8(written.Failure));
     return 1;
   }
-  if (matches.Count() == 0) {
+  if (written.Count == 0) {
     ShowWindowMessage(NoPostsMessage());
     const std::string hint = posts::NoPostsHint(layout, Text(page));
     if (!hint.empty()) Say(hint);
     return 1;
   }
-  posts::WritePostRows(stdout, matches);
   return 0;
 }
 

@@ -19,6 +19,10 @@ std::shared_ptr<const engine::UnitString> SharedStringFromAnsi(std::string_view 
   return std::make_shared<const engine::UnitString>(StringFromAnsi(text));
 }
 
+std::ptrdiff_t DecodeAnsiInto(std::string_view text, char16_t* units) {
+  return velthorn::WideFromCodePageInto(kTextCodePage, text, reinterpret_cast<wchar_t*>(units), text.size());
+}
+
 std::string AnsiFromString(std::u16string_view units) {
   return velthorn::CodePageFromWide(kTextCodePage,
                                     std::wstring_view(reinterpret_cast<const wchar_t*>(units.data()), units.size()));
