@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/input_file.h"
+#include "cli/output_pipe.h"
 #include "cli/regexp_engine_option.h"
 #include "engine/search_threads.h"
 #include "http/web_request.h"
@@ -27,6 +28,8 @@ namespace velthorn::cli {
 namespace {
 
 constexpr int kMostThreads = 4096;
+// From this size on a page's rows are many enough to want a roomy pipe.
+constexpr std::size_t kLargePageBytes = std::size_t{1} << 20;
 
 struct PostsRequest {
   std::string File;
@@ -62,6 +65,7 @@ void AddOptions(CommandLine& commandLine, PostsRequest& request) {
 // The posts the layout finds, one tab-separated line each, or the window's message when there
 // is none (and which layout might read the page).
 int PrintPosts(const posts::Layout& layout, std::string_view page, engine::MatchEngine engines) {
+  if (page.size() >= kLargePageBytes) WidenOutputPipe();
   const posts::PostRowsOutcome written =
       posts::WritePagePostRows(stdout, layout.Posts, page, engine::SearchChoice{engines});
   if (!written.Ran) {
