@@ -1,15 +1,13 @@
 // One job at a time: the caller that finds the pool free publishes its job, wakes as many
 // threads as it wants and takes parts itself; each thread takes parts from the job's counter
-// until none is left, then reports that it is done. The pool's threads wait on a condition
-// between jobs and end with the program. A large page is handled in many jobs one after the
-// other (decoding, searching, each wave of rows), so a thread that has finished one watches
-// for the next for a moment before it sleeps, and the caller watches for the end of its job
-// the same way: waking a sleeping thread costs far more than the moment.
+// until none is left, then reports that it is done. Between jobs the pool's threads sleep on
+// a condition, and the caller sleeps until the last of them is done: an idle pool takes no
+// processor time (a thread that watched for the next job for a moment cost more than the
+// moment saved, a page now being one job or a few), and the threads end with the program.
 #include "engine/worker_pool.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -20,21 +18,6 @@
 namespace engine {
 
 namespace {
-
-// How long a thread watches for the next job, or the caller for the end of its job, before
-// it sleeps.
-constexpr std::chrono::microseconds kWatchFor{100};
-
-// Calls `done` until it is true or kWatchFor has passed; whether it became true.
-template <typename Done>
-bool WatchBriefly(Done done) {
-  const auto until = std::chrono::steady_clock::now() + kWatchFor;
-  for (unsigned look = 0;; ++look) {
-    if (done()) return true;
-    if (look % 64 == 63 && std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::yield();
-  }
-}
 
 class WorkerPool {
  public:
@@ -58,12 +41,14 @@ class WorkerPool {
       next_.store(0, std::memory_order_relaxed);
       wanted_ = helpers;
       unfinished_.store(helpers, std::memory_order_relaxed);
-      published_.store(++job_, std::memory_order_release);
+      ++job_;
     }
     wake_.notify_all();
     TakeParts(work, parts);
-    WatchBriefly([&] { return unfinished_.load(std::memory_order_acquire) == 0; });
     std::unique_lock<std::mutex> lock(mutex_);
+    // Threads not woken yet would find no part left: the job does not wait for them.
+    unfinished_.fetch_sub(wanted_, std::memory_order_acq_rel);
+    wanted_ = 0;
     done_.wait(lock, [&] { return unfinished_.load(std::memory_order_acquire) == 0; });
     work_ = nullptr;
     return true;
@@ -90,11 +75,6 @@ class WorkerPool {
     std::uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
-      if (job_ == seen) {
-        lock.unlock();
-        WatchBriefly([&] { return published_.load(std::memory_order_acquire) != seen; });
-        lock.lock();
-      }
       wake_.wait(lock, [&] { return job_ != seen && wanted_ > 0; });
       seen = job_;
       --wanted_;
@@ -113,7 +93,6 @@ class WorkerPool {
   std::condition_variable done_;
   std::vector<std::thread> workers_;
   std::uint64_t job_ = 0;
-  std::atomic<std::uint64_t> published_{0};  // job_, for the threads that watch without the lock
   unsigned wanted_ = 0;                      // threads still to join the current job
   std::atomic<unsigned> unfinished_{0};      // threads of the current job not yet done
   const std::function<void(std::size_t)>* work_ = nullptr;

@@ -25,7 +25,7 @@ namespace velthorn::posts {
 inline constexpr std::size_t kPartBytes = std::size_t{256} << 10;
 // A page takes at most one thread for each this many bytes: below it a thread costs more than
 // the part of the page it would read (measured with bench/bench_posts_floor.sh).
-inline constexpr std::size_t kBytesPerThread = std::size_t{4} << 20;
+inline constexpr std::size_t kBytesPerThread = std::size_t{2} << 20;
 // Rows a thread makes at a time from the matches of a page searched whole: large enough that
 // the threads cost little, small enough that a thread slowed down by others holds the rest up
 // little.
