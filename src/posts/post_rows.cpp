@@ -128,7 +128,8 @@ void ReadParts(PartsRun& run) {
   std::size_t room = 0;
   const std::size_t parts = run.Starts.size() - 1;
   for (std::size_t part = run.Next.fetch_add(1); part < parts; part = run.Next.fetch_add(1)) {
-    if (!run.Order.MayMake(part)) return;
+    std::optional<RowBuffer> rows = run.Order.Start(part);
+    if (!rows) return;
     const std::string_view bytes = run.Page.substr(run.Starts[part], run.Starts[part + 1] - run.Starts[part]);
     if (bytes.size() > room) {
       units.reset(new char16_t[bytes.size()]);  // a byte gives at most one unit; not filled first
@@ -137,15 +138,14 @@ void ReadParts(PartsRun& run) {
     // A text the code page cannot be had for is empty, as the whole page's decoding gives it.
     const std::ptrdiff_t decoded = com::DecodeAnsiInto(bytes, units.get());
     const std::u16string_view text(units.get(), decoded < 0 ? 0 : static_cast<std::size_t>(decoded));
-    RowBuffer rows = run.Order.TakeBuffer();
-    RowSink sink(run, part, text, rows);
+    RowSink sink(run, part, text, *rows);
     std::u16string failure;
     // Code page 936 maps characters of the Basic Multilingual Plane only: never a surrogate.
     if (!run.Run.Stream(text, /*knownValidUtf16=*/true, sink, failure)) {
       run.Order.Failed(part, std::move(failure));
       return;
     }
-    run.Order.Done(part, std::move(rows), sink.Count());
+    run.Order.Done(part, std::move(*rows), sink.Count());
   }
 }
 

@@ -2,6 +2,7 @@
 // making rows; a thread that hands over a part while another writes leaves it to that one.
 #include "posts/rows_in_order.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace velthorn::posts {
@@ -9,15 +10,22 @@ namespace velthorn::posts {
 RowsInOrder::RowsInOrder(std::FILE* out, std::size_t parts, bool holdUntilTheEnd, std::size_t ahead)
     : out_(out), hold_(holdUntilTheEnd), ahead_(ahead < 1 ? 1 : ahead), slots_(parts) {}
 
-bool RowsInOrder::MayMake(std::size_t part) {
+std::optional<RowBuffer> RowsInOrder::Start(std::size_t part) {
   std::unique_lock<std::mutex> lock(mutex_);
-  // Held rows wait for the end whatever their number.
-  if (!hold_) written_.wait(lock, [&] { return failure_ || part < next_ + ahead_; });
-  return !failure_;
-}
-
-RowBuffer RowsInOrder::TakeBuffer() {
-  const std::lock_guard<std::mutex> lock(mutex_);
+  // Held rows wait for the end whatever their number. A thread too far ahead waits until the
+  // writing has caught up half of the way, so that each wake-up lets it make several parts:
+  // woken at every part written, threads waiting side by side took turns at the lock and
+  // little else (under Wine, where each wait is a call to its server, 15 threads took ten
+  // times as long as 4).
+  if (!hold_ && part >= next_ + ahead_) {
+    const std::size_t resumeAt = part + 1 - (ahead_ + 1) / 2;
+    written_.wait(lock, [&] {
+      if (failure_ || next_ >= resumeAt) return true;
+      wakeAt_ = std::min(wakeAt_, resumeAt);
+      return false;
+    });
+  }
+  if (failure_) return std::nullopt;
   if (spare_.empty()) return RowBuffer();
   RowBuffer buffer = std::move(spare_.back());
   spare_.pop_back();
@@ -54,8 +62,10 @@ void RowsInOrder::WriteReady(std::unique_lock<std::mutex>& lock) {
     rows.Clear();
     lock.lock();
     spare_.push_back(std::move(rows));
-    ++next_;
-    written_.notify_all();
+    if (++next_ >= wakeAt_) {
+      wakeAt_ = static_cast<std::size_t>(-1);
+      written_.notify_all();
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "posts/row_buffer.h"
@@ -22,10 +23,9 @@ class RowsInOrder {
   // the rows held while a slow part keeps the others waiting.
   RowsInOrder(std::FILE* out, std::size_t parts, bool holdUntilTheEnd, std::size_t ahead);
 
-  // Waits until `part` may be made (see `ahead`); false once the run has failed.
-  bool MayMake(std::size_t part);
-  // A buffer to make a part's rows in: one a written part left, or a new one.
-  RowBuffer TakeBuffer();
+  // Waits until `part` may be made (see `ahead`), then gives a buffer to make its rows in: one
+  // a written part left, or a new one. None once the run has failed.
+  std::optional<RowBuffer> Start(std::size_t part);
   // The rows made so far of `part`, written at once where every part before it has been and
   // nothing is held (a part of many rows then holds only some of them); `rows` is emptied then.
   void WriteEarly(std::size_t part, RowBuffer& rows);
@@ -55,6 +55,8 @@ class RowsInOrder {
   std::vector<RowBuffer> spare_;
   std::size_t next_ = 0;  // the first part not yet written
   bool writing_ = false;  // a thread is writing: the others leave their rows to it
+  // The first part to be written at which a thread waiting in Start may go on.
+  std::size_t wakeAt_ = static_cast<std::size_t>(-1);
   std::size_t count_ = 0;
   std::optional<std::pair<std::size_t, std::u16string>> failure_;
 };

@@ -43,14 +43,16 @@ TEST(RowsInOrder, EachPartGoesOutOnceThePartsBeforeItAreOut) {
   EXPECT_EQ(file.Written(), "a1\na2\nb\nc\nd1\nd2\n");
   EXPECT_EQ(order.Count(), 6u);
   // The buffers of parts written out are handed out again, empty.
-  EXPECT_EQ(order.TakeBuffer().Size(), 0u);
+  const std::optional<RowBuffer> again = order.Start(3);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Size(), 0u);
 }
 
 TEST(RowsInOrder, HeldRowsGoOutAtTheEndAndAFailedRunWritesNone) {
   {
     const ScratchFile file;
     RowsInOrder order(file.get(), 3, /*holdUntilTheEnd=*/true, 1);
-    EXPECT_TRUE(order.MayMake(2));  // held rows are not bounded by the parts ahead
+    EXPECT_TRUE(order.Start(2));  // held rows are not bounded by the parts ahead
     order.Done(2, Rows("c\n"), 1);
     order.Done(0, Rows("a\n"), 1);
     RowBuffer second = Rows("b\n");
@@ -66,7 +68,7 @@ TEST(RowsInOrder, HeldRowsGoOutAtTheEndAndAFailedRunWritesNone) {
   order.Failed(3, u"late");
   order.Failed(1, u"first in page order");
   order.Failed(2, u"later");
-  EXPECT_FALSE(order.MayMake(2));
+  EXPECT_FALSE(order.Start(2));
   EXPECT_EQ(order.Finish(), std::u16string(u"first in page order"));
   EXPECT_EQ(file.Written(), "");
 }
