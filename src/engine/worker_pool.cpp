@@ -1,5 +1,5 @@
 // One job at a time: the caller that finds the pool free publishes its job, wakes as many
-// threads as it wants and takes parts itself; each thread takes parts from the job's counter
+// threads as it wants (starting those the pool does not have yet) and takes parts itself; each thread takes parts from the job's counter
 // until none is left, then reports that it is done. Between jobs the pool's threads sleep on
 // a condition, and the caller sleeps until the last of them is done: an idle pool takes no
 // processor time (a thread that watched for the next job for a moment cost more than the
@@ -13,7 +13,6 @@
 #include <system_error>
 #include <cstdint>
 #include <thread>
-#include <vector>
 
 namespace engine {
 
@@ -32,10 +31,11 @@ class WorkerPool {
   bool Run(std::size_t parts, unsigned helpers, const std::function<void(std::size_t)>& work) {
     std::unique_lock<std::mutex> busy(running_, std::try_to_lock);
     if (!busy.owns_lock()) return false;
+    unsigned missing = 0;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      Grow(helpers);
-      helpers = std::min<unsigned>(helpers, static_cast<unsigned>(workers_.size()));
+      missing = helpers > planned_ ? helpers - planned_ : 0;
+      planned_ += missing;
       work_ = &work;
       parts_ = parts;
       next_.store(0, std::memory_order_relaxed);
@@ -44,9 +44,11 @@ class WorkerPool {
       ++job_;
     }
     wake_.notify_all();
+    if (missing > 0) Start(missing);
     TakeParts(work, parts);
     std::unique_lock<std::mutex> lock(mutex_);
-    // Threads not woken yet would find no part left: the job does not wait for them.
+    // Threads not woken (or not started) yet would find no part left: the job does not wait
+    // for them.
     unfinished_.fetch_sub(wanted_, std::memory_order_acq_rel);
     wanted_ = 0;
     done_.wait(lock, [&] { return unfinished_.load(std::memory_order_acquire) == 0; });
@@ -55,15 +57,22 @@ class WorkerPool {
   }
 
  private:
-  // Starts threads up to `count`; as many as can be had.
-  void Grow(unsigned count) {
+  // Starts `count` threads off the caller's path: the caller starts one, which starts the
+  // others in two halves, each of which does the same, while the threads already there take
+  // parts (under Wine a thread takes about 0.3 ms to start: eight started one after the other
+  // held a 20 MB page up by a tenth of its time). Those that cannot be had are not counted.
+  void Start(unsigned count) {
     try {
-      while (workers_.size() < count) {
-        workers_.emplace_back([this] { Serve(); });
-        workers_.back().detach();
-      }
+      std::thread([this, count] {
+        const unsigned others = count - 1;
+        if (others / 2 > 0) Start(others / 2);
+        if (others - others / 2 > 0) Start(others - others / 2);
+        Serve();
+      }).detach();
     } catch (const std::system_error&) {
       // No more threads to be had: those there are share the parts.
+      const std::lock_guard<std::mutex> lock(mutex_);
+      planned_ -= count;
     }
   }
 
@@ -91,7 +100,7 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  std::vector<std::thread> workers_;
+  unsigned planned_ = 0;  // threads started, or being started
   std::uint64_t job_ = 0;
   unsigned wanted_ = 0;                      // threads still to join the current job
   std::atomic<unsigned> unfinished_{0};      // threads of the current job not yet done
