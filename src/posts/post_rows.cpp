@@ -195,10 +195,7 @@ void WriteMatchedRows(std::FILE* out, const PageMatches& matches, unsigned threa
             [&](std::size_t cell) { return matches.CellText(post, cell, block); });
       }
     });
-    for (std::size_t stretch = 0; stretch < stretches; ++stretch) {
-      const std::string_view written = stretchRows[stretch].Rows.View();
-      std::fwrite(written.data(), 1, written.size(), out);
-    }
+    for (std::size_t stretch = 0; stretch < stretches; ++stretch) stretchRows[stretch].Rows.WriteTo(out);
   }
 }
 

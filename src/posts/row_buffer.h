@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -27,6 +28,10 @@ class RowBuffer {
   }
 
   std::string_view View() const { return {data_.get(), size_}; }
+  // Writes the bytes to `out` (nothing at all for none).
+  void WriteTo(std::FILE* out) const {
+    if (size_ > 0) std::fwrite(data_.get(), 1, size_, out);
+  }
   std::size_t Size() const { return size_; }
   void Clear() { size_ = 0; }
 

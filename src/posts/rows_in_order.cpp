@@ -37,7 +37,7 @@ void RowsInOrder::WriteEarly(std::size_t part, RowBuffer& rows) {
   if (hold_ || writing_ || next_ != part) return;
   writing_ = true;
   lock.unlock();
-  std::fwrite(rows.View().data(), 1, rows.Size(), out_);
+  rows.WriteTo(out_);
   rows.Clear();
   lock.lock();
   writing_ = false;
@@ -58,7 +58,7 @@ void RowsInOrder::WriteReady(std::unique_lock<std::mutex>& lock) {
     RowBuffer rows = std::move(*slots_[next_].Rows);
     slots_[next_].Rows.reset();
     lock.unlock();
-    std::fwrite(rows.View().data(), 1, rows.Size(), out_);
+    rows.WriteTo(out_);
     rows.Clear();
     lock.lock();
     spare_.push_back(std::move(rows));
