@@ -107,7 +107,12 @@ class RowSink final : public engine::MatchSink {
         rows_, run_.Layout, [&](std::size_t cell) { return CellUnits(run_.Layout, match, cell); },
         [&](std::size_t cell) { return CellText(run_.Layout, match, cell); });
     ++count_;
-    if (rows_.Size() >= kEarlyWriteBytes) run_.Order.WriteEarly(part_, rows_);
+    if (rows_.Size() >= writeEarlyAt_) {
+      run_.Order.WriteEarly(part_, rows_);
+      // Not written (a part before this one is not out yet): asked again once as much more
+      // has come, not at every row.
+      writeEarlyAt_ = rows_.Size() + kEarlyWriteBytes;
+    }
     return true;
   }
   std::size_t Count() const { return count_; }
@@ -119,6 +124,7 @@ class RowSink final : public engine::MatchSink {
   RowBuffer& rows_;
   int groupCount_ = 0;
   std::size_t count_ = 0;
+  std::size_t writeEarlyAt_ = kEarlyWriteBytes;
 };
 
 // Takes the page's parts in turn: each decoded into this thread's own room, searched, and its

@@ -132,6 +132,26 @@ TEST(PostRows, EveryRowComesOutWholeAndInOrderWhateverThePartsStretchesAndThread
   engine::SetSearchThreads(0);
 }
 
+// A part whose rows come to several MiB (a minified page of many posts on one thread, whose
+// rows go out while the part is still being made): every row, once, in order.
+TEST(PostRows, APartOfManyRowsComesOutWhole) {
+  std::string page;
+  std::string expected;
+  for (int row = 0; row < 60000; ++row) {
+    const std::string number = std::to_string(row);
+    page += WindowPost(Gbk("经") + number, "n", "x", number);
+    expected += "经" + number + "\tn\tx\t" + number + "\n";
+  }
+  std::erase(page, '\n');
+  for (unsigned threads : {1u, 4u}) {
+    engine::SetSearchThreads(threads);
+    const Written written = PageRows(WindowsLayout().Posts, page);
+    EXPECT_EQ(written.Outcome.Count, 60000u);
+    EXPECT_TRUE(written.Rows == expected) << threads << " threads";
+  }
+  engine::SetSearchThreads(0);
+}
+
 // Cells the layout cleans up, and cells that any of several groups may give, come out as
 // their texts: the first group with text, markup removed.
 TEST(PostRows, CellsALayoutCleansUpOrTakesFromSeveralGroupsComeOutAsTheirTexts) {
