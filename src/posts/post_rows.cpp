@@ -84,6 +84,16 @@ std::vector<std::size_t> LinePartStarts(std::string_view page, std::size_t partB
   return starts;
 }
 
+// Whether the parts share a page out among threads: more than one, and none holding more than
+// `fairShare` bytes, for a part is read on one thread.
+bool SharesOut(const std::vector<std::size_t>& starts, std::size_t fairShare) {
+  if (starts.size() <= 2) return false;
+  for (std::size_t part = 0; part + 1 < starts.size(); ++part) {
+    if (starts[part + 1] - starts[part] > fairShare) return false;
+  }
+  return true;
+}
+
 // What every thread reading the parts of one page shares.
 struct PartsRun {
   const PostLayout& Layout;
@@ -220,11 +230,12 @@ PostRowsOutcome WritePagePostRows(std::FILE* out, const PostLayout& layout, std:
   const unsigned threads = ThreadsFor(pageText.size(), split);
   std::vector<std::size_t> starts = run->SearchesLinesApart() ? LinePartStarts(pageText, split.PartBytes)
                                                                : std::vector<std::size_t>{0, pageText.size()};
-  if (starts.size() > 2 || threads == 1) {
+  if (threads == 1 || SharesOut(starts, std::max(split.PartBytes, pageText.size() / threads))) {
     const unsigned partThreads = static_cast<unsigned>(std::min<std::size_t>(threads, starts.size() - 1));
     return WriteRowsByParts(out, layout, *run, pageText, std::move(starts), partThreads);
   }
-  // One part, on several threads: the page decoded and searched whole.
+  // One part, or a line far longer than the others (a minified page after its first line), on
+  // several threads: the page decoded and searched whole.
   const PageMatches matches(layout, pageText, search);
   outcome.Ran = matches.Ran();
   outcome.Failure = matches.Failure();

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/search_threads.h"
@@ -116,16 +117,18 @@ TEST(PostRows, EveryRowComesOutWholeAndInOrderWhateverThePartsStretchesAndThread
     for (std::size_t rowsPerStretch : {std::size_t{1}, std::size_t{7}, std::size_t{2999}, kRowsPerStretch}) {
       EXPECT_EQ(Rows(matches, rowsPerStretch), expected) << threads << " threads, stretches of " << rowsPerStretch;
     }
-    // The same page, and the same page as one line (a minified page: searched whole), read
-    // from its bytes.
+    // The same page, the same page as one line (a minified page: searched whole), and that
+    // line after a short one of its own (a minified page's first line), read from its bytes.
     std::string oneLine = page;
     std::erase(oneLine, '\n');
+    const std::string afterAShortLine = "<!DOCTYPE html>\n" + oneLine;
     for (const SharedOut& sharing : kSharings) {
-      for (const std::string* text : {&page, &oneLine}) {
+      for (const std::string* text : {&std::as_const(page), &std::as_const(oneLine), &afterAShortLine}) {
         const Written written = PageRows(WindowsLayout().Posts, *text, sharing.Split);
         EXPECT_TRUE(written.Outcome.Ran);
         EXPECT_EQ(written.Outcome.Count, 3000u);
-        EXPECT_EQ(written.Rows, expected) << threads << " threads, " << sharing.Name << (text == &page ? "" : ", one line");
+        EXPECT_EQ(written.Rows, expected) << threads << " threads, " << sharing.Name << ", page "
+                                          << (text == &page ? "of lines" : text == &oneLine ? "of one line" : "of two");
       }
     }
   }
