@@ -12,6 +12,7 @@
 #include "cli/output_pipe.h"
 #include "cli/regexp_engine_option.h"
 #include "engine/search_threads.h"
+#include "engine/worker_pool.h"
 #include "http/web_request.h"
 #include "posts/layout_file.h"
 #include "posts/layout_hints.h"
@@ -110,6 +111,8 @@ int RunPostsCommand(const Arguments& arguments) {
     std::fprintf(stderr, "velthorn-cli posts: cannot read '%s': %s\n", request.File.c_str(), problem.c_str());
     return 2;
   }
+  // The threads the page takes start while its charset and its end are looked for.
+  engine::PrepareThreads(posts::PageThreads(bytes.Bytes().size()));
   Text recoded;
   const std::optional<std::string_view> page = posts::SavedPageText(
       bytes.Bytes(), request.Charset ? std::optional<Text>(TextFromUtf8(*request.Charset)) : std::nullopt, recoded);

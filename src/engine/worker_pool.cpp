@@ -27,6 +27,17 @@ class WorkerPool {
     return *pool;
   }
 
+  // Starts threads up to `helpers`.
+  void Prepare(unsigned helpers) {
+    unsigned missing = 0;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      missing = helpers > planned_ ? helpers - planned_ : 0;
+      planned_ += missing;
+    }
+    if (missing > 0) Start(missing);
+  }
+
   // False (nothing done) when the pool is serving another job.
   bool Run(std::size_t parts, unsigned helpers, const std::function<void(std::size_t)>& work) {
     std::unique_lock<std::mutex> busy(running_, std::try_to_lock);
@@ -110,6 +121,10 @@ class WorkerPool {
 };
 
 }  // namespace
+
+void PrepareThreads(unsigned threads) {
+  if (threads > 1) WorkerPool::Get().Prepare(threads - 1);
+}
 
 void RunOnThreads(std::size_t parts, unsigned threads, const std::function<void(std::size_t)>& work) {
   if (parts == 0) return;

@@ -63,12 +63,6 @@ void AppendRow(RowBuffer& rows, const PostLayout& layout, const Units& units, co
   rows.Append('\n');
 }
 
-// As many threads as a search takes, but none for less than `bytesPerThread` of the page.
-unsigned ThreadsFor(std::size_t pageBytes, const PostRowsSplit& split) {
-  const std::size_t most = std::max<std::size_t>(1, pageBytes / std::max<std::size_t>(split.BytesPerThread, 1));
-  return static_cast<unsigned>(std::min<std::size_t>(std::max(1u, engine::SearchThreads()), most));
-}
-
 // Where the page's parts of whole lines start, and its end last: each part but the last holds
 // at least `partBytes` and ends just after a line feed.
 std::vector<std::size_t> LinePartStarts(std::string_view page, std::size_t partBytes) {
@@ -217,6 +211,12 @@ void WriteMatchedRows(std::FILE* out, const PageMatches& matches, unsigned threa
 
 }  // namespace
 
+// As many threads as a search takes, but none for less than `BytesPerThread` of the page.
+unsigned PageThreads(std::size_t pageBytes, const PostRowsSplit& split) {
+  const std::size_t most = std::max<std::size_t>(1, pageBytes / std::max<std::size_t>(split.BytesPerThread, 1));
+  return static_cast<unsigned>(std::min<std::size_t>(std::max(1u, engine::SearchThreads()), most));
+}
+
 PostRowsOutcome WritePagePostRows(std::FILE* out, const PostLayout& layout, std::string_view pageText,
                                   const engine::SearchChoice& search, const PostRowsSplit& split) {
   PostRowsOutcome outcome;
@@ -227,7 +227,7 @@ PostRowsOutcome WritePagePostRows(std::FILE* out, const PostLayout& layout, std:
     outcome.Failure = com::AnsiFromString(failure);
     return outcome;
   }
-  const unsigned threads = ThreadsFor(pageText.size(), split);
+  const unsigned threads = PageThreads(pageText.size(), split);
   std::vector<std::size_t> starts = run->SearchesLinesApart() ? LinePartStarts(pageText, split.PartBytes)
                                                                : std::vector<std::size_t>{0, pageText.size()};
   if (threads == 1 || SharesOut(starts, std::max(split.PartBytes, pageText.size() / threads))) {

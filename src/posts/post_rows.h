@@ -38,6 +38,9 @@ struct PostRowsSplit {
   std::size_t RowsPerStretch = kRowsPerStretch;
 };
 
+// How many threads a page of `pageBytes` is read on (engine::SearchThreads at most).
+unsigned PageThreads(std::size_t pageBytes, const PostRowsSplit& split = {});
+
 struct PostRowsOutcome {
   bool Ran = false;  // false: the pattern did not run, Failure says why (code page 936), no row written
   Text Failure;

@@ -214,9 +214,10 @@ TEST(LineParallelSearch, APartThatFailsFailsTheRunAsTheSerialRunFails) {
 }
 
 // Jobs given to the pool from several threads at once (one is served, the others run on their
-// callers) and one after another: each part is done once, and every job has ended when its
-// call returns.
+// callers) and one after another, while threads asked for ahead are still starting: each part
+// is done once, and every job has ended when its call returns.
 TEST(WorkerPool, DoesEveryPartOfEveryJobOnceWhoeverAsks) {
+  PrepareThreads(6);
   constexpr int kCallers = 6;
   constexpr std::size_t kParts = 200;
   std::vector<std::vector<std::atomic<int>>> done(kCallers);
