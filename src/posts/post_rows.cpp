@@ -67,10 +67,9 @@ void AppendRow(RowBuffer& rows, const PostLayout& layout, const Units& units, co
 // at least `partBytes` and ends just after a line feed.
 std::vector<std::size_t> LinePartStarts(std::string_view page, std::size_t partBytes) {
   std::vector<std::size_t> starts{0};
-  while (true) {
-    const std::size_t from = starts.back() + std::max<std::size_t>(partBytes, 1) - 1;
-    if (from >= page.size()) break;
-    const std::size_t cut = com::AnsiLineCutAfter(page, from);
+  const std::size_t step = std::max<std::size_t>(partBytes, 1) - 1;
+  while (step < page.size() - starts.back()) {
+    const std::size_t cut = com::AnsiLineCutAfter(page, starts.back() + step);
     if (cut == std::string_view::npos || cut >= page.size()) break;
     starts.push_back(cut);
   }
