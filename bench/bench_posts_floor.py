@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """velthorn-cli posts against the team's floor, paired: every round runs each contender once
-on a page (in an order that turns from round to round), the table gives medians of the times
-and of the ratios of the same round. The rows of every run must be those of the floor on one
-thread, byte for byte. Then the rows of the command line on one thread and on all cores are
-compared on pages with long lines of markup.
+on a page (in an order that turns from round to round), the tables give medians of the times,
+the processor times and the ratios of the same round. The rows of every run must be those of
+the floor on one thread, byte for byte. Then the targets: the 200 MB page on one thread and on
+every core against the floor, its peak memory against its size, its one-line twin (the same
+page with no line break) on every core against one thread, and the processor time of the
+2 MB page on every core against one thread. Last, the command line's rows on one thread and
+on all cores are compared on pages with long lines of markup.
 
-Arguments: BUILD HERE PAGE_2MB PAGE_20MB PAGE_200MB -- MINIFIED_PAGE..."""
+Arguments: BUILD HERE PAGE_2MB PAGE_20MB PAGE_200MB PAGE_200MB_ONE_LINE -- MINIFIED_PAGE..."""
 import os
 import statistics
 import subprocess
@@ -13,8 +16,8 @@ import sys
 import time
 
 # Rounds per page, and the rounds of them in which Python's re runs too (seconds per run).
-ROUNDS = {"2 MB": 11, "20 MB": 7, "200 MB": 5}
-PYTHON_ROUNDS = {"2 MB": 3, "20 MB": 3, "200 MB": 1}
+ROUNDS = {"2 MB": 15, "20 MB": 9, "200 MB": 7, "200 MB, one line": 7}
+PYTHON_ROUNDS = {"2 MB": 3, "20 MB": 3, "200 MB": 1, "200 MB, one line": 0}
 
 
 def cores():
@@ -22,8 +25,8 @@ def cores():
 
 
 def run(command):
-    """Seconds, standard output and peak resident memory (KiB) of one run (every core unless the
-    command says otherwise)."""
+    """Seconds, processor seconds, standard output and peak resident memory (KiB) of one run
+    (every core unless the command says otherwise)."""
     environment = dict(os.environ)
     environment.pop("VELTHORN_THREADS", None)
     start = time.perf_counter()
@@ -33,7 +36,7 @@ def run(command):
     seconds = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"bench_posts_floor: {command} failed with {os.waitstatus_to_exitcode(status)}")
-    return seconds, output, usage.ru_maxrss
+    return seconds, usage.ru_utime + usage.ru_stime, output, usage.ru_maxrss
 
 
 def load():
@@ -52,80 +55,90 @@ def main():
     cli = f"{build}/src/cli/velthorn-cli"
     floor = f"{build}/bench/posts_floor_team"
     n = cores()
+    one, every = "velthorn-cli posts, 1 thread", f"velthorn-cli posts, {n} threads"
+    floor_one, floor_every = "floor, 1 thread", f"floor, {n} threads"
     contenders = {
-        "velthorn-cli posts, 1 thread": lambda page: [cli, "posts", "--threads", "1", page],
-        f"velthorn-cli posts, {n} threads": lambda page: [cli, "posts", page],
+        one: lambda page: [cli, "posts", "--threads", "1", page],
+        every: lambda page: [cli, "posts", page],
     }
     if os.access(floor, os.X_OK):
-        contenders["floor, 1 thread"] = lambda page: [floor, "1", page]
-        contenders[f"floor, {n} threads"] = lambda page: [floor, str(n), page]
+        contenders[floor_one] = lambda page: [floor, "1", page]
+        contenders[floor_every] = lambda page: [floor, str(n), page]
     else:
         print("bench_posts_floor: the team's floor ../shared/bench/posts_floor.c is not beside the checkout "
               "(or was not built): its rows are left out")
     python = "Python re"
     print(f"cores: {n}; load average at the start: {load()}")
 
-    times = {}
-    memory = {}
-    ratios = {}
+    times, processor, memory, ratios, sizes = {}, {}, {}, {}, {}
     names = list(contenders)
     for label, page in pages.items():
+        sizes[label] = os.path.getsize(page)
         reference = None
         for round_number in range(ROUNDS[label]):
             turn = names[round_number % len(names):] + names[:round_number % len(names)]
             if round_number < PYTHON_ROUNDS[label]:
                 turn.append(python)
-            seconds = {}
+            seconds, cpu = {}, {}
             for name in turn:
                 command = [sys.executable, f"{here}/posts_python_re.py", page] if name == python else contenders[name](page)
-                seconds[name], output, rss = run(command)
+                seconds[name], cpu[name], output, rss = run(command)
                 times.setdefault((name, label), []).append(seconds[name])
+                processor.setdefault((name, label), []).append(cpu[name])
                 memory[(name, label)] = min(memory.get((name, label), rss), rss)
                 if reference is None:
                     reference = output
                 elif output != reference:
                     sys.exit(f"bench_posts_floor: {name} gives other rows than {names[0]} on the {label} page")
-            for ratio, (over, under) in paired_ratios(n).items():
-                if over in seconds and under in seconds:
-                    ratios.setdefault((ratio, label), []).append(seconds[over] / seconds[under])
-        print(f"{label} page: {rows(reference)} rows, the same bytes from every contender")
+            for ratio, (over, under, of) in paired_ratios(n).items():
+                values = seconds if of == "time" else cpu
+                if over in values and under in values:
+                    ratios.setdefault((ratio, label), []).append(values[over] / values[under])
+        print(f"{label} page ({sizes[label] / 2**20:.0f} MiB): {rows(reference)} rows, the same bytes from every "
+              "contender")
 
-    print(f"{'median s (peak RSS MiB)':34}" + "".join(f"{label:>20}" for label in pages))
+    print(f"{'median s, CPU s (peak RSS MiB)':34}" + "".join(f"{label:>26}" for label in pages))
     for name in names + [python]:
         cells = []
         for label in pages:
             if (name, label) in times:
-                cells.append(f"{statistics.median(times[(name, label)]):.3f} ({memory[(name, label)] / 1024:.0f})")
+                cells.append(f"{statistics.median(times[(name, label)]):.3f}, "
+                             f"{statistics.median(processor[(name, label)]):.3f} ({memory[(name, label)] / 1024:.0f})")
             else:
                 cells.append("-")
-        print(f"{name:34}" + "".join(f"{cell:>20}" for cell in cells))
-    print(f"{'paired ratios, median':34}" + "".join(f"{label:>20}" for label in pages))
+        print(f"{name:34}" + "".join(f"{cell:>26}" for cell in cells))
+    print(f"{'paired ratios, median':34}" + "".join(f"{label:>26}" for label in pages))
     for ratio in paired_ratios(n):
         cells = [f"{statistics.median(ratios[(ratio, label)]):.2f}" if (ratio, label) in ratios else "-"
                  for label in pages]
-        print(f"{ratio:34}" + "".join(f"{cell:>20}" for cell in cells))
-    for name in names[:2]:
+        print(f"{ratio:34}" + "".join(f"{cell:>26}" for cell in cells))
+    for name in (one, every):
         small, large = (statistics.median(times[(name, label)]) for label in ("20 MB", "200 MB"))
         print(f"{name}: 200 MB / 20 MB {large / small:.1f} (linear: 10)")
 
-    targets = [("cli 1 thread / floor 1 thread", label, 1.1) for label in pages]
-    targets += [(f"cli {n} / floor {n} threads", "20 MB", 1.5), (f"cli {n} / floor {n} threads", "200 MB", 1.2)]
-    if n >= 8:
-        targets.append((f"cli {n} threads / floor 1 thread", "20 MB", 0.5))
-    print("targets, in this run:")
+    print(f"targets, in this run (load average now {load()}):")
+    targets = [
+        (f"cli 1 / floor 1 thread", "200 MB", 1.0),
+        (f"cli {n} / floor {n} threads", "200 MB", 0.7),
+        (f"cli {n} / cli 1 thread", "200 MB, one line", 0.8),
+        (f"cli {n} / cli 1 thread, CPU", "2 MB", 1.3),
+    ]
     for ratio, label, target in targets:
         if (ratio, label) in ratios:
             value = statistics.median(ratios[(ratio, label)])
             print(f"  {ratio} on the {label} page: {value:.2f} (target <= {target}: {verdict(value, target)})")
-    print(f"load average at the end: {load()}")
+    for name in (one, every):
+        value = memory[(name, "200 MB")] * 1024 / sizes["200 MB"]
+        print(f"  peak memory of {name} on the 200 MB page: {value:.2f} times the page "
+              f"(target <= 1.8: {verdict(value, 1.8)})")
 
     for page in minified:
-        one = run([cli, "posts", "--threads", "1", page])
-        every = run([cli, "posts", page])
-        if one[1] != every[1]:
+        single = run([cli, "posts", "--threads", "1", page])
+        many = run([cli, "posts", page])
+        if single[2] != many[2]:
             sys.exit(f"bench_posts_floor: 1 thread and {n} threads give other rows on {page}")
-        print(f"{os.path.basename(page)}: {rows(one[1])} rows, the same on 1 and {n} threads "
-              f"({one[0]:.3f} s, {every[0]:.3f} s)")
+        print(f"{os.path.basename(page)}: {rows(single[2])} rows, the same on 1 and {n} threads "
+              f"({single[0]:.3f} s, {many[0]:.3f} s)")
 
 
 def rows(output):
@@ -133,10 +146,14 @@ def rows(output):
 
 
 def paired_ratios(n):
+    """Each ratio: the contender above, the one below, and whether of wall or processor time."""
+    one, every = "velthorn-cli posts, 1 thread", f"velthorn-cli posts, {n} threads"
     return {
-        "cli 1 thread / floor 1 thread": ("velthorn-cli posts, 1 thread", "floor, 1 thread"),
-        f"cli {n} / floor {n} threads": (f"velthorn-cli posts, {n} threads", f"floor, {n} threads"),
-        f"cli {n} threads / floor 1 thread": (f"velthorn-cli posts, {n} threads", "floor, 1 thread"),
+        "cli 1 / floor 1 thread": (one, "floor, 1 thread", "time"),
+        f"cli {n} / floor {n} threads": (every, f"floor, {n} threads", "time"),
+        f"cli {n} threads / floor 1 thread": (every, "floor, 1 thread", "time"),
+        f"cli {n} / cli 1 thread": (every, one, "time"),
+        f"cli {n} / cli 1 thread, CPU": (every, one, "cpu"),
     }
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# velthorn-cli.exe posts under Wine, beside velthorn-cli posts on Linux: the 20 MB page of
-# 100k posts and minified pages (20 posts beside lines of 150 and 300 ordinary elements, and a
-# page all on one line). Wine's vbscript.dll is disabled: the Windows program runs our own
+# velthorn-cli.exe posts under Wine: its targets on the 20 MB page (every core against one
+# thread, standard error to a pipe against a file), then beside velthorn-cli posts on Linux:
+# the 20 MB page of 100k posts and minified pages (20 posts beside lines of 150 and 300
+# ordinary elements, and a page all on one line). Wine's vbscript.dll is disabled: the Windows program runs our own
 # engine. Argument 1: the Linux build directory; the Windows build lies beside it
 # (build/windows, whose velthorn-cli.exe ./run bench builds).
 set -euo pipefail

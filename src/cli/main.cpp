@@ -5,6 +5,7 @@
 
 #include "runtime/command_line/command_line.h"
 #include "cli/commands.h"
+#include "winapi/com/com_apartment.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ int UnknownCommand(const std::string& name, bool mayBeOption) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every thread of velthorn-cli that reaches COM is in the multi-threaded apartment.
+  const com::MultiThreadedApartment apartment;
   const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (given.empty()) return velthorn::TellUsageError("velthorn-cli", "a command is needed: posts, match, request or watch");
   const std::string& first = given[0];

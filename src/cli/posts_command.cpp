@@ -1,7 +1,7 @@
 // velthorn-cli posts FILE|-: the posts of a saved thread page, one tab-separated UTF-8 row
 // each or one JSON document, through the posts layer by a layout: by default the window's own
 // where its pattern finds posts, else the one the page's engine names. The window's rows are
-// written out as they are made, in large pieces, and none is kept after its piece.
+// written out as they are made, a part of the page at a time, and none is kept after its part.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -9,8 +9,10 @@
 
 #include "cli/commands.h"
 #include "cli/input_file.h"
+#include "cli/output_pipe.h"
 #include "cli/regexp_engine_option.h"
 #include "engine/search_threads.h"
+#include "engine/worker_pool.h"
 #include "http/web_request.h"
 #include "posts/engine_signs.h"
 #include "posts/json_rows.h"
@@ -33,6 +35,8 @@ namespace velthorn::cli {
 namespace {
 
 constexpr int kMostThreads = 4096;
+// From this size on a page's rows are many enough to want a roomy pipe.
+constexpr std::size_t kLargePageBytes = std::size_t{1} << 20;
 
 struct PostsRequest {
   std::string File;
@@ -118,10 +122,15 @@ int PrintPage(const posts::Layout& layout, const posts::LayoutPage& page, const 
 // The window's pattern over the page: its rows straight from the engine's matches, as the
 // window lists them; none when it finds no post.
 std::optional<int> PrintWindowRows(const posts::Layout& layout, std::string_view text, const PostsRequest& request) {
-  const posts::PageMatches matches(layout.Posts, text, request.Search());
-  if (!matches.Ran() || matches.Count() == 0) return std::nullopt;
-  if (request.Json()) return WriteDocument(layout, posts::ReadFetchedPage(layout, Text(text), {}, request.Search()));
-  posts::WritePostRows(stdout, matches);
+  if (request.Json()) {
+    const posts::PageMatches matches(layout.Posts, text, request.Search());
+    if (!matches.Ran() || matches.Count() == 0) return std::nullopt;
+    return WriteDocument(layout, posts::ReadFetchedPage(layout, Text(text), {}, request.Search()));
+  }
+  if (text.size() >= kLargePageBytes) WidenOutputPipe();
+  // Nothing is written of a run that fails or finds nothing: the caller tells why.
+  const posts::PostRowsOutcome written = posts::WritePagePostRows(stdout, layout.Posts, text, request.Search());
+  if (!written.Ran || written.Count == 0) return std::nullopt;
   return 0;
 }
 
@@ -178,6 +187,8 @@ int RunPostsCommand(const Arguments& arguments) {
     std::fprintf(stderr, "velthorn-cli posts: cannot read '%s': %s\n", request.File.c_str(), problem.c_str());
     return 2;
   }
+  // The threads the page takes start while its charset and its end are looked for.
+  engine::PrepareThreads(posts::PageThreads(bytes.Bytes().size()));
   const std::optional<Text> charset = request.Charset ? std::optional<Text>(TextFromUtf8(*request.Charset)) : std::nullopt;
   Text recoded;
   const std::optional<std::string_view> text = posts::SavedPageText(bytes.Bytes(), charset, recoded);

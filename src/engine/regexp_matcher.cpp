@@ -362,6 +362,13 @@ bool SearchPartInto(const RunSetup& run, std::u16string_view text, std::size_t s
   return searched;
 }
 
+// Whether a run can take `text`: its offsets are kept in 32 bits.
+bool FitsARun(std::u16string_view text, std::u16string& failure) {
+  if (text.size() <= MatchResults::kMaxSubjectUnits) return true;
+  failure = u"the subject is too long";
+  return false;
+}
+
 // The pattern translated for a run over `text`; none with `failure` set when the pattern
 // does not compile or the text is too long for a run.
 std::optional<TranslatedPattern> TranslatedForRun(std::u16string_view pattern, const MatchOptions& options,
@@ -373,29 +380,45 @@ std::optional<TranslatedPattern> TranslatedForRun(std::u16string_view pattern, c
     failure = SyntaxError(patternError.Offset, patternError.Reason);
     return std::nullopt;
   }
-  if (text.size() > MatchResults::kMaxSubjectUnits) {
-    failure = u"the subject is too long";
-    return std::nullopt;
-  }
+  if (!FitsARun(text, failure)) return std::nullopt;
   return translated;
 }
 
 }  // namespace
 
+std::unique_ptr<const PreparedRun> PreparedRun::Prepare(std::u16string_view pattern, const MatchOptions& options,
+                                                        std::u16string& failure, std::chrono::milliseconds runTimeLimit) {
+  std::optional<TranslatedPattern> translated = TranslatedForRun(pattern, options, {}, failure);
+  if (!translated) return nullptr;
+  std::unique_ptr<PreparedRun> run(new PreparedRun(std::move(*translated), options, runTimeLimit));
+  run->code_ = Compile(run->translated_, options, WithDeadline(run->translated_, options.Search.Engine), failure);
+  if (!run->code_) return nullptr;
+  return run;
+}
+
+bool PreparedRun::MayFailWhileSearching() const {
+  if (WithDeadline(translated_, options_.Search.Engine)) return true;
+  // RE2 takes or refuses the pattern when a search first needs it; asked here with no text.
+  const std::unique_ptr<LinearSearch> linear = LinearSearch::Create(translated_, options_.IgnoreCase);
+  std::vector<std::size_t> offsets(2 * (static_cast<std::size_t>(translated_.GroupCount) + 1));
+  return !linear || linear->Search(std::u16string_view(), 0, offsets) == LinearSearch::Outcome::kUnavailable;
+}
+
+bool PreparedRun::Stream(std::u16string_view text, bool knownValidUtf16, MatchSink& sink,
+                         std::u16string& failure) const {
+  failure.clear();
+  if (!FitsARun(text, failure)) return false;
+  // One search from the start, so that the matches come in order as they are found.
+  sink.Begin(translated_.GroupCount);
+  const RunDeadline deadline{deadline_};
+  const RunSetup run{translated_, options_, options_.Search.Engine, deadline, runTimeLimit_, knownValidUtf16, code_};
+  return SearchPart(run, text, 0, sink, failure);
+}
+
 bool StreamMatches(std::u16string_view pattern, const MatchOptions& options, const UnitString& subject,
                    MatchSink& sink, std::u16string& failure, std::chrono::milliseconds runTimeLimit) {
-  failure.clear();
-  const RunDeadline deadline{std::chrono::steady_clock::now() + runTimeLimit};
-  const std::u16string_view text = subject.View();
-  const std::optional<TranslatedPattern> translated = TranslatedForRun(pattern, options, text, failure);
-  if (!translated) return false;
-  // One search from the start, so that the matches come in order as they are found.
-  const MatchEngine engine = options.Search.Engine;
-  sink.Begin(translated->GroupCount);
-  std::shared_ptr<const pcre2_code> code = Compile(*translated, options, WithDeadline(*translated, engine), failure);
-  if (!code) return false;
-  const RunSetup run{*translated, options, engine, deadline, runTimeLimit, subject.KnownValidUtf16(), std::move(code)};
-  return SearchPart(run, text, 0, sink, failure);
+  const std::unique_ptr<const PreparedRun> run = PreparedRun::Prepare(pattern, options, failure, runTimeLimit);
+  return run && run->Stream(subject.View(), subject.KnownValidUtf16(), sink, failure);
 }
 
 std::shared_ptr<const MatchResults> FindMatches(std::u16string_view pattern, const MatchOptions& options,

@@ -13,8 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/regexp_compiled_code.h"
 #include "engine/regexp_line_parts.h"
 #include "engine/regexp_match_results.h"
+#include "engine/regexp_pattern.h"
 #include "engine/unit_string.h"
 
 namespace engine {
@@ -75,6 +77,45 @@ class MatchSink {
 
   // How many searches of the run the linear engine made.
   std::size_t LinearSearches = 0;
+};
+
+// One run of a pattern made ready for texts that are searched one at a time, each as if it
+// were the whole subject: the parts of a large page, each decoded and searched on its own by
+// whichever thread takes it. The pattern is translated and compiled once, and the run's time
+// limit counts from Prepare for every part. Only read once made: parts may be searched on
+// several threads at once.
+class PreparedRun {
+ public:
+  // Null when the pattern does not compile; `failure` says why.
+  static std::unique_ptr<const PreparedRun> Prepare(std::u16string_view pattern, const MatchOptions& options,
+                                                    std::u16string& failure,
+                                                    std::chrono::milliseconds runTimeLimit = kRunTimeLimit);
+
+  int GroupCount() const { return translated_.GroupCount; }
+  // A global run's matches are those of the subject's lines searched in parts, each part on
+  // its own (TranslatedPattern::LineLocal), when every part ends just after a line terminator.
+  bool SearchesLinesApart() const { return options_.Global && translated_.LineLocal; }
+  // Whether a search can still fail the run now that the pattern compiled: where the linear
+  // engine cannot take over a search that reaches the step budget (or is not to), a limit or
+  // the time limit can end the run part of the way through.
+  bool MayFailWhileSearching() const;
+
+  // Runs the pattern over `text` as StreamMatches does over a subject; false when the text is
+  // too long for a run or a search fails, `failure` saying why.
+  bool Stream(std::u16string_view text, bool knownValidUtf16, MatchSink& sink, std::u16string& failure) const;
+
+ private:
+  PreparedRun(TranslatedPattern translated, const MatchOptions& options, std::chrono::milliseconds runTimeLimit)
+      : translated_(std::move(translated)),
+        options_(options),
+        runTimeLimit_(runTimeLimit),
+        deadline_(std::chrono::steady_clock::now() + runTimeLimit) {}
+
+  TranslatedPattern translated_;
+  MatchOptions options_;
+  std::chrono::milliseconds runTimeLimit_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::shared_ptr<const Pcre2Code> code_;
 };
 
 // Runs the pattern as FindMatches does, handing each match to `sink` as it is found instead

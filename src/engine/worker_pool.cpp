@@ -1,40 +1,22 @@
 // One job at a time: the caller that finds the pool free publishes its job, wakes as many
-// threads as it wants and takes parts itself; each thread takes parts from the job's counter
-// until none is left, then reports that it is done. The pool's threads wait on a condition
-// between jobs and end with the program. A large page is handled in many jobs one after the
-// other (decoding, searching, each wave of rows), so a thread that has finished one watches
-// for the next for a moment before it sleeps, and the caller watches for the end of its job
-// the same way: waking a sleeping thread costs far more than the moment.
+// threads as it wants (starting those the pool does not have yet) and takes parts itself; each thread takes parts from the job's counter
+// until none is left, then reports that it is done. Between jobs the pool's threads sleep on
+// a condition, and the caller sleeps until the last of them is done: an idle pool takes no
+// processor time (a thread that watched for the next job for a moment cost more than the
+// moment saved, a page now being one job or a few), and the threads end with the program.
 #include "engine/worker_pool.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <cstdint>
 #include <thread>
-#include <vector>
 
 namespace engine {
 
 namespace {
-
-// How long a thread watches for the next job, or the caller for the end of its job, before
-// it sleeps.
-constexpr std::chrono::microseconds kWatchFor{100};
-
-// Calls `done` until it is true or kWatchFor has passed; whether it became true.
-template <typename Done>
-bool WatchBriefly(Done done) {
-  const auto until = std::chrono::steady_clock::now() + kWatchFor;
-  for (unsigned look = 0;; ++look) {
-    if (done()) return true;
-    if (look % 64 == 63 && std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::yield();
-  }
-}
 
 class WorkerPool {
  public:
@@ -45,40 +27,63 @@ class WorkerPool {
     return *pool;
   }
 
+  // Starts threads up to `helpers`.
+  void Prepare(unsigned helpers) {
+    unsigned missing = 0;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      missing = helpers > planned_ ? helpers - planned_ : 0;
+      planned_ += missing;
+    }
+    if (missing > 0) Start(missing);
+  }
+
   // False (nothing done) when the pool is serving another job.
   bool Run(std::size_t parts, unsigned helpers, const std::function<void(std::size_t)>& work) {
     std::unique_lock<std::mutex> busy(running_, std::try_to_lock);
     if (!busy.owns_lock()) return false;
+    unsigned missing = 0;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      Grow(helpers);
-      helpers = std::min<unsigned>(helpers, static_cast<unsigned>(workers_.size()));
+      missing = helpers > planned_ ? helpers - planned_ : 0;
+      planned_ += missing;
       work_ = &work;
       parts_ = parts;
       next_.store(0, std::memory_order_relaxed);
       wanted_ = helpers;
       unfinished_.store(helpers, std::memory_order_relaxed);
-      published_.store(++job_, std::memory_order_release);
+      ++job_;
     }
     wake_.notify_all();
+    if (missing > 0) Start(missing);
     TakeParts(work, parts);
-    WatchBriefly([&] { return unfinished_.load(std::memory_order_acquire) == 0; });
     std::unique_lock<std::mutex> lock(mutex_);
+    // Threads not woken (or not started) yet would find no part left: the job does not wait
+    // for them.
+    unfinished_.fetch_sub(wanted_, std::memory_order_acq_rel);
+    wanted_ = 0;
     done_.wait(lock, [&] { return unfinished_.load(std::memory_order_acquire) == 0; });
     work_ = nullptr;
     return true;
   }
 
  private:
-  // Starts threads up to `count`; as many as can be had.
-  void Grow(unsigned count) {
+  // Starts `count` threads off the caller's path: the caller starts one, which starts the
+  // others in two halves, each of which does the same, while the threads already there take
+  // parts (under Wine a thread takes about 0.3 ms to start: eight started one after the other
+  // held a 20 MB page up by a tenth of its time). Those that cannot be had are not counted.
+  void Start(unsigned count) {
     try {
-      while (workers_.size() < count) {
-        workers_.emplace_back([this] { Serve(); });
-        workers_.back().detach();
-      }
+      std::thread([this, count] {
+        const unsigned others = count - 1;
+        if (others / 2 > 0) Start(others / 2);
+        if (others - others / 2 > 0) Start(others - others / 2);
+        Serve();
+      }).detach();
     } catch (const std::system_error&) {
       // No more threads to be had: those there are share the parts.
+      const std::lock_guard<std::mutex> lock(mutex_);
+      planned_ -= count;
     }
   }
 
@@ -90,11 +95,6 @@ class WorkerPool {
     std::uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
-      if (job_ == seen) {
-        lock.unlock();
-        WatchBriefly([&] { return published_.load(std::memory_order_acquire) != seen; });
-        lock.lock();
-      }
       wake_.wait(lock, [&] { return job_ != seen && wanted_ > 0; });
       seen = job_;
       --wanted_;
@@ -111,9 +111,8 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  std::vector<std::thread> workers_;
+  unsigned planned_ = 0;  // threads started, or being started
   std::uint64_t job_ = 0;
-  std::atomic<std::uint64_t> published_{0};  // job_, for the threads that watch without the lock
   unsigned wanted_ = 0;                      // threads still to join the current job
   std::atomic<unsigned> unfinished_{0};      // threads of the current job not yet done
   const std::function<void(std::size_t)>* work_ = nullptr;
@@ -122,6 +121,10 @@ class WorkerPool {
 };
 
 }  // namespace
+
+void PrepareThreads(unsigned threads) {
+  if (threads > 1) WorkerPool::Get().Prepare(threads - 1);
+}
 
 void RunOnThreads(std::size_t parts, unsigned threads, const std::function<void(std::size_t)>& work) {
   if (parts == 0) return;

@@ -14,4 +14,9 @@ namespace engine {
 // the parts itself.
 void RunOnThreads(std::size_t parts, unsigned threads, const std::function<void(std::size_t)>& work);
 
+// Starts the threads that jobs of up to `threads` threads will want, off the caller's path, so
+// that they are there when the first such job comes (a program that knows it soon has a large
+// page to read, while it does the rest of its start).
+void PrepareThreads(unsigned threads);
+
 }  // namespace engine

@@ -17,7 +17,59 @@ namespace velthorn::posts {
 
 namespace {
 
-engine::MatchOptions OptionsOf(const PostLayout& layout, const engine::SearchChoice& search) {
+// The groups of a match, read alike from the results' offsets and from those the engine hands
+// over as it finds them.
+template <typename Match>
+std::u16string_view GroupUnits(std::u16string_view text, int groupCount, const Match& match, int group) {
+  if (group < 1 || group > groupCount || !match.Participated(group)) return {};
+  return text.substr(match.Start(group), match.End(group) - match.Start(group));
+}
+
+template <typename Match>
+std::u16string_view FirstGroupUnits(std::u16string_view text, int groupCount, const Match& match,
+                                    const std::vector<int>& groups) {
+  for (const int group : groups) {
+    if (const std::u16string_view units = GroupUnits(text, groupCount, match, group); !units.empty()) return units;
+  }
+  return {};
+}
+
+template <typename Match>
+std::string FirstGroupWithText(std::u16string_view text, int groupCount, const Match& match,
+                               const std::vector<int>& groups) {
+  for (const int group : groups) {
+    const std::u16string_view units = GroupUnits(text, groupCount, match, group);
+    if (units.empty()) continue;
+    if (com::AnsiKeepsString(units)) return engine::Utf8FromUnits(units);
+    const Text cell = com::AnsiFromString(units);
+    if (!cell.empty()) return TextToUtf8(cell);
+  }
+  return {};
+}
+
+template <typename Match>
+std::string CleanCellText(const PostLayout& layout, std::u16string_view text, int groupCount, const Match& match,
+                          std::size_t cell) {
+  std::string cleaned = FirstGroupWithText(text, groupCount, match, layout.CellGroups[cell]);
+  if (layout.Cleanups[cell] == CellCleanup::PlainText) return MarkupAsPlainText(cleaned);
+  return cleaned;
+}
+
+}  // namespace
+
+std::u16string_view CellUnits(const PostLayout& layout, const PostMatch& match, std::size_t cell) {
+  return FirstGroupUnits(match.Text, match.GroupCount, match, layout.CellGroups[cell]);
+}
+
+std::string CellText(const PostLayout& layout, const PostMatch& match, std::size_t cell) {
+  return CleanCellText(layout, match.Text, match.GroupCount, match, cell);
+}
+
+std::u16string PatternUnits(const PostLayout& layout) {
+  return com::StringFromAnsi(layout.QuoteMarker ? ReplaceQuoteMarkers(layout.Pattern) : layout.Pattern);
+}
+
+engine::MatchOptions RunOptions(const PostLayout& layout, const engine::SearchChoice& search) {
   engine::MatchOptions options;
   options.IgnoreCase = !layout.CaseSensitive;
   options.Multiline = false;
@@ -25,8 +77,6 @@ engine::MatchOptions OptionsOf(const PostLayout& layout, const engine::SearchCho
   options.Search = search;
   return options;
 }
-
-}  // namespace
 
 const PostLayout& WindowPostLayout() {
   static const PostLayout layout = [] {
@@ -41,47 +91,24 @@ const PostLayout& WindowPostLayout() {
 
 PageMatches::PageMatches(PostLayout layout, std::string_view pageText, const engine::SearchChoice& search)
     : layout_(std::move(layout)) {
-  const Text pattern = layout_.QuoteMarker ? ReplaceQuoteMarkers(layout_.Pattern) : layout_.Pattern;
   std::u16string failure;
-  results_ = engine::FindMatches(com::StringFromAnsi(pattern), OptionsOf(layout_, search), com::SharedStringFromAnsi(pageText),
+  results_ = engine::FindMatches(PatternUnits(layout_), RunOptions(layout_, search), com::SharedStringFromAnsi(pageText),
                                  failure);
   if (!results_) failure_ = com::AnsiFromString(failure);
 }
 
-std::u16string_view PageMatches::GroupUnits(const engine::MatchResults::Match& match, int group) const {
-  if (group < 1 || group > results_->GroupCount() || !match.Participated(group)) return {};
-  return results_->Subject().substr(match.Start(group), match.End(group) - match.Start(group));
-}
-
-std::string PageMatches::FirstGroupWithText(std::size_t post, const std::vector<int>& groups,
-                                            std::size_t& block) const {
-  const engine::MatchResults::Match match = results_->At(post, block);
-  for (const int group : groups) {
-    const std::u16string_view units = GroupUnits(match, group);
-    if (units.empty()) continue;
-    if (com::AnsiKeepsString(units)) return engine::Utf8FromUnits(units);
-    const Text text = com::AnsiFromString(units);
-    if (!text.empty()) return TextToUtf8(text);
-  }
-  return {};
-}
-
 std::u16string_view PageMatches::CellUnits(std::size_t post, std::size_t cell, std::size_t& block) const {
-  const engine::MatchResults::Match match = results_->At(post, block);
-  for (const int group : layout_.CellGroups[cell]) {
-    if (const std::u16string_view units = GroupUnits(match, group); !units.empty()) return units;
-  }
-  return {};
+  return FirstGroupUnits(results_->Subject(), results_->GroupCount(), results_->At(post, block),
+                         layout_.CellGroups[cell]);
 }
 
 std::string PageMatches::CellText(std::size_t post, std::size_t cell, std::size_t& block) const {
-  std::string text = FirstGroupWithText(post, layout_.CellGroups[cell], block);
-  if (layout_.Cleanups[cell] == CellCleanup::PlainText) return MarkupAsPlainText(text);
-  return text;
+  return CleanCellText(layout_, results_->Subject(), results_->GroupCount(), results_->At(post, block), cell);
 }
 
 std::string PageMatches::Id(std::size_t post, std::size_t& block) const {
-  return MarkupAsPlainText(FirstGroupWithText(post, layout_.IdGroups, block));
+  return MarkupAsPlainText(
+      FirstGroupWithText(results_->Subject(), results_->GroupCount(), results_->At(post, block), layout_.IdGroups));
 }
 
 std::size_t PageMatches::StartUnits(std::size_t post, std::size_t& block) const {

@@ -39,6 +39,28 @@ struct PostLayout {
 // The window's pattern, options and cells exactly as ShowPosts runs them; no id.
 const PostLayout& WindowPostLayout();
 
+// One match of a layout's pattern as the engine hands it over: the text it searched, and the
+// start and end of the whole match and of each group (engine::MatchResults::kUnset for a group
+// that took no part), in units of that text.
+struct PostMatch {
+  std::u16string_view Text;
+  const std::size_t* Offsets = nullptr;
+  int GroupCount = 0;
+
+  std::size_t Start(int group) const { return Offsets[2 * static_cast<std::size_t>(group)]; }
+  std::size_t End(int group) const { return Offsets[2 * static_cast<std::size_t>(group) + 1]; }
+  bool Participated(int group) const { return Start(group) != engine::MatchResults::kUnset; }
+};
+
+// The cell's units and its text, as PageMatches::CellUnits and CellText give them, of a match.
+std::u16string_view CellUnits(const PostLayout& layout, const PostMatch& match, std::size_t cell);
+std::string CellText(const PostLayout& layout, const PostMatch& match, std::size_t cell);
+
+// The layout's pattern in the engine's units, its quote markers replaced, and the run's
+// options: the run ShowPosts makes of the window's pattern.
+std::u16string PatternUnits(const PostLayout& layout);
+engine::MatchOptions RunOptions(const PostLayout& layout, const engine::SearchChoice& search);
+
 // The layout's pattern run over a page, as ShowPosts runs the window's: letter case as the
 // layout says, the multiline switch off (so "^" and "$" mean the page's ends), every match.
 // The cells are read from the match offsets when asked for, as stretches of the subject the
@@ -75,9 +97,6 @@ class PageMatches {
   std::shared_ptr<const engine::UnitString> Subject() const;
 
  private:
-  std::u16string_view GroupUnits(const engine::MatchResults::Match& match, int group) const;
-  std::string FirstGroupWithText(std::size_t post, const std::vector<int>& groups, std::size_t& block) const;
-
   PostLayout layout_;
   std::shared_ptr<const engine::MatchResults> results_;
   Text failure_;

@@ -2,6 +2,7 @@
 // safe_text.h for the other control characters.
 #include "posts/tab_separated.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/utf_conversion.h"
@@ -50,27 +51,13 @@ void AppendTabSeparatedCell(std::string& out, std::string_view utf8Cell) {
   }
 }
 
-bool AppendTabSeparatedUnitsIf(std::string& out, std::u16string_view units, bool (*keeps)(char16_t unit)) {
-  const std::size_t before = out.size();
-  // The UTF-8 goes through a small buffer and reaches `out` in appends of what was written,
-  // so nothing is filled first: a unit takes at most six bytes (an escape of a C1 control).
-  constexpr std::size_t kBufferBytes = 512;
-  char buffer[kBufferBytes + 8];
-  char* to = buffer;
+char* WriteTabSeparatedUnits(char* to, std::u16string_view units) {
   for (std::size_t at = 0; at < units.size();) {
-    if (to - buffer >= static_cast<std::ptrdiff_t>(kBufferBytes)) {
-      out.append(buffer, static_cast<std::size_t>(to - buffer));
-      to = buffer;
-    }
     const std::uint32_t code = units[at];
     if (code >= 0x20 && code < 0x7F && code != '\\') {  // most of a page: stands for itself
       *to++ = static_cast<char>(code);
       ++at;
       continue;
-    }
-    if (keeps != nullptr && !keeps(static_cast<char16_t>(code))) {
-      out.resize(before);
-      return false;
     }
     if (code < 0x80) {
       const char byte = static_cast<char>(code);
@@ -89,7 +76,25 @@ bool AppendTabSeparatedUnitsIf(std::string& out, std::u16string_view units, bool
     }
     to = engine::WriteUtf8(to, engine::NextCodePoint(units, at));
   }
-  out.append(buffer, static_cast<std::size_t>(to - buffer));
+  return to;
+}
+
+bool AppendTabSeparatedUnitsIf(std::string& out, std::u16string_view units, bool (*keeps)(char16_t unit)) {
+  if (keeps != nullptr) {
+    for (const char16_t unit : units) {
+      if ((unit < 0x20 || unit >= 0x7F || unit == '\\') && !keeps(unit)) return false;
+    }
+  }
+  // The UTF-8 goes through a small buffer and reaches `out` in appends of what was written,
+  // so nothing is filled first; a pair of surrogates stays in one piece.
+  constexpr std::size_t kPieceUnits = 128;
+  char buffer[kPieceUnits * kMostCellBytesPerUnit];
+  while (!units.empty()) {
+    std::size_t take = std::min(units.size(), kPieceUnits);
+    if (take < units.size() && units[take - 1] >= 0xD800 && units[take - 1] <= 0xDBFF) --take;
+    out.append(buffer, static_cast<std::size_t>(WriteTabSeparatedUnits(buffer, units.substr(0, take)) - buffer));
+    units.remove_prefix(take);
+  }
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "http/request_limits.h"
 #include "text/utf8.h"
 #include "watch/shown_address.h"
+#include "winapi/com/com_apartment.h"
 
 namespace velthorn::watch {
 
@@ -70,7 +71,14 @@ std::optional<std::vector<ThreadFetch>> FetchSideBySide(std::vector<FetchJob> jo
     const std::size_t wanted = std::min<std::size_t>(host->Jobs.size(), std::max(limits.RequestsPerHost, 1));
     std::size_t started = 0;
     try {
-      for (; started < wanted; ++started) workers.emplace_back([round, &host = *host] { TakeJobs(round, host); });
+      for (; started < wanted; ++started) {
+        workers.emplace_back([round, &host = *host] {
+          // As velthorn-cli's own thread: the requests' and patterns' objects initialise COM
+          // in no apartment of their own.
+          const com::MultiThreadedApartment apartment;
+          TakeJobs(round, host);
+        });
+      }
     } catch (const std::system_error&) {
       // No more threads to be had: those that started share the host's jobs.
     }

@@ -216,6 +216,35 @@ TEST(PostsCommand, ALargePageEndsAtItsFirstZeroByteWhereverItLies) {
   }
 }
 
+// The rows of a large page go out through a pipe made roomy, so that its reader takes them in
+// large pieces; every row still arrives.
+TEST(PostsCommand, ALargePagesRowsGoThroughAPipeMadeRoomy) {
+  const std::string separator = "&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; " + Gbk("自动取数时间") + ":";
+  std::string page;
+  std::string expected;
+  for (int line = 0; page.size() < (std::size_t{3} << 20); ++line) {
+    page += "<div id=\"p\" class=\"c\">" + Gbk("经") + "&nbsp;&nbsp;n - x" + separator + std::to_string(line) + "</div>\n";
+    expected += "经\tn\tx\t" + std::to_string(line) + "\n";
+  }
+  const std::string path = WriteTemporaryFile("large_page.html", page);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_LT(::fcntl(ends[0], F_GETPIPE_SZ), 1 << 20);
+  std::string read;
+  std::thread reader([&] {
+    char buffer[1 << 16];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) read.append(buffer, static_cast<std::size_t>(got));
+  });
+  const CliResult result = RunCliWritingTo({"posts", path}, ends[1]);
+  const int roomOfThePipe = ::fcntl(ends[0], F_GETPIPE_SZ);
+  ::close(ends[1]);
+  reader.join();
+  ::close(ends[0]);
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(roomOfThePipe, 1 << 20);
+  EXPECT_EQ(read, expected);
+}
+
 TEST(PostsCommand, AFileBeyondTheBodyLimitIsRefused) {
   // A sparse file one byte longer than 256 MiB: no disk space, no memory.
   const std::string path = WriteTemporaryFile("huge.html", "");

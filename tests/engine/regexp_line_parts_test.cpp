@@ -97,7 +97,11 @@ TEST(LineLocalPatterns, OnlyPatternsWhoseMatchesStayWithinALineAndAreNeverEmpty)
 TEST(LineParts, SplitsJustAfterLineTerminatorsAndNeverInsideALine) {
   std::u16string subject;
   const std::u16string_view ends[] = {u"\n", u"\r\n", u"\r", u"\u2028", u"\u2029"};
-  for (int line = 0; line < 200; ++line) subject += std::u16string(static_cast<std::size_t>(line % 37), u'x') + std::u16string(ends[line % 5]);
+  // Lines of units next to the terminators' own, which end no line.
+  const char16_t near[] = {u'x', 0x0B, 0x0C, 0x0E, 0x0A0A, 0x0D0D, 0x2027, 0x202A, 0x2228, 0x3029};
+  for (int line = 0; line < 200; ++line) {
+    subject += std::u16string(static_cast<std::size_t>(line % 37), near[line % 10]) + std::u16string(ends[line % 5]);
+  }
   subject += u"last line without an end";
   const std::vector<std::size_t> starts = LineParts(subject, 4, 64);
   EXPECT_GT(starts.size(), 4u);
@@ -210,9 +214,10 @@ TEST(LineParallelSearch, APartThatFailsFailsTheRunAsTheSerialRunFails) {
 }
 
 // Jobs given to the pool from several threads at once (one is served, the others run on their
-// callers) and one after another: each part is done once, and every job has ended when its
-// call returns.
+// callers) and one after another, while threads asked for ahead are still starting: each part
+// is done once, and every job has ended when its call returns.
 TEST(WorkerPool, DoesEveryPartOfEveryJobOnceWhoeverAsks) {
+  PrepareThreads(6);
   constexpr int kCallers = 6;
   constexpr std::size_t kParts = 200;
   std::vector<std::vector<std::atomic<int>>> done(kCallers);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -254,6 +255,71 @@ TEST(StreamMatches, HandsOverTheMatchesFindMatchesKeepsOneAtATimeAndStopsWhenTol
   EXPECT_FALSE(StreamMatches(u"(a", kGlobal, *shared, broken, failure));
   EXPECT_EQ(failure, u"syntax error at offset 2: missing )");
   EXPECT_TRUE(broken.Offsets.empty());
+}
+
+// A run made ready once searches texts of its own: where the pattern keeps every match within
+// a line, the lines searched in parts (each part ending after a line terminator) give the
+// matches of the whole, and whether a search can still fail the run is known before any text.
+TEST(PreparedRun, SearchesTheLinesInPartsAsTheWholeAndKnowsWhetherASearchMayFail) {
+  const std::u16string subject = u"ab a\nxab b ab\r\n\u2028aXb\rb";
+  const auto shared = std::make_shared<const UnitString>(subject);
+  for (const std::u16string_view pattern : {u"(a)(b)?", u"a.*?b", u"(?:x|b)+"}) {
+    SCOPED_TRACE(std::string(pattern.begin(), pattern.end()));
+    std::u16string failure;
+    const std::unique_ptr<const PreparedRun> run = PreparedRun::Prepare(pattern, kIgnoreCaseGlobal, failure);
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->SearchesLinesApart());
+    const auto whole = FindMatches(pattern, kIgnoreCaseGlobal, shared, failure);
+    ASSERT_NE(whole, nullptr);
+    std::vector<std::vector<std::size_t>> parts;
+    for (std::size_t start = 0; start < subject.size();) {
+      const std::size_t end = std::min(subject.find_first_of(u"\n\r\u2028\u2029", start), subject.size() - 1) + 1;
+      RecordedMatches part;
+      ASSERT_TRUE(run->Stream(std::u16string_view(subject).substr(start, end - start), true, part, failure));
+      EXPECT_EQ(part.GroupCount, whole->GroupCount());
+      for (std::vector<std::size_t>& offsets : part.Offsets) {
+        for (std::size_t& offset : offsets) offset += offset == MatchResults::kUnset ? 0 : start;
+        parts.push_back(offsets);
+      }
+      start = end;
+    }
+    ASSERT_EQ(parts.size(), whole->MatchCount());
+    for (std::size_t match = 0; match < parts.size(); ++match) {
+      for (int group = 0; group <= whole->GroupCount(); ++group) {
+        EXPECT_EQ(parts[match][2 * group], whole->Start(match, group));
+        EXPECT_EQ(parts[match][2 * group + 1], whole->End(match, group));
+      }
+    }
+  }
+  struct Case {
+    std::u16string_view Pattern;
+    MatchOptions Options;
+    bool LinesApart;
+    bool MayFail;
+  };
+  constexpr MatchOptions kBacktrackingGlobal{.Global = true, .Search = {.Engine = MatchEngine::kBacktrackingOnly}};
+  const Case cases[] = {
+      {u"a|b", kGlobal, true, false},
+      {u"a|b", {}, false, false},  // one match: nothing to split
+      {u"a|b", kBacktrackingGlobal, true, true},
+      {u"a|b", {.Global = true, .Search = {.Engine = MatchEngine::kLinear}}, true, false},
+      {u"^a", kGlobal, false, false},
+      {u"a\\sb", kGlobal, false, false},
+      {u"(a)\\1", kGlobal, false, true},  // a back reference: PCRE2's alone, within its limits
+      {u"a(?=b)", kGlobal, true, true},
+      {u"a{1001}", kGlobal, true, true},  // beyond RE2's repetition count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Pattern.begin(), c.Pattern.end()));
+    std::u16string failure;
+    const std::unique_ptr<const PreparedRun> run = PreparedRun::Prepare(c.Pattern, c.Options, failure);
+    ASSERT_NE(run, nullptr) << std::string(failure.begin(), failure.end());
+    EXPECT_EQ(run->SearchesLinesApart(), c.LinesApart);
+    EXPECT_EQ(run->MayFailWhileSearching(), c.MayFail);
+  }
+  std::u16string failure;
+  EXPECT_EQ(PreparedRun::Prepare(u"(a", kGlobal, failure), nullptr);
+  EXPECT_EQ(failure, u"syntax error at offset 2: missing )");
 }
 
 }  // namespace

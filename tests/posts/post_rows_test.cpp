@@ -1,7 +1,8 @@
-// The rows of velthorn-cli posts: every row whole and in page order whatever the stretches
-// and the number of threads that make them, cells of every kind as their texts give them, and
-// on every test page (ours, and the real pages of public forums) the very rows the window's
-// ShowPosts lists, or the same message.
+// The rows of velthorn-cli posts: every row whole and in page order whatever the parts, the
+// stretches and the number of threads that make them, on both roads (a page read in parts of
+// whole lines, and a page searched whole); cells of every kind as their texts give them; a run
+// that fails writes no row; and on every test page (ours, and the real pages of public forums)
+// the very rows the window's ShowPosts lists, or the same message, on both roads.
 #include "posts/post_rows.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/search_threads.h"
@@ -20,6 +22,7 @@
 #include "regex/show_posts.h"
 #include "support/forum_pages.h"
 #include "support/recording_window.h"
+#include "support/regexp_engine_of_the_run.h"
 #include "support/scratch_file.h"
 #include "support/test_pages.h"
 #include "text/utf8.h"
@@ -39,6 +42,38 @@ std::string Rows(const PageMatches& matches, std::size_t rowsPerStretch = kRowsP
   return file.Written();
 }
 
+struct Written {
+  PostRowsOutcome Outcome;
+  std::string Rows;
+};
+
+// Through the engine of this run, as the window's class is held to it.
+Written PageRows(const PostLayout& layout, std::string_view page, const PostRowsSplit& split = {},
+                 const engine::SearchChoice& search = velthorn::testing::SearchOfTheRun()) {
+  const ScratchFile file;
+  EXPECT_NE(file.get(), nullptr);
+  Written written;
+  written.Outcome = WritePagePostRows(file.get(), layout, page, search, split);
+  written.Rows = file.Written();
+  return written;
+}
+
+// The ways a page is shared out, on 4 threads: the product's (small pages take one thread), a
+// part for every line, parts of a few lines, and the page searched whole (one part), its rows
+// in stretches of one row and of a few.
+struct SharedOut {
+  const char* Name;
+  unsigned Threads;
+  PostRowsSplit Split;
+};
+const SharedOut kSharings[] = {
+    {"the product's", 0, {}},
+    {"a part a line", 4, {.PartBytes = 1, .BytesPerThread = 1, .RowsPerStretch = 1}},
+    {"parts of a few lines", 4, {.PartBytes = 700, .BytesPerThread = 1, .RowsPerStretch = 7}},
+    {"whole, a row a stretch", 4, {.PartBytes = SIZE_MAX, .BytesPerThread = 1, .RowsPerStretch = 1}},
+    {"whole, a few rows a stretch", 4, {.PartBytes = SIZE_MAX, .BytesPerThread = 1, .RowsPerStretch = 2999}},
+};
+
 // A cell of the window's list as posts writes it: its text, in UTF-8, escaped.
 std::string Shown(const Text& cell) {
   std::string shown;
@@ -54,7 +89,7 @@ std::string WindowPost(const std::string& a, const std::string& b, const std::st
 
 const Layout& WindowsLayout() { return *BuiltInLayout(kDefaultLayoutName); }
 
-TEST(PostRows, EveryRowComesOutWholeAndInOrderWhateverTheStretchesAndThreads) {
+TEST(PostRows, EveryRowComesOutWholeAndInOrderWhateverThePartsStretchesAndThreads) {
   std::string page;
   std::string expected;
   for (int row = 0; row < 3000; ++row) {
@@ -80,6 +115,40 @@ TEST(PostRows, EveryRowComesOutWholeAndInOrderWhateverTheStretchesAndThreads) {
     for (std::size_t rowsPerStretch : {std::size_t{1}, std::size_t{7}, std::size_t{2999}, kRowsPerStretch}) {
       EXPECT_EQ(Rows(matches, rowsPerStretch), expected) << threads << " threads, stretches of " << rowsPerStretch;
     }
+    // The same page, the same page as one line (a minified page: searched whole), and that
+    // line after a short one of its own (a minified page's first line), read from its bytes.
+    std::string oneLine = page;
+    std::erase(oneLine, '\n');
+    const std::string afterAShortLine = "<!DOCTYPE html>\n" + oneLine;
+    for (const SharedOut& sharing : kSharings) {
+      for (const std::string* text : {&std::as_const(page), &std::as_const(oneLine), &afterAShortLine}) {
+        const Written written = PageRows(WindowsLayout().Posts, *text, sharing.Split);
+        EXPECT_TRUE(written.Outcome.Ran);
+        EXPECT_EQ(written.Outcome.Count, 3000u);
+        EXPECT_EQ(written.Rows, expected) << threads << " threads, " << sharing.Name << ", page "
+                                          << (text == &page ? "of lines" : text == &oneLine ? "of one line" : "of two");
+      }
+    }
+  }
+  engine::SetSearchThreads(0);
+}
+
+// A part whose rows come to several MiB (a minified page of many posts on one thread, whose
+// rows go out while the part is still being made): every row, once, in order.
+TEST(PostRows, APartOfManyRowsComesOutWhole) {
+  std::string page;
+  std::string expected;
+  for (int row = 0; row < 60000; ++row) {
+    const std::string number = std::to_string(row);
+    page += WindowPost(Gbk("经") + number, "n", "x", number);
+    expected += "经" + number + "\tn\tx\t" + number + "\n";
+  }
+  std::erase(page, '\n');
+  for (unsigned threads : {1u, 4u}) {
+    engine::SetSearchThreads(threads);
+    const Written written = PageRows(WindowsLayout().Posts, page);
+    EXPECT_EQ(written.Outcome.Count, 60000u);
+    EXPECT_TRUE(written.Rows == expected) << threads << " threads";
   }
   engine::SetSearchThreads(0);
 }
@@ -94,10 +163,16 @@ TEST(PostRows, CellsALayoutCleansUpOrTakesFromSeveralGroupsComeOutAsTheirTexts) 
       "list.ini", problem);
   ASSERT_TRUE(layout) << problem;
   const std::string page = "<li>a:;b:<i>x</i>\t;c:1 &amp; 2<br>3;</li><li>a:\x80;b:y;c:;</li><li>b:\\;c:\x1b;</li>";
-  EXPECT_EQ(Rows(PageMatches(layout->Posts, page)),
-            "<i>x</i>\\t\t<i>x</i>\\t\t1 & 2\\n3\t\n"
-            "€\ty\t\t\n"
-            "\\\\\t\\\\\t\\x1b\t\n");
+  const std::string expected =
+      "<i>x</i>\\t\t<i>x</i>\\t\t1 & 2\\n3\t\n"
+      "€\ty\t\t\n"
+      "\\\\\t\\\\\t\\x1b\t\n";
+  EXPECT_EQ(Rows(PageMatches(layout->Posts, page)), expected);
+  engine::SetSearchThreads(4);
+  for (const SharedOut& sharing : kSharings) {
+    EXPECT_EQ(PageRows(layout->Posts, page, sharing.Split).Rows, expected) << sharing.Name;
+  }
+  engine::SetSearchThreads(0);
 }
 
 TEST(PostRows, APageWithoutPostsOrWhosePatternDidNotRunWritesNothing) {
@@ -108,6 +183,37 @@ TEST(PostRows, APageWithoutPostsOrWhosePatternDidNotRunWritesNothing) {
   EXPECT_FALSE(failed.Ran());
   EXPECT_EQ(failed.Failure(), "syntax error at offset 2: missing )");
   EXPECT_EQ(Rows(failed), "");
+
+  const Written none = PageRows(WindowsLayout().Posts, "<html>no post</html>");
+  EXPECT_TRUE(none.Outcome.Ran);
+  EXPECT_EQ(none.Outcome.Count, 0u);
+  EXPECT_EQ(none.Rows, "");
+  const Written notRun = PageRows(broken, "aaa");
+  EXPECT_FALSE(notRun.Outcome.Ran);
+  EXPECT_EQ(notRun.Outcome.Failure, "syntax error at offset 2: missing )");
+  EXPECT_EQ(notRun.Rows, "");
+}
+
+// A search that fails on a later part of the page (PCRE2's own limit, where the linear engine
+// cannot take over) ends the run as a failure of the whole page would: the rows of the parts
+// before it, made already, are not written.
+TEST(PostRows, ARunThatALaterPartFailsWritesNoRow) {
+  PostLayout lookingAhead;
+  lookingAhead.Pattern = "(?=(a|x)*c)(a)|(b)";
+  lookingAhead.CellGroups = {{{3}, {}, {}, {}}};
+  std::string page;
+  for (int line = 0; line < 200; ++line) page += "b\n";
+  page += std::string(std::size_t{2} << 20, 'a') + "c\n" + "b\n";
+  for (unsigned threads : {1u, 4u}) {
+    engine::SetSearchThreads(threads);
+    for (const SharedOut& sharing : kSharings) {
+      const Written written = PageRows(lookingAhead, page, sharing.Split);
+      EXPECT_FALSE(written.Outcome.Ran) << sharing.Name;
+      EXPECT_EQ(written.Outcome.Failure, "stack limit exceeded: a search needed more than 64 MiB") << sharing.Name;
+      EXPECT_EQ(written.Rows, "") << sharing.Name;
+    }
+  }
+  engine::SetSearchThreads(0);
 }
 
 // What ShowPosts lists in the recording window for a page, as posts writes rows, or the
@@ -135,7 +241,8 @@ WindowRows ShownByTheWindow(std::string_view page) {
   return shown;
 }
 
-// The page as the window's fetch would read it: decoded by the charset it declares.
+// The page as the window's fetch would read it: decoded by the charset it declares. The rows
+// and the message on every road a page can take.
 void ExpectTheWindowsRows(const std::string& name, const std::string& bytes, std::size_t& pagesWithPosts) {
   SCOPED_TRACE(name);
   Text recoded;
@@ -149,6 +256,14 @@ void ExpectTheWindowsRows(const std::string& name, const std::string& bytes, std
                                                             : std::vector<Text>{};
   EXPECT_EQ(messages, window.Messages);
   if (matches.Count() > 0) ++pagesWithPosts;
+  for (const SharedOut& sharing : kSharings) {
+    engine::SetSearchThreads(sharing.Threads);
+    const Written written = PageRows(WindowsLayout().Posts, *page, sharing.Split);
+    EXPECT_EQ(written.Rows, window.Rows) << sharing.Name;
+    EXPECT_EQ(written.Outcome.Ran, matches.Ran()) << sharing.Name;
+    EXPECT_EQ(written.Outcome.Count, matches.Count()) << sharing.Name;
+  }
+  engine::SetSearchThreads(0);
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

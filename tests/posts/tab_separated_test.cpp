@@ -120,5 +120,29 @@ TEST(TabSeparatedCell, UnitsAsTheirTextGiveWhatThatTextGives) {
   EXPECT_EQ(euro, "€\\t?");
 }
 
+// Every character of the plane, between two others: written straight from its units where
+// the code page keeps it (most of the plane's Chinese on every platform), else through its
+// text, and always as its text gives it.
+TEST(TabSeparatedCell, EveryCharacterOfThePlaneComesOutAsItsTextGivesIt) {
+  std::size_t kept = 0;
+  for (char32_t code = 1; code <= 0xFFFF; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    const char16_t unit = static_cast<char16_t>(code);
+    std::u16string units = u"a";  // appended: GCC 12 of the Windows build warns falsely of adding (-Wrestrict)
+    units += unit;
+    units += u'b';
+    std::string expected;
+    AppendTabSeparatedCell(expected, TextToUtf8(com::AnsiFromString(units)));
+    std::string out;
+    AppendTabSeparatedUnitsAsText(out, units);
+    ASSERT_EQ(out, expected) << static_cast<unsigned>(code);
+    if (com::AnsiKeepsUnit(unit)) {
+      ++kept;
+      EXPECT_EQ(com::StringFromAnsi(com::AnsiFromString(units)), units) << static_cast<unsigned>(code);
+    }
+  }
+  EXPECT_GT(kept, 20000u);
+}
+
 }  // namespace
 }  // namespace velthorn::posts

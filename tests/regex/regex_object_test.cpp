@@ -263,6 +263,38 @@ TEST(RegexObjectThreads, ObjectsOnSeveralThreadsAtOnceEachGetTheirMatches) {
   }
 }
 
+// velthorn-cli's threads join the multi-threaded apartment first: an object then runs there,
+// and its own initialisation (for a single-threaded one) fails and changes nothing, so that no
+// such apartment is ever made. A thread already in one keeps it.
+TEST(RegexObjectCom, InTheMultiThreadedApartmentAnObjectRunsAndMakesNoApartmentOfItsOwn) {
+  ASSERT_EQ(standin::ComInitializationDepth(), 0);
+  {
+    const com::MultiThreadedApartment apartment;
+    EXPECT_EQ(apartment.Initialization(), S_OK);
+    EXPECT_TRUE(standin::InMultiThreadedApartment());
+    {
+      RegexObject regex;
+      EXPECT_TRUE(regex.Create("a", "aaa"));
+      EXPECT_EQ(regex.MatchCount(), 3);
+      EXPECT_EQ(standin::ComInitializationDepth(), 1);
+    }
+    EXPECT_TRUE(standin::InMultiThreadedApartment());
+    EXPECT_EQ(standin::CoInitialize(nullptr), RPC_E_CHANGED_MODE);
+    EXPECT_EQ(standin::CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE);
+    standin::CoUninitialize();
+  }
+  EXPECT_EQ(standin::ComInitializationDepth(), 0);
+  EXPECT_FALSE(standin::InMultiThreadedApartment());
+  EXPECT_EQ(standin::CoInitialize(nullptr), S_OK);
+  {
+    const com::MultiThreadedApartment apartment;
+    EXPECT_EQ(apartment.Initialization(), RPC_E_CHANGED_MODE);
+    EXPECT_FALSE(standin::InMultiThreadedApartment());
+  }
+  EXPECT_EQ(standin::ComInitializationDepth(), 1);
+  standin::CoUninitialize();
+}
+
 TEST(RegexObjectCom, AFailedInitialisationIsNotUndone) {
   standin::CoInitialize(nullptr);  // the thread's own initialisation, in another mode
   {

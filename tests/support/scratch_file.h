@@ -31,13 +31,14 @@ class ScratchFile {
 
   std::FILE* get() const { return file_; }
 
-  // Every byte written so far.
+  // Every byte written so far; more may be written after.
   std::string Written() const {
     std::fflush(file_);
     std::rewind(file_);
     std::string bytes;
     char buffer[4096];
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) bytes.append(buffer, got);
+    std::fseek(file_, 0, SEEK_END);  // so that writing may go on
     return bytes;
   }
 

@@ -1,7 +1,7 @@
 // On POSIX the code page 936 tables do the work, in one pass each way. A large page is decoded
-// in parts at once (one for each thread a search takes), split after a line feed that cannot
-// belong to a two-byte character: each part first counts its units, then decodes straight
-// into its own stretch of the shared string.
+// in parts at once (one for each thread a search takes), split where a character starts
+// (AnsiCutAfter), a page of one long line too: each part first counts its units, then decodes
+// straight into its own stretch of the shared string.
 // Memory touched for the first time is the larger cost of decoding a page (the kernel clears
 // it page by page), and the parts share that too.
 #include "winapi/com/ansi_string.h"
@@ -26,18 +26,6 @@ constexpr std::size_t kPartsFromBytes = std::size_t{1} << 21;
 // lock then costs more than the parts save.
 constexpr std::size_t kSmallestPartBytes = std::size_t{1} << 18;
 
-bool IsAscii(char byte) { return static_cast<unsigned char>(byte) < 0x80; }
-
-// An offset at or after `from` just after a line feed whose preceding byte is ASCII: such a
-// line feed is a character of its own (a lead byte is 0x81 or above), so the bytes after it
-// start a new character. npos when there is none.
-std::size_t SplitPoint(std::string_view text, std::size_t from) {
-  for (std::size_t feed = text.find('\n', from); feed != std::string_view::npos; feed = text.find('\n', feed + 1)) {
-    if (feed > 0 && IsAscii(text[feed - 1])) return feed + 1;
-  }
-  return std::string_view::npos;
-}
-
 // The units of `text` into `units` (room for one a byte); the number written, or -1.
 std::ptrdiff_t DecodeInParts(std::string_view text, char16_t* units) {
   // On as many threads as the searches take (see engine/search_threads.h).
@@ -47,7 +35,7 @@ std::ptrdiff_t DecodeInParts(std::string_view text, char16_t* units) {
                                 : std::clamp<std::size_t>(text.size() / kSmallestPartBytes, 1, threads);
   std::vector<std::size_t> starts{0};
   for (std::size_t part = 1; part < parts; ++part) {
-    const std::size_t split = SplitPoint(text, std::max(starts.back(), text.size() / parts * part));
+    const std::size_t split = AnsiCutAfter(text, std::max(starts.back(), text.size() / parts * part));
     if (split == std::string_view::npos || split >= text.size()) break;
     starts.push_back(split);
   }
@@ -87,6 +75,10 @@ std::shared_ptr<const engine::UnitString> SharedStringFromAnsi(std::string_view 
   shared->SetLength(written < 0 ? 0 : static_cast<std::size_t>(written));
   shared->MarkValidUtf16();
   return shared;
+}
+
+std::ptrdiff_t DecodeAnsiInto(std::string_view text, char16_t* units) {
+  return standin::DecodeCodePage936Into(text, units);
 }
 
 std::string AnsiFromString(std::u16string_view units) {

@@ -1,4 +1,5 @@
-// Per-thread COM initialisation count and the ole32.dll stand-in export table.
+// Per-thread COM initialisation count and apartment model, and the ole32.dll stand-in export
+// table.
 #include "winapi/com/com_apartment.h"
 
 #include "winapi/loader/loader.h"
@@ -8,15 +9,24 @@ namespace standin {
 
 namespace {
 thread_local int initializationDepth = 0;
+thread_local bool multiThreaded = false;
 thread_local int modeConflicts = 0;
-constexpr HRESULT kChangedMode = static_cast<HRESULT>(0x80010106u);  // RPC_E_CHANGED_MODE
+
+bool Succeeded(HRESULT result) { return result == S_OK || result == S_FALSE; }
 }  // namespace
 
-// The first initialisation on a thread gives S_OK, later ones S_FALSE, as the system does.
-HRESULT CoInitialize(LPVOID) {
-  if (modeConflicts > 0) return kChangedMode;
-  return initializationDepth++ == 0 ? S_OK : S_FALSE;
+// The first initialisation on a thread gives S_OK and sets its model, later ones of that model
+// S_FALSE, as the system does.
+HRESULT CoInitializeEx(LPVOID, DWORD model) {
+  const bool wantsMultiThreaded = (model & COINIT_APARTMENTTHREADED) == 0;
+  if (modeConflicts > 0) return RPC_E_CHANGED_MODE;
+  if (initializationDepth > 0 && wantsMultiThreaded != multiThreaded) return RPC_E_CHANGED_MODE;
+  if (initializationDepth++ > 0) return S_FALSE;
+  multiThreaded = wantsMultiThreaded;
+  return S_OK;
 }
+
+HRESULT CoInitialize(LPVOID reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
 
 ScopedApartmentModeConflict::ScopedApartmentModeConflict() { ++modeConflicts; }
 ScopedApartmentModeConflict::~ScopedApartmentModeConflict() { --modeConflicts; }
@@ -28,7 +38,20 @@ void CoUninitialize() {
 
 int ComInitializationDepth() { return initializationDepth; }
 
+bool InMultiThreadedApartment() { return initializationDepth > 0 && multiThreaded; }
+
 }  // namespace standin
+
+namespace com {
+
+MultiThreadedApartment::MultiThreadedApartment()
+    : initialization_(standin::CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+
+MultiThreadedApartment::~MultiThreadedApartment() {
+  if (standin::Succeeded(initialization_)) standin::CoUninitialize();
+}
+
+}  // namespace com
 
 StandInExports Ole32StandInExports() {
   return {

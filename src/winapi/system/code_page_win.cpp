@@ -15,6 +15,13 @@ std::wstring WideFromCodePage(unsigned codePage, std::string_view bytes) {
   return wide;
 }
 
+int WideFromCodePageInto(unsigned codePage, std::string_view bytes, wchar_t* wide, std::size_t room) {
+  if (bytes.empty()) return 0;
+  const int units = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide,
+                                        static_cast<int>(room));
+  return units > 0 ? units : -1;
+}
+
 std::string CodePageFromWide(unsigned codePage, std::wstring_view wide) {
   if (wide.empty()) return {};
   const int length = static_cast<int>(wide.size());
