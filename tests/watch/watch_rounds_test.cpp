@@ -159,14 +159,21 @@ TEST_F(WatchRounds, EachFailureNamesTheStacksCauseAndEachThreadHasItsOwnTimeLimi
   // Nothing listens on port 1; the stall answers only after 30 seconds.
   const std::string refused = "http://127.0.0.1:1/thread-9-1.html";
   const std::string stalled = server_.HttpUrl("/fault/stall?gap=30&page-1");
+  // A status line, then header lines that drip; a header line of a megabyte.
+  const std::string dripping = server_.HttpUrl("/broken/drip-headers?count=40&gap=0.2&page-1");
+  const std::string longLine = server_.HttpUrl("/fault/long-header-line?page-1");
   const CliResult result = RunCli({"watch", "--json", "--max-time", "2", "--url", refused, "--url", ThreadUrl(207),
-                                   "--url", stalled, "--url", ThreadUrl(208)});
+                                   "--url", stalled, "--url", ThreadUrl(208), "--url", dripping, "--url", longLine});
   EXPECT_EQ(result.ExitStatus, 1);
   EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 1: first page " + refused + ": connection refused\n"));
   EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 2: last page " + PageUrl(207, 2) +
                                     ": 712 服务器未响应! (no response: the server closed the connection)\n"));
   EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 3: first page " + stalled +
                                     ": total time limit reached while waiting for the headers\n"));
+  EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 5: first page " + dripping +
+                                    ": total time limit reached while waiting for the headers\n"));
+  EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 6: first page " + longLine +
+                                    ": header block beyond 64 KiB\n"));
   const nlohmann::json report = nlohmann::json::parse(result.Out);
   EXPECT_EQ(report["threads"][0]["error"], "first page " + refused + ": connection refused");
   // The thread beside the slow one is not held up by it.
