@@ -66,7 +66,7 @@ TEST(PostsLayout, APageTheDefaultCannotReadNamesTheLayoutToTry) {
 TEST(PostsLayout, ALayoutFileOfOnesOwnAndItsMistakes) {
   const std::string layout = WriteTemporaryFile(
       "maple.ini", "[posts]\npattern = <p class=\"post\"><b>(.*?)</b>(.*?)</p>\ncolumn1 = 1\ncolumn2 = 1\n"
-                   "column3 = 2\ncolumn4 = 3\nplain_text = 3\n");
+                   "column3 = 2\nplain_text = 3\n");
   const std::string page = WriteTemporaryFile("maple.html", "<meta charset=\"utf-8\"><p class=\"post\"><b>小林</b>你好 &amp; 再见</p>\n");
   const CliResult listed = RunCli({"posts", "--layout", layout, page});
   EXPECT_EQ(listed.ExitStatus, 0) << listed.Err;

@@ -87,6 +87,11 @@ TEST(LayoutFile, AMistakeIsRefusedNamingWhereItIs) {
       {"[posts]\npattern = \xB9\xB2\n", "the file is not UTF-8 text"},
       // A pager without a group finds no number on any page: every thread would be one page.
       {"[posts]\npattern = a\n[pages]\npager = 共 \\d+ 页\n", "[pages] pager: needs a group (...) around the number"},
+      // A group the pattern does not have would leave that column (or the id) empty in every row.
+      {"[posts]\npattern = (a)(b)(c)(d)(e)\ncolumn2 = 9\n", "[posts] column2: group 9 is beyond the pattern's 5 groups"},
+      {"[posts]\npattern = (a)(b)(c)(d)\ncolumn1 = 1 5\n", "[posts] column1: group 5 is beyond the pattern's 4 groups"},
+      {"[posts]\npattern = (a)(?:b)\nid = 2\n", "[posts] id: group 2 is beyond the pattern's 1 group"},
+      {"[posts]\npattern = a\ncolumn4 = 1\n", "[posts] column4: group 1 is beyond the pattern's 0 groups"},
   };
   for (const Case& c : cases) {
     std::string problem;
