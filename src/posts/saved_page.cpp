@@ -9,6 +9,7 @@
 #include "engine/worker_pool.h"
 #include "http/charset_step.h"
 #include "regex/regex_object.h"
+#include "winapi/com/charset_labels.h"
 
 namespace velthorn::posts {
 
@@ -17,6 +18,17 @@ namespace {
 constexpr std::size_t kCharsetSearchBytes = 1024;
 // Below this a page is looked through on one thread; a larger one in parts of about this.
 constexpr std::size_t kPartBytes = std::size_t{1} << 21;
+
+// A declaration found by reading the page's bytes as ASCII cannot be of a charset of two or
+// four bytes a character, whose ASCII letters would each stand beside zero bytes; nor is UTF-7
+// a charset pages are read in. Browsers read a page that declares one of them as UTF-8.
+Text CharsetToReadIn(const Text& declared) {
+  const std::string label = com::NormalizeCharsetLabel(std::u16string(declared.begin(), declared.end()));
+  const com::CharsetLabelGroup* group = com::FindCharsetLabelGroup(label);
+  const bool twoBytes = group != nullptr && (group->CodePage == 1200 || group->CodePage == 1201);
+  const bool otherUnicodeForm = label.starts_with("utf-32") || label.starts_with("ucs-4") || label == "utf-7";
+  return twoBytes || otherUnicodeForm ? Text("utf-8") : declared;
+}
 
 }  // namespace
 
@@ -31,6 +43,7 @@ SavedPageDecoding DecodeSavedPage(std::string_view bytes, const std::optional<Te
     const std::string_view first = bytes.substr(0, kCharsetSearchBytes);
     const Text head(first.substr(0, first.find('\0')));
     if (!FindDeclaredCharset(charsetRegex, head, name)) return SavedPageDecoding::AsItStands;
+    name = CharsetToReadIn(name);
   }
   if (!NeedsRecoding(name)) return SavedPageDecoding::AsItStands;
   std::optional<Text> text = RecodeThroughStream(ByteBuffer(bytes), name);
@@ -61,6 +74,13 @@ std::optional<std::string_view> SavedPageText(std::string_view bytes, const std:
     case SavedPageDecoding::AsItStands: break;
   }
   return text.substr(0, FirstZeroByte(text));
+}
+
+Text PageTextOf(ByteBuffer bytes) {
+  Text recoded;
+  if (DecodeSavedPage(bytes, std::nullopt, recoded) == SavedPageDecoding::Recoded) bytes = std::move(recoded);
+  bytes.resize(std::min(bytes.size(), FirstZeroByte(bytes)));
+  return bytes;
 }
 
 }  // namespace velthorn::posts

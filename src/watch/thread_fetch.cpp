@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "http/body_buffer.h"
 #include "http/redirect_follower.h"
 #include "http/web_request.h"
 #include "posts/layout_hints.h"
 #include "posts/page_posts.h"
 #include "posts/page_rules.h"
+#include "posts/saved_page.h"
 #include "runtime/platform_runtime.h"
 #include "text/utf8.h"
 #include "watch/login_page.h"
@@ -23,25 +25,44 @@ namespace {
 
 bool IsSuccessStatus(const Text& status) { return status.size() >= 3 && status[0] == '2'; }
 
-// A page's text through WebRequest, as the fetch buttons get it, within the thread's
-// deadline. With `watchForLogin` the follower shows each redirect here, one hop at a time: a
-// hop to a login form is a failure of its own (`location` receives where it went), and the
-// cookies each answer sets are its own host's. With `cookies`, each request carries those
-// that match its address and the cookies its response sets are kept.
+// A page's bytes as they arrive, for the posts layer to read as it reads every page.
+class PageBytes final : public ResponseBodySink {
+ public:
+  bool Take(std::string_view bytes) override {
+    ReserveBodyRoom(bytes_, bytes_.size() + bytes.size());
+    bytes_.append(bytes);
+    return true;
+  }
+  void Clear() { bytes_.clear(); }
+  Text TakeText() { return posts::PageTextOf(std::move(bytes_)); }
+
+ private:
+  ByteBuffer bytes_;
+};
+
+// A page's text through WebRequest as the fetch buttons ask for it, within the thread's
+// deadline, its bytes read by the posts layer. With `watchForLogin` the follower shows each
+// redirect here, one hop at a time: a hop to a login form is a failure of its own (`location`
+// receives where it went), and the cookies each answer sets are its own host's. With
+// `cookies`, each request carries those that match its address and the cookies its response
+// sets are kept.
 std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* cookies, const RequestDeadline& deadline,
                         Text& page, Text& status, Text& location) {
   Text headers;
   std::string cause;
+  PageBytes bytes;
   const auto request = [&](const Text& url, bool noRedirect) {
     const std::string utf8 = TextToUtf8(url);
     Text cookieLine = cookies != nullptr ? TextFromUtf8(cookies->LineFor(utf8)) : Text();
     headers.clear();
-    page = WebRequest({.Url = url,
+    bytes.Clear();
+    WebRequest({.Url = url,
                        .RequestCookies = cookies != nullptr ? &cookieLine : nullptr,
                        .ResponseHeaders = cookies != nullptr || noRedirect ? &headers : nullptr,
                        .NoRedirect = noRedirect,
                        .RedirectLocation = noRedirect ? &location : nullptr,
                        .StatusText = &status,
+                       .BodySink = &bytes,
                        .Deadline = deadline,
                        .FailureCause = &cause});
     if (cookies != nullptr) cookies->TakeResponse(utf8, headers);
@@ -66,6 +87,7 @@ std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* c
     if (chain.End == ChainEnd::Stopped) return login;
     if (chain.End == ChainEnd::TooManyRedirects) return TooManyRedirectsCause();
   }
+  page = bytes.TakeText();
   if (RequestFailed(status)) {
     const std::string said = status.empty() ? std::string("no response") : TextToUtf8(status);
     return cause.empty() ? said : said + " (" + cause + ")";

@@ -16,17 +16,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// The TSV line of post `index` (from 0) of page `page` of watched thread `id`, printed as
-// thread `number`: the cells the forum server gives that post.
-std::string PostLine(int number, int id, int page, int index) {
-  static const char* const kPosters[] = {"林清远", "苏婉晴", "陈子墨", "王思源", "赵雨桐"};
-  char time[32];
-  std::snprintf(time, sizeof time, "2024-05-%02d 10:%02d:%02d", page % 28 + 1, index % 60, id % 60);
-  return std::to_string(number) + "\t第" + std::to_string(page) + "页第" + std::to_string(index + 1) + "楼\t" +
-         kPosters[(id + page + index) % 5] + "\t进度 " + std::to_string(page) + "." + std::to_string(index) + "\t" +
-         time + "\n";
-}
-
 nlohmann::json StateEntry(const std::string& stateFile, const std::string& address) {
   const nlohmann::json state = nlohmann::json::parse(FileContent(stateFile), nullptr, false);
   if (!state.is_object() || !state["threads"].contains(address)) return nullptr;
