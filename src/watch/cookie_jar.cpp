@@ -194,7 +194,8 @@ void CookieJar::TakeSetCookies(std::string_view url, std::string_view headerText
         std::string domain = AsciiLower(value.front() == '.' ? value.substr(1) : value);
         if (!DomainMatches(address.Host, domain)) refused = true;
         cookie.Domain = std::move(domain);
-        cookie.HostOnly = false;
+        // An address by number has no subdomains to share the cookie with.
+        cookie.HostOnly = IsIpAddress(address.Host);
       } else if (name == "path" && !value.empty() && value.front() == '/') {
         cookie.Path = std::string(value);
       } else if (name == "secure") {
@@ -207,7 +208,7 @@ void CookieJar::TakeSetCookies(std::string_view url, std::string_view headerText
   }
 }
 
-std::string CookieJar::CookieLineFor(std::string_view url, long long now) const {
+std::vector<StoredCookie> CookieJar::CookiesFor(std::string_view url, long long now) const {
   const AddressParts address = PartsOfAddress(std::string(url));
   // The host itself, then the domains it lies in ("bbs.example", "example"); an address by
   // number lies in none.
@@ -234,10 +235,17 @@ std::string CookieJar::CookieLineFor(std::string_view url, long long now) const 
     return a->Cookie.Path.size() != b->Cookie.Path.size() ? a->Cookie.Path.size() > b->Cookie.Path.size()
                                                           : a->Order < b->Order;
   });
+  std::vector<StoredCookie> cookies;
+  cookies.reserve(going.size());
+  for (const Kept* kept : going) cookies.push_back(kept->Cookie);
+  return cookies;
+}
+
+std::string CookieJar::CookieLineFor(std::string_view url, long long now) const {
   std::string line;
-  for (const Kept* kept : going) {
+  for (const StoredCookie& cookie : CookiesFor(url, now)) {
     if (!line.empty()) line += "; ";
-    line += kept->Cookie.Name + "=" + kept->Cookie.Value;
+    line += cookie.Name + "=" + cookie.Value;
   }
   return line;
 }

@@ -37,10 +37,13 @@ class CookieJar {
   void Add(StoredCookie cookie, long long now);
   // The Set-Cookie lines of a response (raw header text, status line first) to a request
   // for the absolute address `url`, as RFC 6265 takes them; a cookie for another domain
-  // than the address's is refused, and so is one longer than kMaxSetCookieBytes.
+  // than the address's is refused, and so is one longer than kMaxSetCookieBytes. A cookie for
+  // an address by number is that address's alone, whatever its Domain attribute says.
   void TakeSetCookies(std::string_view url, std::string_view headerText, long long now);
-  // "name=value; ..." of the cookies that go with a request for `url`, longest paths first,
-  // then the earliest set first; empty when none does.
+  // The cookies that go with a request for `url`, longest paths first, then the earliest set
+  // first.
+  std::vector<StoredCookie> CookiesFor(std::string_view url, long long now) const;
+  // "name=value; ..." of those cookies; empty when none goes.
   std::string CookieLineFor(std::string_view url, long long now) const;
   // The jar as a Netscape cookies.txt, expired cookies left out.
   std::string NetscapeText(long long now) const;

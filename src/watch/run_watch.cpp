@@ -56,6 +56,32 @@ int WatchEvery(WatchSession& session) {
   }
 }
 
+// The cookies the user gave and the jar, for every thread; false once a file was refused
+// (told).
+bool ReadCookies(WatchSession& session) {
+  const auto cookies = std::make_shared<WatchCookies>();
+  // The jar after the given cookies: what a forum set since replaces what the user gave.
+  const std::pair<const std::optional<std::string>*, CookieSource> files[] = {
+      {&session.Options.CookiesFile, CookieSource::Given}, {&session.Options.CookieJarFile, CookieSource::Kept}};
+  for (const auto& [file, source] : files) {
+    if (!*file) continue;
+    WholeFile bytes;
+    std::string reason;
+    if (!bytes.Read(PathFromUtf8(**file), kMaxCookieFileBytes, reason)) {
+      if (source == CookieSource::Kept && bytes.Missing()) continue;  // the jar is made by the first round
+      Tell("cannot read the cookies " + **file + ": " + reason);
+      return false;
+    }
+    if (!bytes.Bytes().empty() && !cookies->AddFile(bytes.Bytes(), source, reason)) {
+      Tell("the cookies " + **file + ": " + reason);
+      return false;
+    }
+  }
+  session.Cookies = cookies;
+  for (WatchedThread& thread : session.Threads) thread.Cookies = cookies;
+  return true;
+}
+
 }  // namespace
 
 int RunWatch(const WatchOptions& options) {
@@ -71,26 +97,7 @@ int RunWatch(const WatchOptions& options) {
   session.Filter.Authors = session.Options.Authors;
   // The command line has checked that the pattern runs.
   if (session.Options.GrepPattern) session.Filter.Pattern = TextFromUtf8(*session.Options.GrepPattern);
-  if (session.Options.CookiesFile || session.Options.CookieJarFile) {
-    const auto cookies = std::make_shared<WatchCookies>();
-    for (const std::optional<std::string>& file : {session.Options.CookieJarFile, session.Options.CookiesFile}) {
-      if (!file) continue;
-      WholeFile bytes;
-      std::string reason;
-      const bool isJar = file == session.Options.CookieJarFile;
-      if (!bytes.Read(PathFromUtf8(*file), kMaxCookieFileBytes, reason)) {
-        if (isJar && bytes.Missing()) continue;  // the jar is made by the first round
-        Tell("cannot read the cookies " + *file + ": " + reason);
-        return 2;
-      }
-      if (!bytes.Bytes().empty() && !cookies->AddFile(bytes.Bytes(), reason)) {
-        Tell("the cookies " + *file + ": " + reason);
-        return 2;
-      }
-    }
-    session.Cookies = cookies;
-    for (WatchedThread& thread : session.Threads) thread.Cookies = cookies;
-  }
+  if ((session.Options.CookiesFile || session.Options.CookieJarFile) && !ReadCookies(session)) return 2;
   // --layout for every thread, else each thread's own from the configuration.
   for (WatchedThread& thread : session.Threads) {
     const std::string name = session.Options.LayoutName ? *session.Options.LayoutName : thread.LayoutName;
