@@ -20,6 +20,7 @@ struct ThreadReport {
   std::vector<posts::Post> Posts;
   std::string Error;  // empty when the thread worked
   std::string Title;  // the last page's title
+  std::string Key;    // the address as the state and the feed keep it, without its password
 };
 
 // {"columns": [...], "threads": [{"thread", "address", "lastPageAddress", "posts", "error"}]}, in

@@ -81,7 +81,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
         where_ = Where::TopValue;
         return true;
       case Where::Threads:
-        address_ = ShownAddress(name);
+        address_ = AddressWithoutPassword(name);
         where_ = Where::EntryStart;
         return true;
       case Where::Entry:

@@ -17,7 +17,7 @@ inline constexpr int kStateVersion = 2;
 // of ours ("it is not valid JSON", "the entry of ADDRESS is damaged", ...), or the empty text
 // when it is one. Reads the current version and the first one, which knew posts by their
 // cells (the current one keeps such posts until the thread's next round); keys that hold a
-// password are read as ShownAddress shows them.
+// password (or the "***" that stood for it) are read without it, as KeptAddressOf keeps them.
 std::string ReadStateDocument(std::string_view text, WatchState& state);
 
 // The same, the text coming a piece at a time from `nextPiece`, which gives an empty piece at

@@ -51,8 +51,13 @@ std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* c
   Text headers;
   std::string cause;
   PageBytes bytes;
+  // The user and password of the address go to its own host alone.
+  const std::string host = HostOf(TextToUtf8(address));
+  const std::optional<AddressUser> user = UserOf(TextToUtf8(address));
+  const bool withCredentials = user && user->Password;
   const auto request = [&](const Text& url, bool noRedirect) {
     const std::string utf8 = TextToUtf8(url);
+    const bool credentials = withCredentials && HostOf(utf8) == host;
     Text cookieLine = cookies != nullptr ? TextFromUtf8(cookies->LineFor(utf8)) : Text();
     headers.clear();
     bytes.Clear();
@@ -60,6 +65,8 @@ std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* c
                        .RequestCookies = cookies != nullptr ? &cookieLine : nullptr,
                        .ResponseHeaders = cookies != nullptr || noRedirect ? &headers : nullptr,
                        .NoRedirect = noRedirect,
+                       .SiteUser = credentials ? TextFromUtf8(user->Name) : Text(),
+                       .SitePassword = credentials ? TextFromUtf8(*user->Password) : Text(),
                        .RedirectLocation = noRedirect ? &location : nullptr,
                        .StatusText = &status,
                        .BodySink = &bytes,
@@ -98,7 +105,7 @@ std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* c
 // Reads one page into `read`; on failure gives what went wrong.
 std::string ReadPage(const posts::Layout& layout, bool windowsWay, WatchCookies* cookies,
                      const RequestDeadline& deadline, const Text& address, PageRead& read, std::string& title) {
-  read.Address = ShownAddressOf(address);
+  read.Address = KeptAddressOf(address);
   Text status;
   Text location;
   Text page;
@@ -210,6 +217,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   ThreadFetch fetch;
   fetch.Number = thread.Number;
   fetch.Address = ShownAddressOf(thread.Address);
+  fetch.Key = KeptAddressOf(thread.Address);
   if (!thread.Problem.empty()) {
     fetch.Error = thread.Problem;
     return fetch;
@@ -237,7 +245,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
     read.Number = number;
     const std::string problem = ReadPage(layout, windowsWay, cookies, deadline, address, read, fetch.Title);
     if (!problem.empty()) {
-      fetch.Error = PageFailure(layout, last, markerHint, address == last.Address, read.Address, problem);
+      fetch.Error = PageFailure(layout, last, markerHint, address == last.Address, ShownAddressOf(address), problem);
       if (fetch.Pages.empty()) fetch.Warnings.clear();
       return fetch;  // with the pages read before
     }

@@ -44,7 +44,7 @@ std::vector<std::string> PagesOfPosts(const ThreadFetch& fetch, const std::vecto
       }
     }
     if (page == fetch.Pages.end()) {
-      pages.push_back(fetch.LastPageAddress);
+      pages.push_back(fetch.Pages.empty() ? fetch.Key : fetch.Pages.back().Address);
       continue;
     }
     pages.push_back(page->Address);
@@ -65,8 +65,8 @@ bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fet
     for (std::size_t index = 0; index < report.Posts.size(); ++index) {
       const posts::Post& post = report.Posts[index];
       const posts::PostCells& cells = post.Cells;
-      entries.push_back({FeedEntryId(report.Address, post.Id),
-                         FeedEntryTitle(report.Title.empty() ? report.Address : report.Title, cells[1]), pages[index],
+      entries.push_back({FeedEntryId(report.Key, post.Id),
+                         FeedEntryTitle(report.Title.empty() ? report.Key : report.Title, cells[1]), pages[index],
                          now, cells[1],
                          cells[2] + "\n\n" + cells[0] + " " + cells[3]});
     }
@@ -106,7 +106,7 @@ std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session
                                                      const std::function<bool()>& abandon) {
   std::vector<FetchJob> jobs;
   for (const WatchedThread& thread : session.Threads) {
-    const auto remembered = session.State.find(ShownAddressOf(thread.Address));
+    const auto remembered = session.State.find(KeptAddressOf(thread.Address));
     jobs.push_back({thread, session.Remembering && remembered != session.State.end() ? remembered->second.LastPage
                                                                                      : std::nullopt});
   }
@@ -146,8 +146,8 @@ bool CountFailure(const WatchOptions& options, const ThreadFetch& fetch, ThreadE
 RoundFindings Findings(const WatchSession& session, const std::vector<ThreadFetch>& fetches, RoundResult& result) {
   RoundFindings findings;
   for (const ThreadFetch& fetch : fetches) {
-    ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title};
-    const auto remembered = session.State.find(fetch.Address);
+    ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title, fetch.Key};
+    const auto remembered = session.State.find(fetch.Key);
     const ThreadEntry* before = remembered != session.State.end() ? &remembered->second : nullptr;
     ThreadEntry after = before != nullptr ? *before : ThreadEntry();
     bool changed = false;
@@ -166,7 +166,7 @@ RoundFindings Findings(const WatchSession& session, const std::vector<ThreadFetc
     }
     if (!fetch.Error.empty()) ++result.FailedThreads;
     if (CountFailure(session.Options, fetch, after, findings.Alerts)) changed = true;
-    if (changed) findings.Learnt.emplace_back(fetch.Address, std::move(after));
+    if (changed) findings.Learnt.emplace_back(fetch.Key, std::move(after));
     findings.Reports.push_back(std::move(report));
   }
   return findings;

@@ -28,8 +28,8 @@ struct ThreadEntry {
   bool operator==(const ThreadEntry&) const = default;
 };
 
-// By the thread's first-page address as ShownAddress gives it: the configuration's or
-// --url's, without a password.
+// By the thread's first-page address as KeptAddressOf keeps it: the configuration's or
+// --url's, without its password.
 using WatchState = std::map<std::string, ThreadEntry>;
 
 // The posts of the pages read that were not reported before, in page order. Posts are known

@@ -34,9 +34,9 @@ posts::Post P(const std::string& first, const std::string& time = "2024-05-01 10
 TEST(RoundOutput, JsonIsTheRoundsDocumentInBothLayouts) {
   const std::vector<std::vector<ThreadReport>> rounds{
       {},
-      {{1, "http://forum/t-1.html", "http://forum/t-3.html", {P("第一楼"), P("b")}, "", ""}},
-      {{1, "http://forum/t-1.html", "", {}, "first page http://forum/t-1.html: connection refused", ""},
-       {2, "http://forum/\xff-1.html", "http://forum/t-2.html", {P("c")}, "", ""}}};
+      {{1, "http://forum/t-1.html", "http://forum/t-3.html", {P("第一楼"), P("b")}, "", "", ""}},
+      {{1, "http://forum/t-1.html", "", {}, "first page http://forum/t-1.html: connection refused", "", ""},
+       {2, "http://forum/\xff-1.html", "http://forum/t-2.html", {P("c")}, "", "", ""}}};
   for (const std::vector<ThreadReport>& reports : rounds) {
     const nlohmann::ordered_json document = RoundDocument(reports);
     const auto replace = nlohmann::ordered_json::error_handler_t::replace;
@@ -64,7 +64,7 @@ TEST(RoundOutput, TheTableCutsALongCellAtAWholeCharacterWithAnEllipsis) {
                                          {aFitting, aCut},
                                          {std::string(10'000'000, 'k'), std::string(58, 'k') + "…"}}) {
     const auto [table, error] = Written(OutputFormat::Table, {{1, "http://forum/t-1.html", "http://forum/t-1.html",
-                                                               {P("a", c.Cell), P("b")}, "", ""}});
+                                                               {P("a", c.Cell), P("b")}, "", "", ""}});
     EXPECT_EQ(error, 0);
     const std::size_t row = table.find("  a  ");
     ASSERT_NE(row, std::string::npos) << table.substr(0, 500);
@@ -78,7 +78,7 @@ TEST(RoundOutput, TheTableCutsALongCellAtAWholeCharacterWithAnEllipsis) {
 TEST(RoundOutput, AWriteThatFailsIsSaid) {
   const std::unique_ptr<std::FILE, FileCloser> full(std::fopen("/dev/full", "w"));
   ASSERT_NE(full, nullptr);
-  EXPECT_EQ(WriteRound(full.get(), OutputFormat::Tsv, {{1, "", "", {P("a")}, "", ""}}), ENOSPC);
+  EXPECT_EQ(WriteRound(full.get(), OutputFormat::Tsv, {{1, "", "", {P("a")}, "", "", ""}}), ENOSPC);
 }
 #endif
 

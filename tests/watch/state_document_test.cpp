@@ -46,14 +46,18 @@ TEST(StateDocument, MembersItDoesNotKnowArePassedOver) {
   EXPECT_EQ(read, (WatchState{{"k", {1, "", {"i"}, {}}}}));
 }
 
+// A key with a password, or with the stars that an earlier version kept in its place, is the
+// thread's address with its user name alone.
 TEST(StateDocument, KeysThatHoldAPasswordAreReadWithoutIt) {
-  WatchState read;
-  ASSERT_EQ(ReadStateDocument("{\"velthornWatchState\": 2, \"threads\": {\"http://u:secret@forum/t-1.html\": "
-                              "{\"lastPage\": 1, \"lastPageAddress\": \"\", \"reported\": []}}}",
-                              read),
-            "");
-  ASSERT_EQ(read.size(), 1u);
-  EXPECT_EQ(read.begin()->first, "http://u:***@forum/t-1.html");
+  for (const char* key : {"http://u:secret@forum/t-1.html", "http://u:***@forum/t-1.html"}) {
+    WatchState read;
+    ASSERT_EQ(ReadStateDocument("{\"velthornWatchState\": 2, \"threads\": {\"" + std::string(key) +
+                                    "\": {\"lastPage\": 1, \"lastPageAddress\": \"\", \"reported\": []}}}",
+                                read),
+              "");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read.begin()->first, "http://u@forum/t-1.html");
+  }
 }
 
 struct Refusal {
