@@ -5,7 +5,9 @@
 // somebody's file.
 #include "watch/state_document.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
@@ -26,7 +28,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
   // After a whole document was read: why it is not a state, or the empty text.
   std::string Verdict() const {
     if (!version_ && versionText_.empty()) return "it is not a velthorn-cli watch state file";
-    if (!version_ || (*version_ != kFirstVersion && *version_ != kStateVersion)) {
+    if (!version_ || *version_ < kFirstVersion || *version_ > kStateVersion) {
       return "it is a watch state of another version (" + versionText_ + ")";
     }
     if (!threadsRead_) return "it has no threads";
@@ -268,9 +270,9 @@ class StateReader final : public nlohmann::json_sax<Json> {
   std::string firstWithIds_;    // the first entry with a post known by its id
 };
 
-void AppendString(std::string& out, std::string_view text) {
-  out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string JsonString(std::string_view text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+void AppendString(std::string& out, std::string_view text) { out += JsonString(text); }
 
 // The characters of the pieces one after another, as the JSON reader takes its input.
 class PieceIterator {
@@ -333,44 +335,130 @@ std::string ReadStateDocument(std::string_view text, WatchState& state) {
       state);
 }
 
-std::string StateDocument(const WatchState& state) {
-  std::string out = "{\"";
-  out += kFormatKey;
-  out += "\": " + std::to_string(kStateVersion) + ", \"threads\": {";
+namespace {
+
+// An entry's line, up to its remembered ids and from them on, with the ids of its posts
+// between: written with all of its ids, or with only the newest of them.
+struct EntryText {
+  std::string Head;                 // the key and the members before the ids
+  std::vector<std::string> Ids;     // each as JSON, oldest first
+  std::string Tail;                 // the posts kept by their cells, and the members after them
+  std::size_t Size(std::size_t keptIds) const {
+    const std::size_t kept = std::min(keptIds, Ids.size());
+    std::size_t size = Head.size() + Tail.size() + (kept > 0 ? 2 * (kept - 1) : 0);
+    for (std::size_t id = Ids.size() - kept; id < Ids.size(); ++id) size += Ids[id].size();
+    return size;
+  }
+};
+
+EntryText EntryOf(const std::string& address, const ThreadEntry& entry) {
+  EntryText text;
+  AppendString(text.Head, address);
+  text.Head += ": {\"lastPage\": ";
+  text.Head += entry.LastPage ? std::to_string(*entry.LastPage) : "null";
+  text.Head += ", \"lastPageAddress\": ";
+  AppendString(text.Head, entry.LastPageAddress);
+  text.Head += ", \"reported\": [";
+  text.Ids.reserve(entry.Reported.Size());
+  for (const std::string_view id : entry.Reported) text.Ids.push_back(JsonString(id));
+  // Posts an older state file knew by their cells, until the thread's next round.
+  const bool afterIds = !entry.Reported.Empty();
+  for (std::size_t post = 0; post < entry.ReportedCells.size(); ++post) {
+    if (afterIds || post > 0) text.Tail += ", ";
+    text.Tail += '[';
+    const posts::PostCells& cells = entry.ReportedCells[post];
+    for (std::size_t cell = 0; cell < cells.size(); ++cell) {
+      if (cell > 0) text.Tail += ", ";
+      AppendString(text.Tail, cells[cell]);
+    }
+    text.Tail += ']';
+  }
+  text.Tail += "]";
+  if (entry.FailedRounds > 0) text.Tail += ", \"failedRounds\": " + std::to_string(entry.FailedRounds);
+  if (entry.FailureAlerted) text.Tail += ", \"failureAlerted\": true";
+  text.Tail += "}";
+  return text;
+}
+
+std::string DocumentHead() {
+  return std::string("{\"") + kFormatKey + "\": " + std::to_string(kStateVersion) + ", \"threads\": {";
+}
+
+constexpr std::string_view kDocumentTail = "\n}}\n";
+constexpr std::size_t kEntrySeparatorBytes = 3;  // ",\n\t", "\n\t" before the first
+
+// The document with at most `keptIds` ids for each entry and without the entries left out.
+std::string Written(const std::vector<EntryText>& entries, std::size_t keptIds, const std::vector<bool>& leftOut) {
+  std::string out = DocumentHead();
   bool first = true;
-  for (const auto& [address, entry] : state) {
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    if (leftOut[index]) continue;
+    const EntryText& entry = entries[index];
     out += first ? "\n\t" : ",\n\t";
     first = false;
-    AppendString(out, address);
-    out += ": {\"lastPage\": ";
-    out += entry.LastPage ? std::to_string(*entry.LastPage) : "null";
-    out += ", \"lastPageAddress\": ";
-    AppendString(out, entry.LastPageAddress);
-    out += ", \"reported\": [";
-    const char* separator = "";
-    for (const std::string_view id : entry.Reported) {
-      out += separator;
-      separator = ", ";
-      AppendString(out, id);
+    out += entry.Head;
+    const std::size_t kept = std::min(keptIds, entry.Ids.size());
+    for (std::size_t id = entry.Ids.size() - kept; id < entry.Ids.size(); ++id) {
+      if (id > entry.Ids.size() - kept) out += ", ";
+      out += entry.Ids[id];
     }
-    // Posts an older state file knew by their cells, until the thread's next round.
-    for (const posts::PostCells& cells : entry.ReportedCells) {
-      out += separator;
-      separator = ", ";
-      out += '[';
-      for (std::size_t cell = 0; cell < cells.size(); ++cell) {
-        if (cell > 0) out += ", ";
-        AppendString(out, cells[cell]);
-      }
-      out += ']';
+    // The tail's separator before cells follows ids; with every id left out, it has to go.
+    if (kept == 0 && !entry.Ids.empty() && entry.Tail.starts_with(", ")) {
+      out.append(entry.Tail, 2);
+    } else {
+      out += entry.Tail;
     }
-    out += "]";
-    if (entry.FailedRounds > 0) out += ", \"failedRounds\": " + std::to_string(entry.FailedRounds);
-    if (entry.FailureAlerted) out += ", \"failureAlerted\": true";
-    out += "}";
   }
-  out += "\n}}\n";
+  out += kDocumentTail;
   return out;
+}
+
+}  // namespace
+
+std::string StateDocument(const WatchState& state) {
+  bool trimmed = false;
+  return StateDocument(state, SIZE_MAX, trimmed);
+}
+
+std::string StateDocument(const WatchState& state, std::size_t bound, bool& trimmed) {
+  std::vector<EntryText> entries;
+  entries.reserve(state.size());
+  std::size_t mostIds = 0;
+  for (const auto& [address, entry] : state) {
+    entries.push_back(EntryOf(address, entry));
+    mostIds = std::max(mostIds, entries.back().Ids.size());
+  }
+  std::vector<bool> leftOut(entries.size(), false);
+  const auto size = [&](std::size_t keptIds) {
+    std::size_t total = DocumentHead().size() + kDocumentTail.size();
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+      if (!leftOut[index]) total += kEntrySeparatorBytes + entries[index].Size(keptIds);
+    }
+    return total;
+  };
+  trimmed = size(mostIds) > bound;
+  if (!trimmed) return Written(entries, mostIds, leftOut);
+  // The most ids every thread can keep, found by halving: the size grows with the number.
+  std::size_t low = 0;
+  std::size_t high = mostIds;
+  while (low < high) {
+    const std::size_t middle = low + (high - low + 1) / 2;
+    if (size(middle) <= bound) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  // Without any id it may still be too large: the largest entries go, one at a time.
+  while (size(low) > bound) {
+    std::size_t largest = 0;
+    for (std::size_t index = 1; index < entries.size(); ++index) {
+      if (leftOut[largest] || (!leftOut[index] && entries[index].Size(0) > entries[largest].Size(0))) largest = index;
+    }
+    if (leftOut[largest]) break;
+    leftOut[largest] = true;
+  }
+  return Written(entries, low, leftOut);
 }
 
 }  // namespace velthorn::watch

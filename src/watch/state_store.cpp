@@ -99,7 +99,7 @@ StateStore::Opening StateStore::Open(WatchState& state, std::chrono::millisecond
 
 bool StateStore::Save(const WatchState& state, std::string& problem) {
   std::string reason;
-  if (!ReplaceWholeFile(path_, StateDocument(state), reason)) {
+  if (!ReplaceWholeFile(path_, StateDocument(state, kMaxStateBytes, leftOut_), reason)) {
     problem = "cannot save the state file " + name_ + ": " + reason;
     return false;
   }

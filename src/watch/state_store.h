@@ -31,8 +31,11 @@ class StateStore {
   // what killed runs left and reads the state. Not Ready: `problem` says why, and no lock is held.
   Opening Open(WatchState& state, std::chrono::milliseconds wait, std::string& problem);
 
-  // Replaces the file with the state; only while open. False with the reason.
+  // Replaces the file with the state; only while open. False with the reason. A state whose
+  // document would pass kMaxStateBytes is written with the oldest remembered ids of its
+  // threads left out (see StateDocument), so that the next run can read it: LeftOut() tells.
   bool Save(const WatchState& state, std::string& problem);
+  bool LeftOut() const { return leftOut_; }
 
   // Lets the lock go.
   void Close();
@@ -44,6 +47,7 @@ class StateStore {
   std::string name_;
   std::filesystem::path path_;
   std::optional<FileLock> lock_;
+  bool leftOut_ = false;
 };
 
 }  // namespace velthorn::watch

@@ -65,7 +65,7 @@ bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fet
     for (std::size_t index = 0; index < report.Posts.size(); ++index) {
       const posts::Post& post = report.Posts[index];
       const posts::PostCells& cells = post.Cells;
-      entries.push_back({FeedEntryId(report.Key, post.Id),
+      entries.push_back({FeedEntryId(report.Key, KeptId(post.Id)),
                          FeedEntryTitle(report.Title.empty() ? report.Key : report.Title, cells[1]), pages[index],
                          now, cells[1],
                          cells[2] + "\n\n" + cells[0] + " " + cells[3]});
@@ -231,6 +231,11 @@ void SaveRound(WatchSession& session, RoundResult& result) {
   if (!session.Store->Save(session.State, problem)) {
     Tell(problem);
     result.ExitStatus = 2;
+  } else if (session.Store->LeftOut()) {
+    const std::string line = "the state file " + *session.Options.StateFile + " would pass " +
+                             std::to_string(kMaxStateBytes >> 20) +
+                             " MiB: the oldest posts its threads remember are left out, and may be reported again";
+    if (session.Warned.insert(line).second) Tell(line);
   }
   session.Store->Close();
 }

@@ -15,7 +15,7 @@ class Remembered {
   }
 
   bool Holds(const posts::Post& post) const {
-    const auto id = ids_.find(post.Id);
+    const auto id = ids_.find(KeptId(post.Id));
     if (id != ids_.end() && id->second > 0) return true;
     const auto cells = cells_.find(post.Cells);
     return cells != cells_.end() && cells->second > 0;
@@ -23,7 +23,7 @@ class Remembered {
 
   // True when the post was remembered; it is then matched and no longer counts for another.
   bool Take(const posts::Post& post) {
-    const auto id = ids_.find(post.Id);
+    const auto id = ids_.find(KeptId(post.Id));
     if (id != ids_.end() && id->second > 0) {
       --id->second;
       return true;

@@ -1,7 +1,7 @@
 // velthorn-cli watch against what a hostile or careless forum serves, and cookies that would
 // smuggle a cookie in: a page whose declared charset is one no page is written in, cookies a
-// forum sets (kept byte for byte, an address's its own, the jar holding only them), and a
-// cookies file whose value would be two cookies.
+// forum sets (kept byte for byte, an address's its own, the jar holding only them), a
+// cookies file whose value would be two cookies, and ids of megabytes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -28,6 +28,20 @@ TEST_F(WatchHostilePages, APageDeclaringAUnicodeFormOfTwoOrFourBytesIsReadAsUtf8
     EXPECT_EQ(result.Out, PostLine(1, id, 1, 0) + PostLine(1, id, 1, 1)) << charset;
     ++id;
   }
+}
+
+// Five posts whose element ids are 10 MiB each: the state keeps a digest of each, stays
+// small, and the next run reads it and finds nothing new.
+TEST_F(WatchHostilePages, IdsOfMegabytesLeaveASmallStateThatTheNextRunReads) {
+  const std::string url = server_.HttpUrl("/hostile/long-ids-670-1.html?posts=5&bytes=10485760");
+  const std::string state = FreshPath("long-ids-670.json");
+  const CliResult first = RunCli({"watch", "--format", "tsv", "--state", state, "--url", url});
+  EXPECT_EQ(first.ExitStatus, 0) << first.Err;
+  EXPECT_EQ(Lines(first.Out).size(), 5u);
+  EXPECT_LT(FileContent(state).size(), 2048u) << "ids are kept as digests";
+  const CliResult next = RunCli({"watch", "--format", "tsv", "--state", state, "--url", url});
+  EXPECT_EQ(next.ExitStatus, 3) << next.Err;
+  EXPECT_EQ(next.Out, "");
 }
 
 // The cookie a forum sets goes back to it as it came, next run too; one set for an address

@@ -173,7 +173,7 @@ TEST_F(WatchRounds, EachFailureNamesTheStacksCauseAndEachThreadHasItsOwnTimeLimi
 TEST_F(WatchRounds, AStateFileThatIsNotOursIsRefusedAndLeftAsItIs) {
   const std::string state = FreshPath("foreign.json");
   for (const std::string content : {"{\"threads\": {", "[1, 2]", "{\"name\": \"somebody else's\"}",
-                                    "{\"velthornWatchState\": 3, \"threads\": {}}",
+                                    "{\"velthornWatchState\": 4, \"threads\": {}}",
                                     "{\"velthornWatchState\": 1, \"threads\": {\"http://x/t-1.html\": "
                                     "{\"lastPage\": 2, \"lastPageAddress\": \"\", \"reported\": [[\"a\", \"b\"]]}}}"}) {
     std::ofstream(state, std::ios::binary) << content;

@@ -102,7 +102,7 @@ TEST_F(WatchStateFile, AFreshHomeAndAnEmptyFileAreFreshStates) {
   const CliResult fresh = Watch({ThreadUrl(516)}, touched);
   EXPECT_EQ(fresh.ExitStatus, 0) << fresh.Err;
   EXPECT_EQ(Lines(fresh.Out).size(), 2u);
-  EXPECT_EQ(nlohmann::json::parse(FileContent(touched))["velthornWatchState"], 2);
+  EXPECT_EQ(nlohmann::json::parse(FileContent(touched))["velthornWatchState"], 3);
 }
 
 TEST_F(WatchStateFile, ALinkedStateStaysALinkAndKeepsItsMode) {
@@ -139,7 +139,7 @@ TEST_F(WatchStateFile, AFileOfThePreviousVersionIsReadAndRewrittenWithIds) {
   const CliResult nothingNew = Watch({ThreadUrl(518)}, state);
   EXPECT_EQ(nothingNew.ExitStatus, 3) << nothingNew.Out << nothingNew.Err;
   const nlohmann::json rewritten = nlohmann::json::parse(FileContent(state));
-  EXPECT_EQ(rewritten["velthornWatchState"], 2);
+  EXPECT_EQ(rewritten["velthornWatchState"], 3);
   EXPECT_EQ(rewritten["threads"][ThreadUrl(518)]["reported"], nlohmann::json({"post_518_1_0", "post_518_1_1"}));
 }
 

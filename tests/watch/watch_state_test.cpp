@@ -85,8 +85,18 @@ TEST(NewPostsOf, AnEntryOfTheFirstStateVersionMatchesPostsByTheirCells) {
   EXPECT_EQ(NewPosts(&entry, FetchOf({{2, {P("a"), P("b"), P("c")}}})), (std::vector<posts::Post>{P("c")}));
 }
 
+// A post whose id is longer than any kept whole is remembered by its digest, and known by it.
+TEST(NewPostsOf, APostWithAnIdTooLongToKeepIsKnownByItsDigest) {
+  const std::string huge(10 << 20, 'p');
+  const ThreadEntry entry = EntryAfter(FetchOf({{2, {P(huge), P("b")}}}));
+  EXPECT_EQ(*entry.Reported.begin(), KeptId(huge));
+  EXPECT_EQ(KeptId(huge).rfind("sha256:", 0), 0u);
+  EXPECT_EQ(NewPosts(&entry, FetchOf({{2, {P(huge), P("b"), P(huge + "2")}}})),
+            (std::vector<posts::Post>{P(huge + "2")}));
+}
+
 TEST(PostIds, KeepAnyIdInTheOrderAdded) {
-  const std::string longId(300, 'x');  // its length takes two bytes
+  const std::string longId(200, 'x');  // its length takes two bytes
   const std::string withZero("a\0b", 3);
   PostIds ids{"", "post_1"};
   ids.Add(longId);
