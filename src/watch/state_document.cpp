@@ -92,6 +92,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
                     : name == "reported"        ? EntryKey::Reported
                     : name == "failedRounds"    ? EntryKey::FailedRounds
                     : name == "failureAlerted"  ? EntryKey::FailureAlerted
+                    : name == "unnotified"      ? EntryKey::Unnotified
                                                 : EntryKey::Other;
         where_ = Where::EntryValue;
         return true;
@@ -105,9 +106,11 @@ class StateReader final : public nlohmann::json_sax<Json> {
   }
 
  private:
-  enum class Where { Start, Top, TopValue, Threads, EntryStart, Entry, EntryValue, Reported, Cells, Done };
+  enum class Where {
+    Start, Top, TopValue, Threads, EntryStart, Entry, EntryValue, Reported, Cells, Unnotified, UnnotifiedPost, Done
+  };
   enum class TopKey { Version, Threads, Other };
-  enum class EntryKey { LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Other };
+  enum class EntryKey { LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Unnotified, Other };
   enum class Value { Null, Number, Boolean, String, Object, Array, Other };
 
   static std::string Damaged(const std::string& address) { return "the entry of " + address + " is damaged"; }
@@ -143,6 +146,16 @@ class StateReader final : public nlohmann::json_sax<Json> {
         if (value != Value::String || cellCount_ == cells_.size()) return FailEntry();
         cells_[cellCount_++] = std::move(*string_);
         return true;
+      // A post the notification was not told: its id, then its four cells.
+      case Where::UnnotifiedPost:
+        if (value != Value::String || cellCount_ > cells_.size()) return FailEntry();
+        if (cellCount_ == 0) {
+          pendingId_ = KeptId(*string_);
+        } else {
+          cells_[cellCount_ - 1] = std::move(*string_);
+        }
+        ++cellCount_;
+        return true;
       case Where::EntryStart: return FailEntry();
       default: return Fail("it is not a velthorn-cli watch state file");
     }
@@ -174,7 +187,8 @@ class StateReader final : public nlohmann::json_sax<Json> {
         if (value != Value::Boolean) return FailEntry();
         entry_.FailureAlerted = boolean_;
         return true;
-      case EntryKey::Reported: return FailEntry();
+      case EntryKey::Reported:
+      case EntryKey::Unnotified: return FailEntry();
       case EntryKey::Other: return true;
     }
     return true;
@@ -207,10 +221,21 @@ class StateReader final : public nlohmann::json_sax<Json> {
         return true;
       case Where::EntryValue:
         if (entryKey_ == EntryKey::Other) return Skip(value, Where::Entry);
-        if (entryKey_ != EntryKey::Reported || value != Value::Array) return FailEntry();
+        if (value != Value::Array) return FailEntry();
+        if (entryKey_ == EntryKey::Unnotified) {
+          where_ = Where::Unnotified;
+          return true;
+        }
+        if (entryKey_ != EntryKey::Reported) return FailEntry();
         seen_ |= kSeenReported;
         where_ = Where::Reported;
         return true;
+      case Where::Unnotified:
+        if (value != Value::Array) return FailEntry();
+        cellCount_ = 0;
+        where_ = Where::UnnotifiedPost;
+        return true;
+      case Where::UnnotifiedPost: return FailEntry();
       case Where::Reported:
         if (value != Value::Array) return FailEntry();
         cellCount_ = 0;
@@ -235,7 +260,14 @@ class StateReader final : public nlohmann::json_sax<Json> {
         state_.insert_or_assign(state_.end(), std::move(address_), std::move(entry_));
         where_ = Where::Threads;
         return true;
-      case Where::Reported: where_ = Where::Entry; return true;
+      case Where::Reported:
+      case Where::Unnotified: where_ = Where::Entry; return true;
+      case Where::UnnotifiedPost:
+        if (cellCount_ != cells_.size() + 1) return FailEntry();
+        entry_.Unnotified.push_back({std::move(cells_), std::move(pendingId_)});
+        cells_ = posts::PostCells();
+        where_ = Where::Unnotified;
+        return true;
       case Where::Cells:
         if (cellCount_ != cells_.size()) return FailEntry();
         entry_.ReportedCells.push_back(std::move(cells_));
@@ -263,6 +295,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
   ThreadEntry entry_;
   unsigned seen_ = 0;
   posts::PostCells cells_;
+  std::string pendingId_;
   std::size_t cellCount_ = 0;
   number_unsigned_t number_ = 0;
   bool boolean_ = false;
@@ -337,19 +370,36 @@ std::string ReadStateDocument(std::string_view text, WatchState& state) {
 
 namespace {
 
-// An entry's line, up to its remembered ids and from them on, with the ids of its posts
-// between: written with all of its ids, or with only the newest of them.
+// An entry's line: its head, its remembered ids, the members between, the posts its
+// notification was not told, and its end. Written whole, or with only the newest ids and
+// pending posts.
 struct EntryText {
-  std::string Head;                 // the key and the members before the ids
-  std::vector<std::string> Ids;     // each as JSON, oldest first
-  std::string Tail;                 // the posts kept by their cells, and the members after them
-  std::size_t Size(std::size_t keptIds) const {
-    const std::size_t kept = std::min(keptIds, Ids.size());
-    std::size_t size = Head.size() + Tail.size() + (kept > 0 ? 2 * (kept - 1) : 0);
-    for (std::size_t id = Ids.size() - kept; id < Ids.size(); ++id) size += Ids[id].size();
+  std::string Head;                  // the key and the members before the ids
+  std::vector<std::string> Ids;      // each as JSON, oldest first
+  std::string Middle;                // the posts kept by their cells, and the members after them
+  std::vector<std::string> Pending;  // each as JSON, oldest first
+  // Its size as Written writes it.
+  std::size_t Size(std::size_t keptIds, std::size_t keptPending) const {
+    std::size_t size = Head.size() + Middle.size() + 1;
+    if (!Pending.empty() && keptPending > 0) size += kPendingOpen.size() + 1;
+    for (const auto& [items, kept] : {std::pair{&Ids, keptIds}, std::pair{&Pending, keptPending}}) {
+      const std::size_t count = std::min(kept, items->size());
+      size += count > 0 ? 2 * (count - 1) : 0;
+      for (std::size_t item = items->size() - count; item < items->size(); ++item) size += (*items)[item].size();
+    }
     return size;
   }
+  static constexpr std::string_view kPendingOpen = ", \"unnotified\": [";
 };
+
+// The newest `kept` of the items, separated by ", ".
+void AppendNewest(std::string& out, const std::vector<std::string>& items, std::size_t kept) {
+  const std::size_t count = std::min(kept, items.size());
+  for (std::size_t item = items.size() - count; item < items.size(); ++item) {
+    if (item > items.size() - count) out += ", ";
+    out += items[item];
+  }
+}
 
 EntryText EntryOf(const std::string& address, const ThreadEntry& entry) {
   EntryText text;
@@ -362,21 +412,22 @@ EntryText EntryOf(const std::string& address, const ThreadEntry& entry) {
   text.Ids.reserve(entry.Reported.Size());
   for (const std::string_view id : entry.Reported) text.Ids.push_back(JsonString(id));
   // Posts an older state file knew by their cells, until the thread's next round.
-  const bool afterIds = !entry.Reported.Empty();
-  for (std::size_t post = 0; post < entry.ReportedCells.size(); ++post) {
-    if (afterIds || post > 0) text.Tail += ", ";
-    text.Tail += '[';
-    const posts::PostCells& cells = entry.ReportedCells[post];
+  for (const posts::PostCells& cells : entry.ReportedCells) {
+    std::string post = "[";
     for (std::size_t cell = 0; cell < cells.size(); ++cell) {
-      if (cell > 0) text.Tail += ", ";
-      AppendString(text.Tail, cells[cell]);
+      if (cell > 0) post += ", ";
+      AppendString(post, cells[cell]);
     }
-    text.Tail += ']';
+    text.Ids.push_back(post + "]");
   }
-  text.Tail += "]";
-  if (entry.FailedRounds > 0) text.Tail += ", \"failedRounds\": " + std::to_string(entry.FailedRounds);
-  if (entry.FailureAlerted) text.Tail += ", \"failureAlerted\": true";
-  text.Tail += "}";
+  text.Middle += "]";
+  if (entry.FailedRounds > 0) text.Middle += ", \"failedRounds\": " + std::to_string(entry.FailedRounds);
+  if (entry.FailureAlerted) text.Middle += ", \"failureAlerted\": true";
+  for (const posts::Post& post : entry.Unnotified) {
+    std::string item = "[" + JsonString(post.Id);
+    for (const std::string& cell : post.Cells) item += ", " + JsonString(cell);
+    text.Pending.push_back(item + "]");
+  }
   return text;
 }
 
@@ -385,10 +436,11 @@ std::string DocumentHead() {
 }
 
 constexpr std::string_view kDocumentTail = "\n}}\n";
-constexpr std::size_t kEntrySeparatorBytes = 3;  // ",\n\t", "\n\t" before the first
 
-// The document with at most `keptIds` ids for each entry and without the entries left out.
-std::string Written(const std::vector<EntryText>& entries, std::size_t keptIds, const std::vector<bool>& leftOut) {
+// The document with at most `keptIds` ids and `keptPending` pending posts for each entry,
+// and without the entries left out.
+std::string Written(const std::vector<EntryText>& entries, std::size_t keptIds, std::size_t keptPending,
+                    const std::vector<bool>& leftOut) {
   std::string out = DocumentHead();
   bool first = true;
   for (std::size_t index = 0; index < entries.size(); ++index) {
@@ -397,17 +449,14 @@ std::string Written(const std::vector<EntryText>& entries, std::size_t keptIds, 
     out += first ? "\n\t" : ",\n\t";
     first = false;
     out += entry.Head;
-    const std::size_t kept = std::min(keptIds, entry.Ids.size());
-    for (std::size_t id = entry.Ids.size() - kept; id < entry.Ids.size(); ++id) {
-      if (id > entry.Ids.size() - kept) out += ", ";
-      out += entry.Ids[id];
+    AppendNewest(out, entry.Ids, keptIds);
+    out += entry.Middle;
+    if (!entry.Pending.empty() && keptPending > 0) {
+      out += EntryText::kPendingOpen;
+      AppendNewest(out, entry.Pending, keptPending);
+      out += ']';
     }
-    // The tail's separator before cells follows ids; with every id left out, it has to go.
-    if (kept == 0 && !entry.Ids.empty() && entry.Tail.starts_with(", ")) {
-      out.append(entry.Tail, 2);
-    } else {
-      out += entry.Tail;
-    }
+    out += '}';
   }
   out += kDocumentTail;
   return out;
@@ -424,41 +473,56 @@ std::string StateDocument(const WatchState& state, std::size_t bound, bool& trim
   std::vector<EntryText> entries;
   entries.reserve(state.size());
   std::size_t mostIds = 0;
+  std::size_t mostPending = 0;
   for (const auto& [address, entry] : state) {
     entries.push_back(EntryOf(address, entry));
     mostIds = std::max(mostIds, entries.back().Ids.size());
+    mostPending = std::max(mostPending, entries.back().Pending.size());
   }
   std::vector<bool> leftOut(entries.size(), false);
-  const auto size = [&](std::size_t keptIds) {
+  // The document's size as Written writes it: "\n\t" before the first entry, ",\n\t" before
+  // each other.
+  const auto size = [&](std::size_t keptIds, std::size_t keptPending) {
     std::size_t total = DocumentHead().size() + kDocumentTail.size();
+    bool first = true;
     for (std::size_t index = 0; index < entries.size(); ++index) {
-      if (!leftOut[index]) total += kEntrySeparatorBytes + entries[index].Size(keptIds);
+      if (leftOut[index]) continue;
+      total += (first ? 2 : 3) + entries[index].Size(keptIds, keptPending);
+      first = false;
     }
     return total;
   };
-  trimmed = size(mostIds) > bound;
-  if (!trimmed) return Written(entries, mostIds, leftOut);
-  // The most ids every thread can keep, found by halving: the size grows with the number.
-  std::size_t low = 0;
-  std::size_t high = mostIds;
-  while (low < high) {
-    const std::size_t middle = low + (high - low + 1) / 2;
-    if (size(middle) <= bound) {
-      low = middle;
-    } else {
-      high = middle - 1;
+  trimmed = size(mostIds, mostPending) > bound;
+  if (!trimmed) return Written(entries, mostIds, mostPending, leftOut);
+  // The most that every thread can keep, found by halving: the size grows with the number.
+  const auto most = [&](std::size_t highest, const auto& fits) {
+    std::size_t low = 0;
+    while (low < highest) {
+      const std::size_t middle = low + (highest - low + 1) / 2;
+      if (fits(middle)) {
+        low = middle;
+      } else {
+        highest = middle - 1;
+      }
     }
-  }
-  // Without any id it may still be too large: the largest entries go, one at a time.
-  while (size(low) > bound) {
-    std::size_t largest = 0;
-    for (std::size_t index = 1; index < entries.size(); ++index) {
-      if (leftOut[largest] || (!leftOut[index] && entries[index].Size(0) > entries[largest].Size(0))) largest = index;
+    return low;
+  };
+  // The oldest ids go first; then, where that is not enough, the oldest pending posts.
+  const std::size_t keptIds = most(mostIds, [&](std::size_t kept) { return size(kept, mostPending) <= bound; });
+  const std::size_t keptPending =
+      keptIds > 0 ? mostPending : most(mostPending, [&](std::size_t kept) { return size(0, kept) <= bound; });
+  // Without any of them it may still be too large: the largest entries go, one at a time.
+  while (size(keptIds, keptPending) > bound) {
+    std::size_t largest = entries.size();
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+      if (!leftOut[index] && (largest == entries.size() || entries[index].Size(0, 0) > entries[largest].Size(0, 0))) {
+        largest = index;
+      }
     }
-    if (leftOut[largest]) break;
+    if (largest == entries.size()) break;
     leftOut[largest] = true;
   }
-  return Written(entries, low, leftOut);
+  return Written(entries, keptIds, keptPending, leftOut);
 }
 
 }  // namespace velthorn::watch

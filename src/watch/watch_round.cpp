@@ -4,6 +4,7 @@
 // held from the reading of the state to its saving.
 #include "watch/watch_round.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -157,6 +158,7 @@ RoundFindings Findings(const WatchSession& session, const std::vector<ThreadFetc
       ThreadEntry read = EntryAfter(fetch);
       read.FailedRounds = after.FailedRounds;
       read.FailureAlerted = after.FailureAlerted;
+      read.Unnotified = std::move(after.Unnotified);
       after = std::move(read);
       changed = true;
       if (session.Filter.Any()) {
@@ -244,15 +246,86 @@ std::string Indented(const nlohmann::ordered_json& document) {
   return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-// The --notify command for the round's new posts, and the --notify-failure command for its
-// alerts.
-void Notify(const WatchSession& session, RoundFindings& findings, const RoundResult& result) {
+// What --notify is told of a round: each thread's posts that earlier rounds could not tell
+// it, then the round's own; and how many of each thread's came from earlier rounds.
+struct NotifyInput {
+  std::vector<ThreadReport> Reports;
+  std::vector<std::size_t> Earlier;
+  std::size_t Count = 0;
+};
+
+NotifyInput NotifyInputOf(const WatchSession& session, const RoundFindings& findings) {
+  NotifyInput input;
+  for (const ThreadReport& report : findings.Reports) {
+    ThreadReport told = report;
+    told.Posts.clear();
+    if (const auto entry = session.State.find(report.Key); entry != session.State.end()) {
+      told.Posts = entry->second.Unnotified;
+    }
+    input.Earlier.push_back(told.Posts.size());
+    told.Posts.insert(told.Posts.end(), report.Posts.begin(), report.Posts.end());
+    input.Count += told.Posts.size();
+    input.Reports.push_back(std::move(told));
+  }
+  return input;
+}
+
+// The posts still to be told once the command ran: those it was told are no longer; when it
+// was not told for sure, the round's own join those of earlier rounds.
+void UpdateUnnotified(WatchState& state, const NotifyInput& input, bool told) {
+  for (std::size_t index = 0; index < input.Reports.size(); ++index) {
+    const std::vector<posts::Post>& posts = input.Reports[index].Posts;
+    const auto entry = state.find(input.Reports[index].Key);
+    if (entry == state.end()) continue;
+    std::vector<posts::Post>& pending = entry->second.Unnotified;
+    if (told) {
+      for (std::size_t post = 0; post < input.Earlier[index]; ++post) {
+        if (const auto same = std::find(pending.begin(), pending.end(), posts[post]); same != pending.end()) {
+          pending.erase(same);
+        }
+      }
+      continue;
+    }
+    for (std::size_t post = input.Earlier[index]; post < posts.size(); ++post) {
+      pending.push_back({posts[post].Cells, KeptId(posts[post].Id)});
+    }
+  }
+}
+
+// The change recorded where the state is kept: the file, under its lock again (another run
+// may have saved it since), or the watch's memory.
+void RecordUnnotified(WatchSession& session, const NotifyInput& input, bool told) {
+  if (!session.Store) {
+    UpdateUnnotified(session.State, input, told);
+    return;
+  }
+  std::string problem;
+  const auto wait = std::chrono::seconds(session.Options.MaxTimeSeconds);
+  if (session.Store->Open(session.State, wait, problem) != StateStore::Opening::Ready) {
+    Tell(problem + "; the posts the --notify command was to be told may be told again, or not at all");
+    return;
+  }
+  UpdateUnnotified(session.State, input, told);
+  if (!session.Store->Save(session.State, problem)) Tell(problem);
+  session.Store->Close();
+}
+
+// The --notify command for the round's new posts and those earlier rounds could not tell it,
+// and the --notify-failure command for its alerts.
+void Notify(WatchSession& session, RoundFindings& findings) {
   const auto timeout = std::chrono::seconds(session.Options.NotifyTimeoutSeconds);
-  if (session.Options.NotifyCommand && result.NewPosts > 0) {
-    const std::string problem =
-        RunNotifyCommand(*session.Options.NotifyCommand, Indented(RoundDocument(findings.Reports)), result.NewPosts,
-                         timeout);
-    if (!problem.empty()) Tell("the --notify command " + problem);
+  if (session.Options.NotifyCommand) {
+    const NotifyInput input = NotifyInputOf(session, findings);
+    if (input.Count > 0) {
+      const std::string problem =
+          RunNotifyCommand(*session.Options.NotifyCommand, Indented(RoundDocument(input.Reports)), input.Count, timeout);
+      const bool told = problem.empty();
+      const bool earlier = std::any_of(input.Earlier.begin(), input.Earlier.end(), [](std::size_t n) { return n > 0; });
+      // Without a state kept from round to round there is no next round to tell them in.
+      const bool keeping = session.Remembering;
+      if (!told) Tell("the --notify command " + problem + (keeping ? "; its posts are told again next round" : ""));
+      if (keeping && (told ? earlier : input.Count > 0)) RecordUnnotified(session, input, told);
+    }
   }
   if (!findings.Alerts.empty()) {
     const std::size_t count = findings.Alerts.size();
@@ -279,7 +352,7 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
   const bool recorded = RecordRound(session, *fetches, findings, writeError, result);
   SaveRound(session, result);
-  if (recorded) Notify(session, findings, result);
+  if (recorded) Notify(session, findings);
   return result;
 }
 

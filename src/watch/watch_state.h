@@ -24,6 +24,9 @@ struct ThreadEntry {
   // command was told of this outage already.
   long long FailedRounds = 0;
   bool FailureAlerted = false;
+  // Posts the --notify command was to be told of when it failed or was ended: the next
+  // round's command is told them, before that round's own. Their ids as KeptId keeps them.
+  std::vector<posts::Post> Unnotified{};
 
   bool operator==(const ThreadEntry&) const = default;
 };

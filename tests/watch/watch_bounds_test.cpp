@@ -270,4 +270,21 @@ TEST_F(WatchBounds, WhatANotifyCommandLeavesRunningIsEndedWithIt) {
   EXPECT_TRUE(gone) << "what the command left running ended with it";
 }
 
+// A program that is to outlive the command is started in a session of its own (setsid), as
+// the README says: it is not ended with the command.
+TEST_F(WatchBounds, AProgramTheNotifyCommandStartsWithSetsidOutlivesIt) {
+  SetThread(241, "pages=1&posts=1");
+  const std::string pidFile = FreshPath("setsid_pid");
+  const CliResult run = RunCli({"watch", "--format", "tsv", "--url", ThreadUrl(241), "--notify",
+                                "setsid sleep 600 > /dev/null 2>&1 < /dev/null & echo $! > '" + pidFile + "'"});
+  EXPECT_EQ(run.ExitStatus, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  const std::string pid = FileContent(pidFile);
+  ASSERT_FALSE(pid.empty());
+  const pid_t started = static_cast<pid_t>(std::stol(pid));
+  const bool gone = ProcessGone(started, 2s);
+  if (!gone) ::kill(started, SIGKILL);
+  EXPECT_FALSE(gone) << "a program in a session of its own lives on";
+}
+
 }  // namespace

@@ -219,4 +219,48 @@ TEST_F(WatchRounds, NotifyGetsExactlyTheNewPostsOnItsInputAndTheirCount) {
   EXPECT_EQ(failing.Err, "told\nvelthorn-cli watch: the --notify command exited with status 5\n");
 }
 
+// A command that failed, ran too long or was killed was told nothing for sure: its posts
+// are handed to the next round's command, before that round's own, and printed only once.
+TEST_F(WatchRounds, PostsANotifyCommandWasNotToldAreToldNextRound) {
+  struct Case {
+    const char* Failing;  // the command of the first round, with its round's posts on its input
+    const char* Told;     // what watch says of it
+  };
+  const Case cases[] = {
+      {"cat > /dev/null; exit 5", "exited with status 5"},
+      {"sleep 30", "ran longer than 1 second and was ended"},
+      {"kill -KILL $$", "ended by signal 9"},
+  };
+  int id = 209;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Failing);
+    SetThread(id, "pages=1&posts=2");
+    const std::string state = FreshPath("pending-" + std::to_string(id) + ".json");
+    const std::string input = FreshPath("pending-" + std::to_string(id) + "-input.json");
+    const std::string count = FreshPath("pending-" + std::to_string(id) + "-count.txt");
+    const CliResult failed = Watch({ThreadUrl(id)}, state, {"--notify-timeout", "1", "--notify", c.Failing});
+    EXPECT_EQ(failed.ExitStatus, 0);
+    EXPECT_EQ(failed.Out, PostLine(1, id, 1, 0) + PostLine(1, id, 1, 1));
+    EXPECT_EQ(failed.Err, std::string("velthorn-cli watch: the --notify command ") + c.Told +
+                              "; its posts are told again next round\n");
+    SetThread(id, "pages=1&posts=3");
+    const std::string notify = "cat > '" + input + "'; echo \"$VELTHORN_NEW_COUNT\" > '" + count + "'";
+    const CliResult next = Watch({ThreadUrl(id)}, state, {"--notify", notify});
+    EXPECT_EQ(next.ExitStatus, 0) << next.Err;
+    EXPECT_EQ(next.Out, PostLine(1, id, 1, 2)) << "printed once";
+    const nlohmann::json told = nlohmann::json::parse(FileContent(input), nullptr, false);
+    ASSERT_TRUE(told.is_object()) << FileContent(input);
+    EXPECT_EQ(told["threads"][0]["posts"].size(), 3u);
+    EXPECT_EQ(told["threads"][0]["posts"][0][0], "第1页第1楼");
+    EXPECT_EQ(told["threads"][0]["posts"][2][0], "第1页第3楼");
+    EXPECT_EQ(FileContent(count), "3\n");
+    // Told now: the next round has nothing to tell.
+    std::remove(input.c_str());
+    EXPECT_EQ(Watch({ThreadUrl(id)}, state, {"--notify", notify}).ExitStatus, 3);
+    EXPECT_EQ(FileContent(input), "");
+    EXPECT_THAT(FileContent(state), ::testing::Not(HasSubstr("unnotified")));
+    ++id;
+  }
+}
+
 }  // namespace
