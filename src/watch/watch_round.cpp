@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "watch/atom_feed.h"
 #include "watch/interruption.h"
@@ -318,7 +319,7 @@ void Notify(WatchSession& session, RoundFindings& findings) {
     const NotifyInput input = NotifyInputOf(session, findings);
     if (input.Count > 0) {
       const std::string problem =
-          RunNotifyCommand(*session.Options.NotifyCommand, Indented(RoundDocument(input.Reports)), input.Count, timeout);
+          RunNotifyCommand(*session.Options.NotifyCommand, RoundJson(input.Reports), input.Count, timeout);
       const bool told = problem.empty();
       const bool earlier = std::any_of(input.Earlier.begin(), input.Earlier.end(), [](std::size_t n) { return n > 0; });
       // Without a state kept from round to round there is no next round to tell them in.
@@ -349,6 +350,12 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   }
   RoundFindings findings = Findings(session, *fetches, result);
   const int writeError = WriteOutput(session, *fetches, findings, result);
+  // Stopped while the posts went out: the round is dropped, as one stopped while it waited.
+  if (Interrupted()) {
+    if (session.Store) session.Store->Close();
+    result.Abandoned = true;
+    return result;
+  }
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
   const bool recorded = RecordRound(session, *fetches, findings, writeError, result);
   SaveRound(session, result);
