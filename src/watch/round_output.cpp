@@ -91,33 +91,32 @@ TableCell ShownInTable(const std::string& utf8) {
   return {TextToUtf8(start.substr(0, cut)) + kEllipsis, cut + kEllipsisColumns};
 }
 
+// The widths of the columns first, then the rows a line at a time, each cell measured again:
+// a table of any number of posts is never held whole.
 void WriteTable(Output& output, const ThreadReport& report) {
   const std::size_t columns = posts::kColumnCaptions.size();
-  std::vector<std::array<TableCell, 4>> rows;
-  rows.reserve(report.Posts.size() + 1);
-  rows.push_back({});
-  for (std::size_t column = 0; column < columns; ++column) {
-    rows[0][column] = ShownInTable(posts::kColumnCaptions[column]);
-  }
+  std::array<std::size_t, 4> widths{};
+  const auto widen = [&](const auto& cells) {
+    for (std::size_t column = 0; column < columns; ++column) {
+      widths[column] = std::max(widths[column], ShownInTable(cells[column]).Columns);
+    }
+  };
+  widen(posts::kColumnCaptions);
   for (const posts::Post& post : report.Posts) {
     if (Interrupted()) return;
-    std::array<TableCell, 4>& row = rows.emplace_back();
-    for (std::size_t column = 0; column < columns; ++column) row[column] = ShownInTable(post.Cells[column]);
-  }
-  std::array<std::size_t, 4> widths{};
-  for (const auto& row : rows) {
-    for (std::size_t column = 0; column < columns; ++column) widths[column] = std::max(widths[column], row[column].Columns);
+    widen(post.Cells);
   }
   output.Write("thread " + std::to_string(report.Number) + ": " + posts::SafeText(report.LastPageAddress) + "\n");
   std::string line;
-  for (std::size_t index = 0; index < rows.size() && !output.Failed(); ++index) {
+  const auto write = [&](const auto& cells, bool underline) {
     line = "  ";
     for (std::size_t column = 0; column < columns; ++column) {
-      line += rows[index][column].Shown;
-      if (column + 1 < columns) line.append(widths[column] - rows[index][column].Columns + 2, ' ');
+      const TableCell cell = ShownInTable(cells[column]);
+      line += cell.Shown;
+      if (column + 1 < columns) line.append(widths[column] - cell.Columns + 2, ' ');
     }
     line += '\n';
-    if (index == 0) {
+    if (underline) {
       line += "  ";
       for (std::size_t column = 0; column < columns; ++column) {
         line.append(widths[column], '-');
@@ -126,6 +125,10 @@ void WriteTable(Output& output, const ThreadReport& report) {
       line += '\n';
     }
     output.Write(line);
+  };
+  write(posts::kColumnCaptions, true);
+  for (std::size_t index = 0; index < report.Posts.size() && !output.Failed(); ++index) {
+    write(report.Posts[index].Cells, false);
   }
 }
 

@@ -134,8 +134,10 @@ std::string ReadPage(const posts::Layout& layout, bool windowsWay, WatchCookies*
 std::string ReadFirstPage(const WatchedThread& thread, bool windowsWay, WatchCookies* cookies,
                           const RequestDeadline& deadline, Text& firstPage) {
   if (windowsWay) {
-    const HttpGetResult download = PlatformHttpGet(thread.Address, deadline);
-    firstPage = BytesToText(download.Body);
+    HttpGetResult download = PlatformHttpGet(thread.Address, deadline);
+    // The body's text, up to its first zero byte, as BytesToText gives it, without a copy.
+    firstPage = std::move(download.Body);
+    firstPage.resize(std::min(firstPage.size(), firstPage.find('\0')));
     if (!firstPage.empty()) return {};
     return download.Cause.empty() ? std::string("nothing arrived") : download.Cause;
   }
@@ -238,6 +240,8 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   const posts::LastPageFound last = posts::FindLastPage(layout, thread.Address, firstPage);
   std::string markerHint;
   if (!TakeLastPage(layout, thread, firstPage, last, fetch, markerHint)) return fetch;
+  // Its text is not needed again: a large page is not held while the next ones are read.
+  Text().swap(firstPage);
 
   for (const auto& [address, number] :
        PagesToRead(layout, thread.Address, last.Address, fetch.LastPage, previousLastPage, maxPages)) {

@@ -30,46 +30,39 @@ nlohmann::ordered_json FailureAlert(const ThreadFetch& fetch, const char* state,
           {"error", fetch.Error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fetch.Error)}};
 }
 
-// The address of the page each reported post stands on. The posts are those of the pages in
-// page order, some left out (known before, or filtered), so one walk over the pages finds them.
-std::vector<std::string> PagesOfPosts(const ThreadFetch& fetch, const std::vector<posts::Post>& posts) {
-  std::vector<std::string> pages;
-  auto page = fetch.Pages.begin();
-  std::size_t index = 0;  // the next post of *page to look at
-  for (const posts::Post& post : posts) {
-    while (page != fetch.Pages.end() && (index == page->Posts.size() || page->Posts[index] != post)) {
-      if (index == page->Posts.size()) {
-        ++page;
-        index = 0;
-      } else {
-        ++index;
-      }
-    }
-    if (page == fetch.Pages.end()) {
-      pages.push_back(fetch.Pages.empty() ? fetch.Key : fetch.Pages.back().Address);
-      continue;
-    }
-    pages.push_back(page->Address);
-    ++index;
-  }
-  return pages;
-}
+// What a round found: the posts to report and the failures of each thread, the page each
+// post stands on, the entries it learnt (kept once its posts are out) and the alerts of
+// --notify-failure.
+struct RoundFindings {
+  std::vector<ThreadReport> Reports;
+  std::vector<std::vector<std::size_t>> PostPages;  // for each report's post, its page in the fetch
+  std::vector<std::pair<std::string, ThreadEntry>> Learnt;
+  nlohmann::ordered_json Alerts = nlohmann::ordered_json::array();
+};
 
 // The round's new posts into the feed, one entry each, named by their thread and identity and
-// linking to the page the post stands on.
-bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fetches,
-                const std::vector<ThreadReport>& reports, std::string& problem) {
+// linking to the page the post stands on; only the newest the feed keeps are made.
+bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fetches, const RoundFindings& findings,
+                std::string& problem) {
   const std::string now = FeedTime(std::chrono::system_clock::now());
   std::vector<FeedEntry> entries;
-  for (std::size_t thread = 0; thread < reports.size(); ++thread) {
-    const ThreadReport& report = reports[thread];
-    const std::vector<std::string> pages = PagesOfPosts(fetches[thread], report.Posts);
+  std::size_t skipped = 0;
+  std::size_t all = 0;
+  for (const ThreadReport& report : findings.Reports) all += report.Posts.size();
+  for (std::size_t thread = 0; thread < findings.Reports.size(); ++thread) {
+    const ThreadReport& report = findings.Reports[thread];
+    const std::vector<std::size_t>& pages = findings.PostPages[thread];
     for (std::size_t index = 0; index < report.Posts.size(); ++index) {
+      // The entries go in oldest first and the feed keeps the newest: the older ones never stay.
+      if (all - skipped > static_cast<std::size_t>(options.FeedEntries)) {
+        ++skipped;
+        continue;
+      }
       const posts::Post& post = report.Posts[index];
       const posts::PostCells& cells = post.Cells;
       entries.push_back({FeedEntryId(report.Key, KeptId(post.Id)),
-                         FeedEntryTitle(report.Title.empty() ? report.Key : report.Title, cells[1]), pages[index],
-                         now, cells[1],
+                         FeedEntryTitle(report.Title.empty() ? report.Key : report.Title, cells[1]),
+                         fetches[thread].Pages[pages[index]].Address, now, cells[1],
                          cells[2] + "\n\n" + cells[0] + " " + cells[3]});
     }
   }
@@ -117,14 +110,6 @@ std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session
   return FetchSideBySide(std::move(jobs), limits, abandon);
 }
 
-// What a round found: the posts to report and the failures of each thread, the entries it
-// learnt (kept once its posts are out) and the alerts of --notify-failure.
-struct RoundFindings {
-  std::vector<ThreadReport> Reports;
-  std::vector<std::pair<std::string, ThreadEntry>> Learnt;
-  nlohmann::ordered_json Alerts = nlohmann::ordered_json::array();
-};
-
 // A thread's failed rounds counted in `after`, and the alert that starts or ends an outage.
 bool CountFailure(const WatchOptions& options, const ThreadFetch& fetch, ThreadEntry& after,
                   nlohmann::ordered_json& alerts) {
@@ -145,27 +130,38 @@ bool CountFailure(const WatchOptions& options, const ThreadFetch& fetch, ThreadE
   return true;
 }
 
-RoundFindings Findings(const WatchSession& session, const std::vector<ThreadFetch>& fetches, RoundResult& result) {
+// The fetches' new posts are moved into the findings.
+RoundFindings Findings(const WatchSession& session, std::vector<ThreadFetch>& fetches, RoundResult& result) {
   RoundFindings findings;
-  for (const ThreadFetch& fetch : fetches) {
+  for (ThreadFetch& fetch : fetches) {
     ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title, fetch.Key};
+    std::vector<std::size_t>& pages = findings.PostPages.emplace_back();
     const auto remembered = session.State.find(fetch.Key);
     const ThreadEntry* before = remembered != session.State.end() ? &remembered->second : nullptr;
     ThreadEntry after = before != nullptr ? *before : ThreadEntry();
     bool changed = false;
     // A thread that failed part of the way keeps the pages it read before.
     if (!fetch.Pages.empty()) {
-      report.Posts = NewPosts(session.Remembering ? before : nullptr, fetch);
       ThreadEntry read = EntryAfter(fetch);
       read.FailedRounds = after.FailedRounds;
       read.FailureAlerted = after.FailureAlerted;
       read.Unnotified = std::move(after.Unnotified);
       after = std::move(read);
       changed = true;
-      if (session.Filter.Any()) {
-        std::erase_if(report.Posts, [&](const posts::Post& post) { return !PassesFilter(session.Filter, post.Cells); });
+      std::vector<std::size_t> pageOfPost;
+      report.Posts = NewPosts(session.Remembering ? before : nullptr, fetch, &pageOfPost);
+      // Only the posts that pass the filters are told, each with the page it stands on.
+      std::size_t kept = 0;
+      for (std::size_t index = 0; index < report.Posts.size(); ++index) {
+        if (session.Filter.Any() && !PassesFilter(session.Filter, report.Posts[index].Cells)) continue;
+        if (kept != index) report.Posts[kept] = std::move(report.Posts[index]);
+        pages.push_back(pageOfPost[index]);
+        ++kept;
       }
+      report.Posts.resize(kept);
       result.NewPosts += report.Posts.size();
+      // What stays of the pages' posts once the new ones are out is not needed again.
+      for (PageRead& page : fetch.Pages) std::vector<posts::Post>().swap(page.Posts);
     }
     if (!fetch.Error.empty()) ++result.FailedThreads;
     if (CountFailure(session.Options, fetch, after, findings.Alerts)) changed = true;
@@ -207,7 +203,7 @@ bool RecordRound(WatchSession& session, const std::vector<ThreadFetch>& fetches,
   bool recorded = written;
   std::string problem;
   if (written && session.Options.FeedFile && result.NewPosts > 0 &&
-      !UpdateFeed(session.Options, fetches, findings.Reports, problem)) {
+      !UpdateFeed(session.Options, fetches, findings, problem)) {
     Tell(problem + "; the round's posts are reported again next round");
     recorded = false;
     result.ExitStatus = 1;
@@ -342,7 +338,7 @@ void Notify(WatchSession& session, RoundFindings& findings) {
 RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon) {
   if (std::optional<RoundResult> ended = OpenState(session)) return *ended;
   RoundResult result;
-  const std::optional<std::vector<ThreadFetch>> fetches = FetchThreads(session, abandon);
+  std::optional<std::vector<ThreadFetch>> fetches = FetchThreads(session, abandon);
   if (!fetches) {
     if (session.Store) session.Store->Close();
     result.Abandoned = true;
