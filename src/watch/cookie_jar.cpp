@@ -9,7 +9,7 @@
 #include "http/redirect_rules.h"
 #include "text/ascii_text.h"
 #include "runtime/whole_file.h"
-#include "watch/file_replacement.h"
+#include "watch/shared_file.h"
 
 namespace velthorn::watch {
 
@@ -273,13 +273,16 @@ std::string CookieJar::NetscapeText(long long now) const {
   return text;
 }
 
-bool SaveCookieJar(const std::string& file, const CookieJar& jar, long long now, std::string& problem) {
-  const std::filesystem::path path = PathFromUtf8(file);
-  if (!ReplaceWholeFile(path, jar.NetscapeText(now), problem)) return false;
+bool SaveCookieJar(const std::string& file, const CookieJar& jar, long long now, std::string& problem,
+                   std::chrono::milliseconds wait) {
+  SharedFile shared(file, "the cookie jar");
+  if (shared.Take(wait, problem) != SharedFile::Taking::Taken) return false;
+  if (!shared.Replace(jar.NetscapeText(now), NewFileReaders::OwnerAlone, problem)) return false;
   // Cookies are secrets: the owner's alone, whatever mode the file had.
   std::error_code error;
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::replace, error);
+  std::filesystem::permissions(shared.Target(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::replace | std::filesystem::perm_options::nofollow, error);
   if (error) {
     problem = error.message();
     return false;

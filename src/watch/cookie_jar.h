@@ -3,6 +3,7 @@
 // same Netscape format. Cookies go only where their domain, path and flags let them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -65,7 +66,9 @@ class CookieJar {
 // servers write, as RFC 6265 reads them); none when it is not one.
 std::optional<long long> CookieDate(std::string_view text);
 
-// Writes the jar to `file` (mode 0600, replaced at once); false with the reason.
-bool SaveCookieJar(const std::string& file, const CookieJar& jar, long long now, std::string& problem);
+// Writes the jar to `file` (mode 0600, replaced at once) under the file's lock, waiting up to
+// `wait` for a run that holds it; false with the reason.
+bool SaveCookieJar(const std::string& file, const CookieJar& jar, long long now, std::string& problem,
+                   std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
 }  // namespace velthorn::watch

@@ -49,9 +49,9 @@ void WatchCookies::TakeResponse(std::string_view url, std::string_view headerTex
   kept_.TakeSetCookies(url, headerText, SecondsNow());
 }
 
-bool WatchCookies::Save(const std::string& file, std::string& problem) {
+bool WatchCookies::Save(const std::string& file, std::string& problem, std::chrono::milliseconds wait) {
   const std::lock_guard<std::mutex> held(mutex_);
-  return SaveCookieJar(file, kept_, SecondsNow(), problem);
+  return SaveCookieJar(file, kept_, SecondsNow(), problem, wait);
 }
 
 }  // namespace velthorn::watch

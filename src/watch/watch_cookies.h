@@ -4,6 +4,7 @@
 // state.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <optional>
@@ -30,8 +31,9 @@ class WatchCookies {
   std::string LineFor(std::string_view url);
   // Keeps the cookies a response to `url` sets.
   void TakeResponse(std::string_view url, std::string_view headerText);
-  // Writes the kept cookies to the jar file (0600); false with the reason.
-  bool Save(const std::string& file, std::string& problem);
+  // Writes the kept cookies to the jar file (0600), waiting up to `wait` for a run that
+  // holds its lock; false with the reason.
+  bool Save(const std::string& file, std::string& problem, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
  private:
   std::mutex mutex_;

@@ -66,7 +66,8 @@ bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fet
                          cells[2] + "\n\n" + cells[0] + " " + cells[3]});
     }
   }
-  return AddToFeedFile(*options.FeedFile, entries, static_cast<std::size_t>(options.FeedEntries), now, problem);
+  return AddToFeedFile(*options.FeedFile, entries, static_cast<std::size_t>(options.FeedEntries), now, problem,
+                       std::chrono::seconds(options.MaxTimeSeconds));
 }
 
 // The state read under its lock; a result to end the round with when it cannot be.
@@ -223,8 +224,9 @@ bool RecordRound(WatchSession& session, const std::vector<ThreadFetch>& fetches,
 void SaveRound(WatchSession& session, RoundResult& result) {
   std::string problem;
   if (session.Cookies && session.Options.CookieJarFile &&
-      !session.Cookies->Save(*session.Options.CookieJarFile, problem)) {
-    Tell("the cookie jar " + *session.Options.CookieJarFile + ": " + problem);
+      !session.Cookies->Save(*session.Options.CookieJarFile, problem,
+                             std::chrono::seconds(session.Options.MaxTimeSeconds))) {
+    Tell(problem);
   }
   if (!session.Store) return;
   if (!session.Store->Save(session.State, problem)) {
