@@ -13,6 +13,8 @@
 namespace velthorn::watch {
 
 inline constexpr int kStateVersion = 3;
+// The member that names the document for what it is.
+inline constexpr const char* kStateFormatKey = "velthornWatchState";
 
 // Reads a state document into `state` (which it replaces). Gives why the text is not a state
 // of ours ("it is not valid JSON", "the entry of ADDRESS is damaged", ...), or the empty text
