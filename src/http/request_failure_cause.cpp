@@ -3,7 +3,7 @@
 #include "http/request_failure_cause.h"
 
 #include "winapi/win_types.h"
-#include "winapi/winhttp/response_header_limit.h"
+#include "winapi/response_header_limit.h"
 
 namespace velthorn {
 

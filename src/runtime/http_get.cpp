@@ -13,7 +13,7 @@
 #include "text/utf8.h"
 #include "winapi/winhttp/curl_failure.h"
 #include "winapi/winhttp/curl_library.h"
-#include "winapi/winhttp/response_header_limit.h"
+#include "winapi/response_header_limit.h"
 #include "winapi/winhttp/winhttp_standin.h"
 
 namespace velthorn {

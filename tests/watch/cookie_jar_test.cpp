@@ -86,6 +86,7 @@ TEST(CookieJar, WritesANetscapeCookiesFileOfTheOwnersAlone) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
   std::filesystem::remove(file);
+  std::filesystem::remove(file.string() + ".lock");  // the jar is written under its lock
 }
 
 // A forum that sets cookie after cookie, round after round, never grows the jar past what a

@@ -21,9 +21,13 @@ std::string Saved(WatchCookies& cookies) {
   std::filesystem::remove(file);
   std::string problem;
   EXPECT_TRUE(cookies.Save(file.string(), problem)) << problem;
-  std::ifstream in(file, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  {
+    std::ifstream in(file, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   std::filesystem::remove(file);
+  std::filesystem::remove(file.string() + ".lock");
   return text;
 }
 

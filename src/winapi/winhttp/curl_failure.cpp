@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "winapi/winhttp/curl_library.h"
-#include "winapi/winhttp/response_header_limit.h"
+#include "winapi/response_header_limit.h"
 #include "winapi/winhttp/winhttp_standin.h"
 
 namespace standin::winhttp {

@@ -13,7 +13,7 @@
 #include "winapi/last_error.h"
 
 #include "winapi/win_types.h"
-#include "winapi/winhttp/response_header_limit.h"
+#include "winapi/response_header_limit.h"
 #include "winapi/winhttp/winhttp_handles.h"
 
 #ifndef _WIN32
