@@ -62,16 +62,16 @@ std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* c
     headers.clear();
     bytes.Clear();
     WebRequest({.Url = url,
-                       .RequestCookies = cookies != nullptr ? &cookieLine : nullptr,
-                       .ResponseHeaders = cookies != nullptr || noRedirect ? &headers : nullptr,
-                       .NoRedirect = noRedirect,
-                       .SiteUser = credentials ? TextFromUtf8(user->Name) : Text(),
-                       .SitePassword = credentials ? TextFromUtf8(*user->Password) : Text(),
-                       .RedirectLocation = noRedirect ? &location : nullptr,
-                       .StatusText = &status,
-                       .BodySink = &bytes,
-                       .Deadline = deadline,
-                       .FailureCause = &cause});
+                .RequestCookies = cookies != nullptr ? &cookieLine : nullptr,
+                .ResponseHeaders = cookies != nullptr || noRedirect ? &headers : nullptr,
+                .NoRedirect = noRedirect,
+                .SiteUser = credentials ? TextFromUtf8(user->Name) : Text(),
+                .SitePassword = credentials ? TextFromUtf8(*user->Password) : Text(),
+                .RedirectLocation = noRedirect ? &location : nullptr,
+                .StatusText = &status,
+                .BodySink = &bytes,
+                .Deadline = deadline,
+                .FailureCause = &cause});
     if (cookies != nullptr) cookies->TakeResponse(utf8, headers);
   };
   if (!watchForLogin) {

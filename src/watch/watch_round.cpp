@@ -19,6 +19,7 @@
 #include "watch/shown_address.h"
 #include "watch/side_by_side.h"
 #include "watch/tell.h"
+#include "watch/unnotified_posts.h"
 
 namespace velthorn::watch {
 
@@ -245,52 +246,6 @@ std::string Indented(const nlohmann::ordered_json& document) {
   return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-// What --notify is told of a round: each thread's posts that earlier rounds could not tell
-// it, then the round's own; and how many of each thread's came from earlier rounds.
-struct NotifyInput {
-  std::vector<ThreadReport> Reports;
-  std::vector<std::size_t> Earlier;
-  std::size_t Count = 0;
-};
-
-NotifyInput NotifyInputOf(const WatchSession& session, const RoundFindings& findings) {
-  NotifyInput input;
-  for (const ThreadReport& report : findings.Reports) {
-    ThreadReport told = report;
-    told.Posts.clear();
-    if (const auto entry = session.State.find(report.Key); entry != session.State.end()) {
-      told.Posts = entry->second.Unnotified;
-    }
-    input.Earlier.push_back(told.Posts.size());
-    told.Posts.insert(told.Posts.end(), report.Posts.begin(), report.Posts.end());
-    input.Count += told.Posts.size();
-    input.Reports.push_back(std::move(told));
-  }
-  return input;
-}
-
-// The posts still to be told once the command ran: those it was told are no longer; when it
-// was not told for sure, the round's own join those of earlier rounds.
-void UpdateUnnotified(WatchState& state, const NotifyInput& input, bool told) {
-  for (std::size_t index = 0; index < input.Reports.size(); ++index) {
-    const std::vector<posts::Post>& posts = input.Reports[index].Posts;
-    const auto entry = state.find(input.Reports[index].Key);
-    if (entry == state.end()) continue;
-    std::vector<posts::Post>& pending = entry->second.Unnotified;
-    if (told) {
-      for (std::size_t post = 0; post < input.Earlier[index]; ++post) {
-        if (const auto same = std::find(pending.begin(), pending.end(), posts[post]); same != pending.end()) {
-          pending.erase(same);
-        }
-      }
-      continue;
-    }
-    for (std::size_t post = input.Earlier[index]; post < posts.size(); ++post) {
-      pending.push_back({posts[post].Cells, KeptId(posts[post].Id)});
-    }
-  }
-}
-
 // The change recorded where the state is kept: the file, under its lock again (another run
 // may have saved it since), or the watch's memory.
 void RecordUnnotified(WatchSession& session, const NotifyInput& input, bool told) {
@@ -314,7 +269,7 @@ void RecordUnnotified(WatchSession& session, const NotifyInput& input, bool told
 void Notify(WatchSession& session, RoundFindings& findings) {
   const auto timeout = std::chrono::seconds(session.Options.NotifyTimeoutSeconds);
   if (session.Options.NotifyCommand) {
-    const NotifyInput input = NotifyInputOf(session, findings);
+    const NotifyInput input = NotifyInputOf(session.State, findings.Reports);
     if (input.Count > 0) {
       const std::string problem =
           RunNotifyCommand(*session.Options.NotifyCommand, RoundJson(input.Reports), input.Count, timeout);
