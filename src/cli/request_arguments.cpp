@@ -26,7 +26,7 @@ constexpr double kLongestMaxTimeSeconds = 1e7;
 constexpr std::int64_t kLongestTimeoutSeconds = INT32_MAX / 1000;
 constexpr std::size_t kCookieFileBytes = watch::kMaxCookieFileBytes;
 
-constexpr const char* kVisible = kVisibleToOthers;
+constexpr const char* kVisible = " (visible to other users of the machine, as every argument is";
 
 // --method's value as the routine's number: 0 to 3, or the verb's name in any letter case.
 CLI::Validator MethodNumber() {

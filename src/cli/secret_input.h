@@ -7,9 +7,6 @@
 
 namespace velthorn::cli {
 
-// Said in the help of an option whose value other users see: then its file option is named.
-inline constexpr const char* kVisibleToOthers = " (visible to other users of the machine, as every argument is";
-
 // What a file of a password or of header lines may hold; a browser's cookies.txt is larger.
 inline constexpr std::size_t kSmallFileBytes = std::size_t{1} << 20;
 

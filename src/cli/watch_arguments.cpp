@@ -99,8 +99,9 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
   CLI::Option* config = app.add_option("--config", options.ConfigFile, kConfigHelp)->type_name("FILE");
   app.add_option("--url", options.Urls,
                  "a thread's first-page address instead, with -1 where the page number stands; repeat it for more "
-                 "threads, numbered in the order given; a password in it is" + std::string(kVisibleToOthers) +
-                     ": name the user alone, http://USER@host/..., and give --password-file or VELTHORN_PASSWORD)")
+                 "threads, numbered in the order given. A password in it is visible to other users of the machine, "
+                 "as every argument is: name the user alone (http://USER@host/...) and give --password-file or "
+                 "VELTHORN_PASSWORD")
       ->type_name("ADDRESS")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->allow_extra_args(false)
