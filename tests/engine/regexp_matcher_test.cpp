@@ -75,10 +75,9 @@ TEST(FindMatches, APatternWithoutBackReferencesOrLookAheadNeverFailsByTheStepBud
 TEST(FindMatches, AMatchPcre2CannotTakeWithinItsLimitsIsTheLinearEngines) {
   const auto subject = std::make_shared<const UnitString>(std::u16string(30, u'a') + u"c");
   std::u16string failure;
-  const MatchEngine product = CurrentMatchEngine();
-  SetMatchEngineForTesting(MatchEngine::kBacktrackingOnly);
-  EXPECT_EQ(FindMatches(u"(a*)*b|(a*)*c", {}, subject, failure), nullptr) << "PCRE2 alone gives up";
-  SetMatchEngineForTesting(product);
+  MatchOptions pcre2Alone;
+  pcre2Alone.Search.Engine = MatchEngine::kBacktrackingOnly;
+  EXPECT_EQ(FindMatches(u"(a*)*b|(a*)*c", pcre2Alone, subject, failure), nullptr) << "PCRE2 alone gives up";
   const auto found = FindMatches(u"(a*)*b|(a*)*c", {}, subject, failure, std::chrono::milliseconds(0));
   ASSERT_NE(found, nullptr);
   ASSERT_EQ(found->MatchCount(), 1u);

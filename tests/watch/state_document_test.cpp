@@ -18,7 +18,7 @@ TEST(StateDocument, IsReadBackAsItWasWritten) {
   state["http://forum/t-1.html"] = {std::nullopt, "http://forum/t-x.html", {}, {{"第一楼", "\n", "\"", ""}}};
   state["http://forum/t-2.html"] = {9223372036854775807LL, "", {}, {}};
   // Posts the notification was not told, and an outage counted.
-  state["http://forum/t-3.html"] = {2, "http://forum/t-2.html", {"p1"}, {}, 4, true,
+  state["http://forum/t-3.html"] = {2, "http://forum/t-2.html", {"p1"}, {}, 4, true, 0,
                                     {{{"楼", "作者", "\"文\"\n", "时"}, "p1"}, {{"", "", "", ""}, ""}}};
   const std::string text = StateDocument(state);
   EXPECT_EQ(text.rfind("{\"velthornWatchState\": 3, \"threads\": {\n", 0), 0u) << text;
