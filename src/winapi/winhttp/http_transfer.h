@@ -14,6 +14,7 @@
 #include "winapi/last_error.h"
 
 #include "winapi/win_types.h"
+#include "winapi/response_header_limit.h"
 #include "winapi/winhttp/session_cookies.h"
 #include "winapi/winhttp/winhttp_handles.h"
 
@@ -50,8 +51,6 @@ struct TransferSettings {
   std::string ServerSocket;
 };
 
-// A response whose header block grows beyond this fails the receive (the stack's default).
-inline constexpr std::size_t kMaxResponseHeaderBytes = 64 * 1024;
 // The body waits in the network when this much is buffered and not yet read.
 inline constexpr std::size_t kBodyBufferLimit = 256 * 1024;
 
