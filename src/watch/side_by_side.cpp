@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "http/request_limits.h"
+#include "http/request_session.h"
 #include "text/utf8.h"
+#include "watch/host_turns.h"
 #include "watch/shown_address.h"
 #include "winapi/com/com_apartment.h"
 
@@ -21,9 +23,26 @@ namespace velthorn::watch {
 namespace {
 
 struct HostJobs {
+  explicit HostJobs(std::chrono::milliseconds delay) : Turns(delay) {}
   std::vector<std::size_t> Jobs;  // indexes into Round::Jobs, in job order
   std::atomic<std::size_t> Next{0};
+  HostTurns Turns;
+  std::unique_ptr<RequestSession> Session;  // with watch's route
+  std::optional<FetchRoute> Route;          // watch's, with the forum's proxy, session and turns
+  std::mutex Mutex;
+  std::optional<ThreadFetch> Limited;  // guarded by Mutex: the fetch the forum answered 429 or 503
 };
+
+// A thread its forum asked to wait for, before it was asked.
+ThreadFetch DeferredFetch(const FetchJob& job, const ThreadFetch& limited) {
+  ThreadFetch fetch;
+  fetch.Number = job.Thread.Number;
+  fetch.Address = ShownAddressOf(job.Thread.Address);
+  fetch.Key = KeptAddressOf(job.Thread.Address);
+  fetch.Deferred = true;
+  fetch.WaitSeconds = limited.WaitSeconds;
+  return fetch;
+}
 
 struct Round {
   std::vector<FetchJob> Jobs;
@@ -38,11 +57,23 @@ struct Round {
 void TakeJobs(const std::shared_ptr<Round>& round, HostJobs& host) {
   for (std::size_t next = host.Next++; next < host.Jobs.size(); next = host.Next++) {
     const std::size_t job = host.Jobs[next];
+    const FetchJob& asked = round->Jobs[job];
+    std::optional<ThreadFetch> limited;
+    {
+      const std::lock_guard<std::mutex> lock(host.Mutex);
+      limited = host.Limited;
+    }
     // All of the thread's downloads, the first page's included, share its time limit.
     const RequestDeadline deadline = RequestClock::now() + round->Limits.MaxTime;
-    ThreadFetch fetch = FetchThread(round->Jobs[job].Thread, round->Jobs[job].PreviousLastPage,
-                                    round->Limits.MaxPages, deadline, round->Limits.FirstPage,
-                                    round->Jobs[job].RecordedLayout);
+    ThreadFetch fetch = limited ? DeferredFetch(asked, *limited)
+                                : FetchThread(asked.Thread, asked.PreviousLastPage, round->Limits.MaxPages, deadline,
+                                              round->Limits.FirstPage, asked.RecordedLayout,
+                                              {.Route = host.Route ? &*host.Route : nullptr,
+                                               .Known = asked.Known ? &*asked.Known : nullptr});
+    if (fetch.Limited) {
+      const std::lock_guard<std::mutex> lock(host.Mutex);
+      if (!host.Limited) host.Limited = fetch;
+    }
     const std::lock_guard<std::mutex> lock(round->Mutex);
     round->Fetches[job] = std::move(fetch);
     ++round->JobsDone;
@@ -61,7 +92,19 @@ std::optional<std::vector<ThreadFetch>> FetchSideBySide(std::vector<FetchJob> jo
   std::map<std::string, HostJobs*> byHost;
   for (std::size_t job = 0; job < round->Jobs.size(); ++job) {
     HostJobs*& host = byHost[HostOf(ShownAddressOf(round->Jobs[job].Thread.Address))];
-    if (host == nullptr) host = round->Hosts.emplace_back(std::make_unique<HostJobs>()).get();
+    if (host == nullptr) {
+      host = round->Hosts.emplace_back(std::make_unique<HostJobs>(limits.Delay)).get();
+      if (limits.Route) {
+        host->Route = limits.Route;
+        const std::string address = ShownAddressOf(round->Jobs[job].Thread.Address);
+        if (limits.ProxyOf) host->Route->Proxy = limits.ProxyOf(address);
+        // Proxied, every scheme goes through the proxy; the session keeps the forum's
+        // connections for the round.
+        host->Session = std::make_unique<RequestSession>(TextFromUtf8(host->Route->Proxy.Address), true);
+        host->Route->Session = host->Session.get();
+        host->Route->Turns = &host->Turns;
+      }
+    }
     host->Jobs.push_back(job);
   }
 

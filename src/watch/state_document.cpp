@@ -91,6 +91,11 @@ class StateReader final : public nlohmann::json_sax<Json> {
                     : name == "failureAlerted"  ? EntryKey::FailureAlerted
                     : name == "layout"          ? EntryKey::Layout
                     : name == "unnotified"      ? EntryKey::Unnotified
+                    : name == "etag"            ? EntryKey::ETag
+                    : name == "lastModified"    ? EntryKey::LastModified
+                    : name == "pagerThere"      ? EntryKey::PagerThere
+                    : name == "retryAt"         ? EntryKey::RetryAt
+                    : name == "limitedRounds"   ? EntryKey::LimitedRounds
                                                 : EntryKey::Other;
         where_ = Where::EntryValue;
         return true;
@@ -108,7 +113,10 @@ class StateReader final : public nlohmann::json_sax<Json> {
     Start, Top, TopValue, Threads, EntryStart, Entry, EntryValue, Reported, Cells, Unnotified, UnnotifiedPost, Done
   };
   enum class TopKey { Version, Threads, Other };
-  enum class EntryKey { LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Layout, Unnotified, Other };
+  enum class EntryKey {
+    LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Layout, Unnotified,
+    ETag, LastModified, PagerThere, RetryAt, LimitedRounds, Other
+  };
   enum class Value { Null, Number, Boolean, String, Object, Array, Other };
 
   static std::string Damaged(const std::string& address) { return "the entry of " + address + " is damaged"; }
@@ -177,9 +185,14 @@ class StateReader final : public nlohmann::json_sax<Json> {
         entry_.LastPageAddress = std::move(*string_);
         seen_ |= kSeenLastPageAddress;
         return true;
-      case EntryKey::FailedRounds:
-        if (value != Value::Number || number_ > static_cast<number_unsigned_t>(LLONG_MAX)) return FailEntry();
-        entry_.FailedRounds = static_cast<long long>(number_);
+      case EntryKey::FailedRounds: return TakeCount(value, entry_.FailedRounds);
+      case EntryKey::RetryAt: return TakeCount(value, entry_.RetryAt);
+      case EntryKey::LimitedRounds: return TakeCount(value, entry_.LimitedRounds);
+      case EntryKey::ETag: return TakeValidator(value, entry_.ETag);
+      case EntryKey::LastModified: return TakeValidator(value, entry_.LastModified);
+      case EntryKey::PagerThere:
+        if (value != Value::Boolean) return FailEntry();
+        entry_.PagerThere = boolean_;
         return true;
       case EntryKey::FailureAlerted:
         if (value != Value::Boolean) return FailEntry();
@@ -193,6 +206,18 @@ class StateReader final : public nlohmann::json_sax<Json> {
       case EntryKey::Unnotified: return FailEntry();
       case EntryKey::Other: return true;
     }
+    return true;
+  }
+
+  bool TakeCount(Value value, long long& count) {
+    if (value != Value::Number || number_ > static_cast<number_unsigned_t>(LLONG_MAX)) return FailEntry();
+    count = static_cast<long long>(number_);
+    return true;
+  }
+
+  bool TakeValidator(Value value, std::string& validator) {
+    if (value != Value::String || string_->size() > kMaxValidatorBytes) return FailEntry();
+    validator = std::move(*string_);
     return true;
   }
 

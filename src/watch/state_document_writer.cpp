@@ -75,6 +75,16 @@ EntryText EntryOf(const std::string& address, const ThreadEntry& entry) {
     text.Middle += ", \"layout\": ";
     posts::AppendJsonString(text.Middle, layout->Name);
   }
+  const std::pair<const char*, const std::string*> validators[] = {{"etag", &entry.ETag},
+                                                                    {"lastModified", &entry.LastModified}};
+  for (const auto& [name, value] : validators) {
+    if (value->empty()) continue;
+    text.Middle += std::string(", \"") + name + "\": ";
+    posts::AppendJsonString(text.Middle, *value);
+  }
+  if (entry.PagerThere) text.Middle += ", \"pagerThere\": true";
+  if (entry.RetryAt > 0) text.Middle += ", \"retryAt\": " + std::to_string(entry.RetryAt);
+  if (entry.LimitedRounds > 0) text.Middle += ", \"limitedRounds\": " + std::to_string(entry.LimitedRounds);
   for (const posts::Post& post : entry.Unnotified) {
     std::string item = "[" + Json(post.Id);
     for (const std::string& cell : post.Cells) item += ", " + Json(cell);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/http_get_limits.h"
+#include "watch/proxy_choice.h"
 
 namespace velthorn::watch {
 
@@ -49,6 +50,12 @@ struct WatchOptions {
   // outage) and when it works again.
   std::optional<std::string> NotifyFailureCommand;
   int FailuresBeforeAlert = 3;
+  // How watch asks: at least this long between the starts of two requests to one forum, as
+  // this agent, with these header lines ("Name: value", UTF-8), through these proxies.
+  double DelaySeconds = 1;
+  std::string UserAgent;
+  std::vector<std::string> HeaderLines;
+  ProxySettings Proxies;
 };
 
 inline constexpr int kShortestRoundSeconds = 10;

@@ -15,6 +15,8 @@
 #include "watch/atom_feed.h"
 #include "watch/interruption.h"
 #include "watch/notify_command.h"
+#include "watch/proxy_choice.h"
+#include "watch/retry_after.h"
 #include "watch/round_output.h"
 #include "watch/shown_address.h"
 #include "watch/side_by_side.h"
@@ -97,22 +99,81 @@ std::optional<RoundResult> OpenState(WatchSession& session) {
   return std::nullopt;
 }
 
-// Every thread fetched side by side, each from the last page it was seen on; none when
-// `abandon` said to stop.
+long long NowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// A thread whose forum asked to wait, not asked before the time it named.
+ThreadFetch WaitingFetch(const WatchedThread& thread) {
+  ThreadFetch fetch;
+  fetch.Number = thread.Number;
+  fetch.Address = ShownAddressOf(thread.Address);
+  fetch.Key = KeptAddressOf(thread.Address);
+  fetch.Deferred = true;
+  return fetch;
+}
+
+// Watch's own way of asking, as the options say.
+FetchLimits LimitsOf(const WatchOptions& options) {
+  FetchLimits limits{std::chrono::seconds(options.MaxTimeSeconds), options.MaxPagesPerRound, options.RequestsPerHost,
+                     options.FirstPageLimits};
+  limits.Route = FetchRoute{.UserAgent = options.UserAgent, .HeaderLines = options.HeaderLines};
+  limits.ProxyOf = [proxies = options.Proxies](const std::string& address) { return ProxyFor(proxies, address); };
+  limits.Delay = std::chrono::milliseconds(static_cast<long long>(options.DelaySeconds * 1000));
+  return limits;
+}
+
+// Every thread fetched side by side, each from the last page it was seen on, but those whose
+// forum asked to wait; none when `abandon` said to stop.
 std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session,
                                                      const std::function<bool()>& abandon) {
   std::vector<FetchJob> jobs;
+  std::vector<std::optional<ThreadFetch>> waiting;
+  const long long now = NowSeconds();
   for (const WatchedThread& thread : session.Threads) {
     const auto remembered = session.State.find(KeptAddressOf(thread.Address));
+    if (remembered != session.State.end() && remembered->second.RetryAt > now) {
+      waiting.emplace_back(WaitingFetch(thread));
+      continue;
+    }
+    waiting.emplace_back();
     const bool known = session.Remembering && remembered != session.State.end();
-    jobs.push_back({thread, known ? remembered->second.LastPage : std::nullopt,
-                    known && remembered->second.Layout != 0
-                        ? posts::BuiltInLayoutOfNumber(remembered->second.Layout)->Name
-                        : std::string()});
+    FetchJob& job = jobs.emplace_back();
+    job.Thread = thread;
+    if (!known) continue;
+    const ThreadEntry& entry = remembered->second;
+    job.PreviousLastPage = entry.LastPage;
+    if (entry.Layout != 0) job.RecordedLayout = posts::BuiltInLayoutOfNumber(entry.Layout)->Name;
+    job.Known = KnownPage{entry.LastPageAddress, entry.LastPage, {entry.ETag, entry.LastModified}, entry.PagerThere};
   }
-  const FetchLimits limits{std::chrono::seconds(session.Options.MaxTimeSeconds), session.Options.MaxPagesPerRound,
-                           session.Options.RequestsPerHost, session.Options.FirstPageLimits};
-  return FetchSideBySide(std::move(jobs), limits, abandon);
+  std::optional<std::vector<ThreadFetch>> fetched = FetchSideBySide(std::move(jobs), LimitsOf(session.Options), abandon);
+  if (!fetched) return std::nullopt;
+  std::vector<ThreadFetch> fetches;
+  std::size_t next = 0;
+  for (std::optional<ThreadFetch>& wait : waiting) fetches.push_back(wait ? std::move(*wait) : std::move((*fetched)[next++]));
+  return fetches;
+}
+
+// A forum's 429 or 503 into the thread's entry: the thread waits; once it has waited, the
+// same answer again is a failure of the round.
+void TakeForumsWait(ThreadFetch& fetch, ThreadEntry& after) {
+  const long long now = NowSeconds();
+  if (fetch.Deferred) {
+    // Not asked: waiting still, or left alone since another thread of its forum was told to wait.
+    if (fetch.WaitSeconds && after.RetryAt <= now) after.RetryAt = now + WaitAfterLimit(fetch.WaitSeconds, 1);
+    return;
+  }
+  const bool waitedBefore = after.RetryAt != 0;
+  if (after.LimitedRounds < std::numeric_limits<long long>::max()) ++after.LimitedRounds;
+  const long long wait = WaitAfterLimit(fetch.WaitSeconds, after.LimitedRounds);
+  after.RetryAt = now + wait;
+  const std::string said = "the forum answered " + std::string(fetch.LimitedStatus) + " (asked to wait)";
+  const std::string until = "the thread is not asked again for " + std::to_string(wait) + " seconds";
+  if (waitedBefore) {
+    fetch.Error = fetch.Address + ": " + said + " again after the wait; " + until;
+  } else {
+    fetch.Warnings.push_back(said + ": " + until);
+  }
 }
 
 // A thread's failed rounds counted in `after`, and the alert that starts or ends an outage.
@@ -145,9 +206,21 @@ RoundFindings Findings(const WatchSession& session, std::vector<ThreadFetch>& fe
     const ThreadEntry* before = remembered != session.State.end() ? &remembered->second : nullptr;
     ThreadEntry after = before != nullptr ? *before : ThreadEntry();
     bool changed = false;
+    const bool waiting = fetch.Deferred || fetch.Limited;
+    if (waiting) {
+      TakeForumsWait(fetch, after);
+      changed = before == nullptr || after != *before;
+      report.Error = fetch.Error;
+    } else if (after.RetryAt != 0 || after.LimitedRounds != 0) {
+      after.RetryAt = 0;
+      after.LimitedRounds = 0;
+      changed = true;
+    }
     // A thread that failed part of the way keeps the pages it read before.
     if (!fetch.Pages.empty()) {
       ThreadEntry read = EntryAfter(fetch);
+      read.RetryAt = after.RetryAt;
+      read.LimitedRounds = after.LimitedRounds;
       read.FailedRounds = after.FailedRounds;
       read.FailureAlerted = after.FailureAlerted;
       read.Unnotified = std::move(after.Unnotified);
@@ -169,7 +242,10 @@ RoundFindings Findings(const WatchSession& session, std::vector<ThreadFetch>& fe
       for (PageRead& page : fetch.Pages) std::vector<posts::Post>().swap(page.Posts);
     }
     if (!fetch.Error.empty()) ++result.FailedThreads;
-    if (CountFailure(session.Options, fetch, after, findings.Alerts)) changed = true;
+    // A thread waiting for its forum's time is neither failing nor working again.
+    if ((!waiting || !fetch.Error.empty()) && CountFailure(session.Options, fetch, after, findings.Alerts)) {
+      changed = true;
+    }
     if (changed) findings.Learnt.emplace_back(fetch.Key, std::move(after));
     findings.Reports.push_back(std::move(report));
   }

@@ -76,6 +76,9 @@ ThreadEntry EntryAfter(const ThreadFetch& fetch) {
   const PageRead& last = fetch.Pages.back();
   entry.LastPage = last.Number;
   entry.LastPageAddress = last.Address;
+  entry.ETag = last.Validators.ETag;
+  entry.LastModified = last.Validators.LastModified;
+  entry.PagerThere = fetch.PagerOnLastPage;
   for (const posts::Post& post : last.Posts) entry.Reported.Add(post.Id);
   return entry;
 }

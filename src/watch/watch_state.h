@@ -31,6 +31,16 @@ struct ThreadEntry {
   // Posts the --notify command was to be told of when it failed or was ended: the next
   // round's command is told them, before that round's own. Their ids as KeptId keeps them.
   std::vector<posts::Post> Unnotified{};
+  // The last page's validators as the forum gave them (each at most kMaxValidatorBytes): the
+  // next round asks for the page only if it changed.
+  std::string ETag{};
+  std::string LastModified{};
+  // The last page shows the pager: the next round starts there, without the first page.
+  bool PagerThere{false};
+  // A forum that answered 429 or 503 is not asked for the thread before RetryAt (seconds since
+  // the epoch; 0: no wait); LimitedRounds such answers in a row make the wait double.
+  long long RetryAt{0};
+  long long LimitedRounds{0};
 
   bool operator==(const ThreadEntry&) const = default;
 };

@@ -13,6 +13,7 @@
 
 #include "watch/watch_fixture.h"
 #include "winapi/system/code_page_win.h"
+#include "support/test_run_arguments.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::filesystem::path SystemPath(std::string path) {
 CliRun RunCli(const std::vector<std::string>& arguments) {
   const std::wstring programPath = SystemPath(VELTHORN_CLI_PROGRAM).wstring();
   std::wstring commandLine = Quoted(programPath);
-  for (const std::string& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
+  for (const std::string& argument : ArgumentsOfTestRun(arguments)) commandLine += L" " + Quoted(Wide(argument));
 
   const auto temporary = std::filesystem::temp_directory_path();
   const auto outPath = temporary / L"velthorn_watch_win_stdout.txt";
