@@ -32,11 +32,10 @@ std::optional<std::chrono::system_clock::time_point> HttpDate(std::string_view v
 }  // namespace
 
 std::optional<long long> RetryAfterSeconds(std::string_view value, std::chrono::system_clock::time_point now) {
-  long long seconds = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
-  if (!value.empty() && error == std::errc() && end == value.data() + value.size()) return std::max(0LL, seconds);
-  if (error == std::errc::result_out_of_range && value.find_first_not_of("0123456789") == std::string_view::npos) {
-    return kLongestWaitSeconds;
+  if (!value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos) {
+    long long seconds = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    return error == std::errc() ? seconds : kLongestWaitSeconds;
   }
   const std::optional<std::chrono::system_clock::time_point> date = HttpDate(value);
   if (!date) return std::nullopt;
