@@ -82,28 +82,34 @@ TEST(ProxyChoice, NoProxyNamesHostsAndDomains) {
 }
 
 TEST(ProxyChoice, TheGivenProxyElseTheEnvironmentsForTheScheme) {
-  ProxySettings settings;
-  settings.HttpProxy = "http://u:from%20env@proxy.example:3128/";
-  settings.HttpsProxy = "secure.example:8443";
-  settings.NoProxy = "local.example";
-  const ProxyRoute plain = ProxyFor(settings, "http://forum.example/t-1.html");
-  EXPECT_EQ(plain.Address, "proxy.example:3128");
-  EXPECT_EQ(plain.User, "u");
-  EXPECT_EQ(plain.Password, "from env");
-  EXPECT_EQ(ProxyFor(settings, "https://forum.example/t-1.html").Address, "secure.example:8443");
-  EXPECT_EQ(ProxyFor(settings, "http://local.example/t-1.html").Address, "");
-
-  settings.Given = "http://me@given.example";
-  settings.GivenPassword = "from a file";
-  const ProxyRoute given = ProxyFor(settings, "https://forum.example/t-1.html");
-  EXPECT_EQ(given.Address, "given.example:80");
-  EXPECT_EQ(given.User, "me");
-  EXPECT_EQ(given.Password, "from a file");
-  EXPECT_EQ(ProxyFor(settings, "http://local.example/").Address, "");
-
-  settings.Given.clear();
-  settings.HttpProxy = "socks5://proxy.example:1080";
-  EXPECT_EQ(ProxyFor(settings, "http://forum.example/").Address, "") << "a proxy of no use is none";
+  ProxySettings environment;
+  environment.HttpProxy = "http://u:from%20env@proxy.example:3128/";
+  environment.HttpsProxy = "secure.example:8443";
+  environment.NoProxy = "local.example";
+  ProxySettings given = environment;
+  given.Given = "http://me@given.example";
+  given.GivenPassword = "from a file";
+  ProxySettings useless;
+  useless.HttpProxy = "socks5://proxy.example:1080";
+  struct Case {
+    const ProxySettings* Settings;
+    const char* Address;
+    ProxyRoute Route;
+  };
+  const Case cases[] = {
+      {&environment, "http://forum.example/t-1.html", {"proxy.example:3128", "u", "from env"}},
+      {&environment, "https://forum.example/t-1.html", {"secure.example:8443", "", ""}},
+      {&environment, "http://local.example/t-1.html", {}},
+      {&given, "https://forum.example/t-1.html", {"given.example:80", "me", "from a file"}},
+      {&given, "http://local.example/", {}},
+      {&useless, "http://forum.example/", {}},  // a proxy of no use is none
+  };
+  for (const Case& c : cases) {
+    const ProxyRoute route = ProxyFor(*c.Settings, c.Address);
+    EXPECT_EQ(route.Address, c.Route.Address) << c.Address;
+    EXPECT_EQ(route.User, c.Route.User) << c.Address;
+    EXPECT_EQ(route.Password, c.Route.Password) << c.Address;
+  }
 }
 
 TEST(FetchRoute, OneHeaderBlockWhoseDefaultsTheUsersLinesReplace) {
