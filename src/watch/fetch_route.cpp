@@ -34,8 +34,12 @@ Text HeaderBlockOf(const FetchRoute& route, const PageValidators* validators) {
       "User-Agent: " + route.UserAgent,
       "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
       "Accept-Language: zh-CN,zh;q=0.9,en;q=0.8",
-      kDecodedCodingsLine,
   };
+#ifdef _WIN32
+  lines.emplace_back(kDecodedCodingsLine);
+#endif
+  // Elsewhere the stack under the decompression option names every coding it decodes (br
+  // too where libcurl has it).
   std::erase_if(lines, [&](const std::string& line) {
     return std::any_of(route.HeaderLines.begin(), route.HeaderLines.end(),
                        [&](const std::string& given) { return SameName(NameOf(given), NameOf(line)); });

@@ -117,7 +117,11 @@ TEST(FetchRoute, OneHeaderBlockWhoseDefaultsTheUsersLinesReplace) {
   const std::string plain = TextToUtf8(HeaderBlockOf(route, nullptr));
   EXPECT_THAT(plain, HasSubstr("User-Agent: Mozilla/5.0 ("));
   EXPECT_THAT(plain, HasSubstr(" velthorn/1.2.3\r\n"));
+#ifdef _WIN32
   EXPECT_THAT(plain, HasSubstr("Accept-Encoding: gzip, deflate\r\n"));
+#else
+  EXPECT_THAT(plain, Not(HasSubstr("Accept-Encoding"))) << "the stack's decompression names its codings";
+#endif
   EXPECT_THAT(plain, HasSubstr("\r\naccept-language: de\r\nX-Mine: 1"));
   EXPECT_THAT(plain, Not(HasSubstr("zh-CN")));
   EXPECT_THAT(plain, Not(HasSubstr("If-")));
