@@ -32,8 +32,10 @@ constexpr const char* kSummary =
 constexpr const char* kFooter =
     "How long a round takes at most: --max-time for each --per-host threads of one forum in turn, the forums side "
     "by side (by default 120 seconds for up to 4 threads of a forum, 240 for up to 8), and at least --delay for "
-    "each request to one forum after its first (a thread with nothing new costs one request), plus up to --max-time "
-    "waiting for a --state file that another run holds, plus --notify-timeout for the notification.\n"
+    "each request to one forum after its first (a thread with nothing new costs one request where its pages "
+    "show the pager; a forum that answers 429 or 503 is not asked for the thread before its Retry-After), plus "
+    "up to --max-time waiting for a --state file that another run holds, plus --notify-timeout for the "
+    "notification.\n"
     "Exit status: 0 posts printed, 3 nothing new, 1 a thread failed (named on standard error), 2 usage error or "
     "unreadable input.";
 
