@@ -452,7 +452,13 @@ bool FetchFromKnownPage(const posts::Layout& layout, const WatchedThread& thread
     fetch.LastPage = known.Number;
     return true;
   }
-  if (!problem.empty() || !pager) {
+  // The pages to read go on from the page just read; where the newer ones have no address
+  // of their own to count from it, the first page tells them.
+  std::vector<PageToRead> newer;
+  if (problem.empty() && pager) {
+    newer = PagesToRead(layout, thread.Address, pager->Address, pager->Number, known.Number, maxPages, perPage);
+  }
+  if (!problem.empty() || !pager || newer.front().second != known.Number) {
     // A page that came (a request that failed leaves none) is the first page's, as the
     // first page's reading takes it.
     if (windowsWay) page.resize(std::min(page.size(), page.find('\0')));
@@ -463,8 +469,6 @@ bool FetchFromKnownPage(const posts::Layout& layout, const WatchedThread& thread
   fetch.LastPageAddress = ShownAddressOf(pager->Address);
   fetch.LastPage = pager->Number;
   fetch.PagerOnLastPage = true;
-  std::vector<PageToRead> newer =
-      PagesToRead(layout, thread.Address, pager->Address, pager->Number, known.Number, maxPages, perPage);
   fetch.Pages.push_back(std::move(read));
   // The first of them is the page just read.
   for (std::size_t index = 1; index < newer.size(); ++index) {
@@ -479,7 +483,7 @@ bool FetchFromKnownPage(const posts::Layout& layout, const WatchedThread& thread
       fetch.Error = (next == pager->Address ? "last page " : "page ") + ShownAddressOf(next) + ": " + failed;
       return true;
     }
-    fetch.PagerOnLastPage = nextPager.has_value();
+    fetch.PagerOnLastPage = nextPager && nextPager->Number == fetch.LastPage;
     fetch.Pages.push_back(std::move(more));
   }
   return true;
