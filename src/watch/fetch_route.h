@@ -3,6 +3,8 @@
 // through, the session kept for the forum and its turns. The window asks in its own way.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,15 @@ struct FetchRoute {
   ProxyRoute Proxy{};
   const RequestSession* Session = nullptr;  // the forum's, kept across its requests; null: one each
   HostTurns* Turns = nullptr;               // null: no turn to wait for
+  // The least delay a thread names for its own requests to the forum; none: the forum's.
+  std::optional<std::chrono::milliseconds> Delay{};
+};
+
+// What one thread asks in its own way: each given one in place of the watch's.
+struct ThreadRoute {
+  std::optional<std::chrono::milliseconds> Delay;
+  std::optional<std::string> UserAgent;
+  std::optional<ProxyRoute> Proxy;
 };
 
 // A validator longer than this is not kept: a forum's header lines never fill the state.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 
 namespace velthorn::watch {
 
@@ -14,15 +15,16 @@ class HostTurns {
   HostTurns(const HostTurns&) = delete;
   HostTurns& operator=(const HostTurns&) = delete;
 
-  // Returns when the next request may start: at least the delay after the start of the one
-  // before it (at once for the first, and always without a delay).
-  void WaitForTurn();
+  // Returns when the next request may start: at least the delay (the forum's, or the one a
+  // thread names for its own requests) after the start of the one before it; at once for the
+  // first, and always without a delay.
+  void WaitForTurn(std::optional<std::chrono::milliseconds> threadsDelay = std::nullopt);
 
  private:
   using Clock = std::chrono::steady_clock;
   std::chrono::milliseconds delay_;
   std::mutex mutex_;
-  Clock::time_point next_{};  // guarded by mutex_
+  std::optional<Clock::time_point> last_;  // guarded by mutex_: the last request's start
   unsigned jitterSeed_ = 0;   // guarded by mutex_
 };
 

@@ -54,6 +54,20 @@ struct Round {
   std::size_t JobsDone = 0;  // guarded by Mutex
 };
 
+// The forum's route with what the thread asks in its own way: a proxy of its own goes
+// without the forum's session, which goes through the forum's proxy.
+std::optional<FetchRoute> ThreadsRoute(const std::optional<FetchRoute>& forums, const ThreadRoute& own) {
+  if (!forums) return std::nullopt;
+  FetchRoute route = *forums;
+  if (own.Delay) route.Delay = own.Delay;
+  if (own.UserAgent) route.UserAgent = *own.UserAgent;
+  if (own.Proxy) {
+    route.Proxy = *own.Proxy;
+    route.Session = nullptr;
+  }
+  return route;
+}
+
 void TakeJobs(const std::shared_ptr<Round>& round, HostJobs& host) {
   for (std::size_t next = host.Next++; next < host.Jobs.size(); next = host.Next++) {
     const std::size_t job = host.Jobs[next];
@@ -65,10 +79,11 @@ void TakeJobs(const std::shared_ptr<Round>& round, HostJobs& host) {
     }
     // All of the thread's downloads, the first page's included, share its time limit.
     const RequestDeadline deadline = RequestClock::now() + round->Limits.MaxTime;
+    const std::optional<FetchRoute> route = ThreadsRoute(host.Route, asked.Route);
     ThreadFetch fetch = limited ? DeferredFetch(asked, *limited)
                                 : FetchThread(asked.Thread, asked.PreviousLastPage, round->Limits.MaxPages, deadline,
                                               round->Limits.FirstPage, asked.RecordedLayout,
-                                              {.Route = host.Route ? &*host.Route : nullptr,
+                                              {.Route = route ? &*route : nullptr,
                                                .Known = asked.Known ? &*asked.Known : nullptr});
     if (fetch.Limited) {
       const std::lock_guard<std::mutex> lock(host.Mutex);

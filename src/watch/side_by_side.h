@@ -19,6 +19,7 @@ struct FetchJob {
   std::optional<long long> PreviousLastPage;  // the last page seen in an earlier round
   std::string RecordedLayout;                 // the layout an earlier round read it with
   std::optional<KnownPage> Known{};           // the last page an earlier round read
+  ThreadRoute Route{};                        // how the thread asks, where not as every thread
 };
 
 struct FetchLimits {

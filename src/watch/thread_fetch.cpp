@@ -96,7 +96,7 @@ std::string RequestPage(const Text& address, bool watchForLogin, const Asking& a
     Text cookieLine = cookies != nullptr ? TextFromUtf8(cookies->LineFor(utf8)) : Text();
     headers.clear();
     body.Clear();
-    if (route != nullptr && route->Turns != nullptr) route->Turns->WaitForTurn();
+    if (route != nullptr && route->Turns != nullptr) route->Turns->WaitForTurn(route->Delay);
     WebRequest({.Url = url,
                 .RequestCookies = cookies != nullptr ? &cookieLine : nullptr,
                 .ExtraHeaders = route != nullptr ? HeaderBlockOf(*route, url == address ? validators : nullptr) : Text(),
