@@ -65,6 +65,10 @@ std::string CellText(const PostLayout& layout, const PostMatch& match, std::size
   return CleanCellText(layout, match.Text, match.GroupCount, match, cell);
 }
 
+std::string IdText(const PostLayout& layout, const PostMatch& match) {
+  return MarkupAsPlainText(FirstGroupWithText(match.Text, match.GroupCount, match, layout.IdGroups));
+}
+
 std::u16string PatternUnits(const PostLayout& layout) {
   return com::StringFromAnsi(layout.QuoteMarker ? ReplaceQuoteMarkers(layout.Pattern) : layout.Pattern);
 }

@@ -55,6 +55,8 @@ struct PostMatch {
 // The cell's units and its text, as PageMatches::CellUnits and CellText give them, of a match.
 std::u16string_view CellUnits(const PostLayout& layout, const PostMatch& match, std::size_t cell);
 std::string CellText(const PostLayout& layout, const PostMatch& match, std::size_t cell);
+// The post's id in UTF-8 as PageMatches::Id gives it, of a match.
+std::string IdText(const PostLayout& layout, const PostMatch& match);
 
 // The layout's pattern in the engine's units, its quote markers replaced, and the run's
 // options: the run ShowPosts makes of the window's pattern.

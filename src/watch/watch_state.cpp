@@ -41,6 +41,36 @@ class Remembered {
   std::map<posts::PostCells, int> cells_;
 };
 
+// Moves the new posts of a page (`isNew`) to the end of `taken`, in page order, and leaves the
+// others in the page. Where the new ones are the most, they close up within the page's own
+// list, which becomes `taken` when that is empty, and the others move to a list of their own:
+// the posts of a large page are not held twice over.
+void TakeNewPosts(std::vector<posts::Post>& page, const std::vector<char>& isNew, std::size_t newCount,
+                  std::vector<posts::Post>& taken) {
+  if (newCount == 0) return;
+  if (!taken.empty() || 2 * newCount < page.size()) {
+    taken.reserve(taken.size() + newCount);
+    for (std::size_t index = 0; index < page.size(); ++index) {
+      if (isNew[index]) taken.push_back(std::move(page[index]));
+    }
+    return;
+  }
+  std::vector<posts::Post> others;
+  others.reserve(page.size() - newCount);
+  std::size_t kept = 0;
+  for (std::size_t index = 0; index < page.size(); ++index) {
+    if (!isNew[index]) {
+      others.push_back(std::move(page[index]));
+    } else {
+      if (kept != index) page[kept] = std::move(page[index]);
+      ++kept;
+    }
+  }
+  page.resize(kept);
+  taken.swap(page);
+  page = std::move(others);
+}
+
 }  // namespace
 
 std::vector<posts::Post> NewPosts(const ThreadEntry* entry, ThreadFetch& fetch, std::vector<std::size_t>* pages) {
@@ -59,12 +89,15 @@ std::vector<posts::Post> NewPosts(const ThreadEntry* entry, ThreadFetch& fetch, 
         }
       }
     }
+    std::vector<char> isNew(page.Posts.size(), 0);
+    std::size_t newCount = 0;
     for (std::size_t index = 0; index < page.Posts.size(); ++index) {
-      posts::Post& post = page.Posts[index];
-      if (remembered.Take(post) || index < firstNew) continue;
-      posts.push_back(std::move(post));
+      if (remembered.Take(page.Posts[index]) || index < firstNew) continue;
+      isNew[index] = 1;
+      ++newCount;
       if (pages != nullptr) pages->push_back(pageIndex);
     }
+    TakeNewPosts(page.Posts, isNew, newCount, posts);
   }
   return posts;
 }
