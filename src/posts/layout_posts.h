@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -115,6 +116,10 @@ struct LayoutPosts {
   Text Failure;
   std::vector<LayoutPost> Posts;  // in page order
 };
+
+// Hands every post of the matches to `take` in page order, one at a time (it may move the
+// post's texts away).
+void ForEachLayoutPost(const PageMatches& matches, const std::function<void(LayoutPost&)>& take);
 
 // Runs the layout's pattern over the page text (code page 936, only read) and keeps every post.
 LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText, const engine::SearchChoice& search = {});

@@ -156,21 +156,15 @@ PagePostsRead ReadWhole(const PostLayout& layout, std::string_view page, PostIde
   PagePostsRead read;
   read.Ran = matches.Ran();
   read.Failure = matches.Failure();
-  SubjectOffsets offsets;
-  offsets.Reset(matches.Subject());
   read.Posts.reserve(matches.Count());
-  std::size_t block = 0;
-  for (std::size_t index = 0; index < matches.Count(); ++index) {
-    Post& post = read.Posts.emplace_back();
-    for (std::size_t cell = 0; cell < kPostCells; ++cell) post.Cells[cell] = matches.CellText(index, cell, block);
+  ForEachLayoutPost(matches, [&](LayoutPost& found) {
+    Post& post = read.Posts.emplace_back(Post{std::move(found.Cells), std::move(found.Id)});
     if (identity == PostIdentity::OpeningIdAttribute) {
-      post.Id = PostIdAt(page, static_cast<std::size_t>(offsets.ByteOffset(matches.StartUnits(index, block))),
-                         post.Cells);
-    } else {
-      post.Id = matches.Id(index, block);
-      if (post.Id.empty()) post.Id = post.Cells[3];
+      post.Id = PostIdAt(page, found.Position < 0 ? page.size() : static_cast<std::size_t>(found.Position), post.Cells);
+    } else if (post.Id.empty()) {
+      post.Id = post.Cells[3];
     }
-  }
+  });
   return read;
 }
 

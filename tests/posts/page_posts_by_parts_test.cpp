@@ -9,8 +9,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "posts/unit_search.h"
 #include "regex/regex_object.h"
 #include "support/forum_pages.h"
+#include "support/page_sharings.h"
 #include "support/regexp_engine_of_the_run.h"
 #include "support/test_pages.h"
 #include "text/utf8.h"
@@ -44,25 +43,11 @@ std::vector<Post> WholePagePosts(const PostLayout& layout, std::string_view page
   return posts;
 }
 
-// The ways a page is shared out: the product's (small pages take one thread), a part for every
-// line on 4 threads, parts of a few lines, and one part.
-struct SharedOut {
-  const char* Name;
-  unsigned Threads;
-  PostRowsSplit Split;
-};
-const SharedOut kSharings[] = {
-    {"the product's", 0, {}},
-    {"a part a line", 4, {.PartBytes = 1, .BytesPerThread = 1}},
-    {"parts of a few lines", 4, {.PartBytes = 700, .BytesPerThread = 1}},
-    {"one part", 4, {.PartBytes = SIZE_MAX, .BytesPerThread = 1}},
-};
-
 void ExpectTheWholePagesPosts(const std::string& name, const PostLayout& layout, std::string_view page,
                               PostIdentity identity, std::size_t& pagesWithPosts) {
   const std::vector<Post> whole = WholePagePosts(layout, page, identity);
   if (!whole.empty()) ++pagesWithPosts;
-  for (const SharedOut& sharing : kSharings) {
+  for (const testing::SharedOut& sharing : testing::kSharings) {
     engine::SetSearchThreads(sharing.Threads);
     const PagePostsRead read = ReadPagePosts(layout, page, identity, testing::SearchOfTheRun(), sharing.Split);
     EXPECT_TRUE(read.Ran) << name << ", " << sharing.Name;
@@ -80,18 +65,14 @@ Text WindowPost(const std::string& id, const std::string& floor, const std::stri
          time + "</div>\n";
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 TEST(PagePostsByParts, OurTestPagesGiveThePostsOfTheWholePage) {
   std::size_t pages = 0;
   std::size_t pagesWithPosts = 0;
   for (const auto& entry : std::filesystem::directory_iterator(testing::kTestPagesFolder)) {
     if (entry.path().extension() != ".html") continue;
     ++pages;
-    ExpectTheWholePagesPosts(entry.path().filename().string(), WindowPostLayout(), ReadFile(entry.path()),
+    ExpectTheWholePagesPosts(entry.path().filename().string(), WindowPostLayout(),
+                             testing::ReadTestPage(entry.path().filename().string()),
                              PostIdentity::OpeningIdAttribute, pagesWithPosts);
   }
   EXPECT_GE(pages, 7u);
