@@ -1,8 +1,8 @@
 // A match's place in the page is what the whole page's decoding gives it: the code page's
 // length of every unit before it (SubjectOffsets), counted here part by part and summed in
 // page order. The parts are read in waves of a few per thread, and each wave's posts moved
-// into the page's in order before the next is read, so that only a wave's posts are held
-// twice and the threads' rooms are used again from wave to wave.
+// into the page's in order before the next is read, so that only a wave's posts wait beside
+// the page's and the threads' rooms are used again from wave to wave.
 #include "posts/page_posts_by_parts.h"
 
 #include <algorithm>
