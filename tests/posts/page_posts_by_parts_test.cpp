@@ -98,9 +98,13 @@ TEST(PagePostsByParts, PostsAfterBytesTheCodePageDoesNotKeepAreKnownAsOnTheWhole
   std::string page;
   int number = 0;
   for (const std::string& before : odd) {
-    page += before + "\n" + before + WindowPost("p" + std::to_string(++number), before + "楼", "10:0" + before);
+    std::string id = "p";
+    id += std::to_string(++number);
+    page += before + "\n" + before + WindowPost(id, before + "楼", "10:0" + before);
     page += WindowPost("", TextFromUtf8("中") + before, "11:00");
-    page += WindowPost(TextFromUtf8("帖") + std::to_string(++number), "x", "12:00") + before;
+    id = TextFromUtf8("帖");
+    id += std::to_string(++number);
+    page += WindowPost(id, "x", "12:00") + before;
   }
   std::size_t pagesWithPosts = 0;
   ExpectTheWholePagesPosts("odd bytes", WindowPostLayout(), page, PostIdentity::OpeningIdAttribute, pagesWithPosts);
