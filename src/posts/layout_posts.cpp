@@ -65,6 +65,10 @@ std::string CellText(const PostLayout& layout, const PostMatch& match, std::size
   return CleanCellText(layout, match.Text, match.GroupCount, match, cell);
 }
 
+std::string IdText(const PostLayout& layout, const PostMatch& match) {
+  return MarkupAsPlainText(FirstGroupWithText(match.Text, match.GroupCount, match, layout.IdGroups));
+}
+
 std::u16string PatternUnits(const PostLayout& layout) {
   return com::StringFromAnsi(layout.QuoteMarker ? ReplaceQuoteMarkers(layout.Pattern) : layout.Pattern);
 }
@@ -119,21 +123,26 @@ std::shared_ptr<const engine::UnitString> PageMatches::Subject() const {
   return results_ ? results_->SharedSubject() : nullptr;
 }
 
+void ForEachLayoutPost(const PageMatches& matches, const std::function<void(LayoutPost&)>& take) {
+  SubjectOffsets offsets;
+  offsets.Reset(matches.Subject());
+  std::size_t block = 0;
+  LayoutPost post;
+  for (std::size_t index = 0; index < matches.Count(); ++index) {
+    for (std::size_t cell = 0; cell < kPostCells; ++cell) post.Cells[cell] = matches.CellText(index, cell, block);
+    post.Id = matches.Id(index, block);
+    post.Position = offsets.ByteOffset(matches.StartUnits(index, block));
+    take(post);
+  }
+}
+
 LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText, const engine::SearchChoice& search) {
   const PageMatches matches(layout, pageText, search);
   LayoutPosts found;
   found.Ran = matches.Ran();
   found.Failure = matches.Failure();
-  SubjectOffsets offsets;
-  offsets.Reset(matches.Subject());
   found.Posts.reserve(matches.Count());
-  std::size_t block = 0;
-  for (std::size_t index = 0; index < matches.Count(); ++index) {
-    LayoutPost& post = found.Posts.emplace_back();
-    for (std::size_t cell = 0; cell < kPostCells; ++cell) post.Cells[cell] = matches.CellText(index, cell, block);
-    post.Id = matches.Id(index, block);
-    post.Position = offsets.ByteOffset(matches.StartUnits(index, block));
-  }
+  ForEachLayoutPost(matches, [&](LayoutPost& post) { found.Posts.push_back(std::move(post)); });
   return found;
 }
 

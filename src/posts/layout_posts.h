@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,8 @@ struct PostMatch {
 // The cell's units and its text, as PageMatches::CellUnits and CellText give them, of a match.
 std::u16string_view CellUnits(const PostLayout& layout, const PostMatch& match, std::size_t cell);
 std::string CellText(const PostLayout& layout, const PostMatch& match, std::size_t cell);
+// The post's id in UTF-8 as PageMatches::Id gives it, of a match.
+std::string IdText(const PostLayout& layout, const PostMatch& match);
 
 // The layout's pattern in the engine's units, its quote markers replaced, and the run's
 // options: the run ShowPosts makes of the window's pattern.
@@ -113,6 +116,10 @@ struct LayoutPosts {
   Text Failure;
   std::vector<LayoutPost> Posts;  // in page order
 };
+
+// Hands every post of the matches to `take` in page order, one at a time (it may move the
+// post's texts away).
+void ForEachLayoutPost(const PageMatches& matches, const std::function<void(LayoutPost&)>& take);
 
 // Runs the layout's pattern over the page text (code page 936, only read) and keeps every post.
 LayoutPosts FindLayoutPosts(const PostLayout& layout, std::string_view pageText, const engine::SearchChoice& search = {});

@@ -7,6 +7,7 @@
 #include "seams/text_types.h"
 #include "posts/layout.h"
 #include "engine/regexp_matcher.h"
+#include "posts/page_posts_by_parts.h"
 #include "posts/post.h"
 
 namespace velthorn::posts {
@@ -23,10 +24,5 @@ std::vector<Post> PagePosts(const Layout& layout, const Text& page, Text& messag
 
 // Whether the window's pattern finds a post on the page (its first match only is looked for).
 bool WindowFindsAPost(const Text& page);
-
-// The identity of the post whose match starts at byte `matchStart` of the page: the value
-// of the id attribute that opens every match of the post pattern ('<div id="…"'), else
-// (an empty id) the post's time cell.
-std::string PostIdAt(const Text& page, std::size_t matchStart, const PostCells& cells);
 
 }  // namespace velthorn::posts

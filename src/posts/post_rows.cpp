@@ -12,6 +12,7 @@
 
 #include "engine/search_threads.h"
 #include "engine/worker_pool.h"
+#include "posts/page_parts.h"
 #include "posts/row_buffer.h"
 #include "posts/rows_in_order.h"
 #include "posts/tab_separated.h"
@@ -61,20 +62,6 @@ void AppendRow(RowBuffer& rows, const PostLayout& layout, const Units& units, co
     }
   }
   rows.Append('\n');
-}
-
-// Where the page's parts of whole lines start, and its end last: each part but the last holds
-// at least `partBytes` and ends just after a line feed.
-std::vector<std::size_t> LinePartStarts(std::string_view page, std::size_t partBytes) {
-  std::vector<std::size_t> starts{0};
-  const std::size_t step = std::max<std::size_t>(partBytes, 1) - 1;
-  while (step < page.size() - starts.back()) {
-    const std::size_t cut = com::AnsiLineCutAfter(page, starts.back() + step);
-    if (cut == std::string_view::npos || cut >= page.size()) break;
-    starts.push_back(cut);
-  }
-  starts.push_back(page.size());
-  return starts;
 }
 
 // Whether the parts share a page out among threads: more than one, and none holding more than

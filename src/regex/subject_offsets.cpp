@@ -14,10 +14,12 @@ namespace {
 
 constexpr std::size_t kCountedPieceUnits = std::size_t{1} << 16;
 
+}  // namespace
+
 // The bytes `units` take in the code page, counted a piece at a time, so that the place of a
 // match far into a large page costs no copy of everything before it. A piece never ends
 // between the two halves of a surrogate pair, which convert as one character.
-std::size_t AnsiLength(std::u16string_view units) {
+std::size_t AnsiByteLength(std::u16string_view units) {
   std::size_t bytes = 0;
   while (!units.empty()) {
     std::size_t take = std::min(units.size(), kCountedPieceUnits);
@@ -27,8 +29,6 @@ std::size_t AnsiLength(std::u16string_view units) {
   }
   return bytes;
 }
-
-}  // namespace
 
 void SubjectOffsets::Reset(std::shared_ptr<const engine::UnitString> subject) {
   subject_ = std::move(subject);
@@ -46,7 +46,7 @@ std::int32_t SubjectOffsets::ByteOffset(std::size_t units) {
     cursorBytes_ = 0;
   }
   const std::u16string_view stretch = subject.substr(cursorUnits_, units - cursorUnits_);
-  cursorBytes_ += AnsiLength(stretch);
+  cursorBytes_ += AnsiByteLength(stretch);
   cursorUnits_ = units;
   return static_cast<std::int32_t>(std::min<std::size_t>(cursorBytes_, std::numeric_limits<std::int32_t>::max()));
 }

@@ -8,11 +8,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/unit_string.h"
 #include "seams/text_types.h"
 
 namespace velthorn {
+
+// The bytes `units` take in code page 936, as the offsets below count them.
+std::size_t AnsiByteLength(std::u16string_view units);
 
 class SubjectOffsets {
  public:

@@ -41,6 +41,40 @@ class Remembered {
   std::map<posts::PostCells, int> cells_;
 };
 
+// Moves the posts of a page whose mark in `isNew` is `moved` to the end of `to`, in page order,
+// and closes the others up in the page.
+void MoveOut(std::vector<posts::Post>& page, const std::vector<char>& isNew, char moved, std::vector<posts::Post>& to) {
+  std::size_t kept = 0;
+  for (std::size_t index = 0; index < page.size(); ++index) {
+    if (isNew[index] == moved) {
+      to.push_back(std::move(page[index]));
+    } else {
+      if (kept != index) page[kept] = std::move(page[index]);
+      ++kept;
+    }
+  }
+  page.resize(kept);
+}
+
+// Moves the new posts of a page (`isNew`) to the end of `taken`, in page order, and leaves the
+// others in the page, closed up. Where the new ones are the most and `taken` is empty, the
+// page's own list becomes `taken` and the others move to a list of their own: the posts of a
+// large page are not held twice over.
+void TakeNewPosts(std::vector<posts::Post>& page, const std::vector<char>& isNew, std::size_t newCount,
+                  std::vector<posts::Post>& taken) {
+  if (newCount == 0) return;
+  if (!taken.empty() || 2 * newCount < page.size()) {
+    if (taken.empty()) taken.reserve(newCount);
+    MoveOut(page, isNew, 1, taken);
+    return;
+  }
+  std::vector<posts::Post> others;
+  others.reserve(page.size() - newCount);
+  MoveOut(page, isNew, 0, others);
+  taken.swap(page);
+  page = std::move(others);
+}
+
 }  // namespace
 
 std::vector<posts::Post> NewPosts(const ThreadEntry* entry, ThreadFetch& fetch, std::vector<std::size_t>* pages) {
@@ -59,12 +93,15 @@ std::vector<posts::Post> NewPosts(const ThreadEntry* entry, ThreadFetch& fetch, 
         }
       }
     }
+    std::vector<char> isNew(page.Posts.size(), 0);
+    std::size_t newCount = 0;
     for (std::size_t index = 0; index < page.Posts.size(); ++index) {
-      posts::Post& post = page.Posts[index];
-      if (remembered.Take(post) || index < firstNew) continue;
-      posts.push_back(std::move(post));
+      if (remembered.Take(page.Posts[index]) || index < firstNew) continue;
+      isNew[index] = 1;
+      ++newCount;
       if (pages != nullptr) pages->push_back(pageIndex);
     }
+    TakeNewPosts(page.Posts, isNew, newCount, posts);
   }
   return posts;
 }

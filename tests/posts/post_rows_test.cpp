@@ -21,6 +21,7 @@
 #include "posts/tab_separated.h"
 #include "regex/show_posts.h"
 #include "support/forum_pages.h"
+#include "support/page_sharings.h"
 #include "support/recording_window.h"
 #include "support/regexp_engine_of_the_run.h"
 #include "support/scratch_file.h"
@@ -31,7 +32,9 @@
 namespace velthorn::posts {
 namespace {
 
+using velthorn::testing::kSharings;
 using velthorn::testing::ScratchFile;
+using velthorn::testing::SharedOut;
 
 std::string Gbk(std::string_view utf8) { return TextFromUtf8(utf8); }
 
@@ -58,21 +61,6 @@ Written PageRows(const PostLayout& layout, std::string_view page, const PostRows
   return written;
 }
 
-// The ways a page is shared out, on 4 threads: the product's (small pages take one thread), a
-// part for every line, parts of a few lines, and the page searched whole (one part), its rows
-// in stretches of one row and of a few.
-struct SharedOut {
-  const char* Name;
-  unsigned Threads;
-  PostRowsSplit Split;
-};
-const SharedOut kSharings[] = {
-    {"the product's", 0, {}},
-    {"a part a line", 4, {.PartBytes = 1, .BytesPerThread = 1, .RowsPerStretch = 1}},
-    {"parts of a few lines", 4, {.PartBytes = 700, .BytesPerThread = 1, .RowsPerStretch = 7}},
-    {"whole, a row a stretch", 4, {.PartBytes = SIZE_MAX, .BytesPerThread = 1, .RowsPerStretch = 1}},
-    {"whole, a few rows a stretch", 4, {.PartBytes = SIZE_MAX, .BytesPerThread = 1, .RowsPerStretch = 2999}},
-};
 
 // A cell of the window's list as posts writes it: its text, in UTF-8, escaped.
 std::string Shown(const Text& cell) {

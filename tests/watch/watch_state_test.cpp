@@ -91,6 +91,28 @@ TEST(NewPostsOf, TakesTheNewPostsOutOfThePagesWithThePageOfEach) {
   EXPECT_EQ(fetch.Pages[0].Posts[0], P("a"));
 }
 
+// Whether the new posts are the most of a page (they then close up within its own list) or the
+// fewest, the posts that are not new stay in their page, closed up in page order.
+TEST(NewPostsOf, LeavesThePostsThatAreNotNewInTheirPageInOrder) {
+  const struct {
+    const char* Name;
+    ThreadEntry Entry;
+    std::vector<posts::Post> Expected;
+    std::vector<posts::Post> Left;
+  } cases[] = {
+      {"most are new", Reported(1, {"b", "e"}), {P("a"), P("c"), P("d")}, {P("b"), P("e")}},
+      {"most are not", Reported(1, {"a", "c", "e"}), {P("b"), P("d")}, {P("a"), P("c"), P("e")}},
+  };
+  for (const auto& c : cases) {
+    ThreadFetch fetch = FetchOf({{1, {P("a"), P("b"), P("c"), P("d"), P("e")}}, {2, {P("f")}}});
+    std::vector<posts::Post> expected = c.Expected;
+    expected.push_back(P("f"));
+    EXPECT_EQ(NewPosts(&c.Entry, fetch), expected) << c.Name;
+    EXPECT_EQ(fetch.Pages[0].Posts, c.Left) << c.Name;
+    EXPECT_TRUE(fetch.Pages[1].Posts.empty()) << c.Name;
+  }
+}
+
 TEST(NewPostsOf, AnEntryOfTheFirstStateVersionMatchesPostsByTheirCells) {
   ThreadEntry entry = Reported(2, {});
   entry.ReportedCells = {P("a").Cells, P("b").Cells};
