@@ -134,7 +134,7 @@ def hostile_pages(cli, port, scratch):
     results = {}
     url = watched(800_001, "pages=1&posts=2&cell=10000000")
     for output in ("table", "tsv", "json"):
-        seconds, peak = best_of([cli, "watch", "--format", output, "--url", url], 0)
+        seconds, peak = best_of([cli, "watch", "--delay", "0", "--format", output, "--url", url], 0)
         results["10 MB cell, " + output] = (seconds, peak)
     # The same page saved, through posts: what the extraction alone costs.
     saved = os.path.join(scratch, "cell.html")
@@ -143,13 +143,13 @@ def hostile_pages(cli, port, scratch):
     results["the same page through posts"] = best_of([cli, "posts", saved], 0)
     state = os.path.join(scratch, "huge-marker.json")
     url = watched(800_002, "pages=1&posts=2")
-    subprocess.run([cli, "watch", "--state", state, "--url", url], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([cli, "watch", "--delay", "0", "--state", state, "--url", url], check=True, stdout=subprocess.DEVNULL)
     watched(800_002, "pages=1&posts=2&marker=99999999")
-    results["marker of 99,999,999 pages after a state"] = best_of([cli, "watch", "--state", state, "--url", url], 1)
+    results["marker of 99,999,999 pages after a state"] = best_of([cli, "watch", "--delay", "0", "--state", state, "--url", url], 1)
     # A first page of 100 MB that is all page marker (it was made into an address: 16 times
     # the page).
     url = watched(800_003, "pages=1&posts=2&marker_digits=%d" % (100 * MB))
-    results["a 100 MB page marker"] = best_of([cli, "watch", "--url", url], 1)
+    results["a 100 MB page marker"] = best_of([cli, "watch", "--delay", "0", "--url", url], 1)
     for name, (seconds, peak) in results.items():
         print("%-44s %10.3f %10.1f" % (name, seconds, peak / MB))
     return results
@@ -170,7 +170,7 @@ def large_pages(cli, port):
         with urllib.request.urlopen(url) as answer:
             size = len(answer.read())
         for output in ("tsv", "json", "table"):
-            seconds, peak = best_of([cli, "watch", "--format", output, "--url", url], 0)
+            seconds, peak = best_of([cli, "watch", "--delay", "0", "--format", output, "--url", url], 0)
             name = "%d posts, %s" % (posts, output)
             results[name] = (seconds, peak, peak / size)
             print("%-44s %10.3f %10.1f %10.2f" % (name, seconds, peak / MB, peak / size))
