@@ -143,9 +143,11 @@ def hostile_pages(cli, port, scratch):
     results["the same page through posts"] = best_of([cli, "posts", saved], 0)
     state = os.path.join(scratch, "huge-marker.json")
     url = watched(800_002, "pages=1&posts=2")
-    subprocess.run([cli, "watch", "--delay", "0", "--state", state, "--url", url], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([cli, "watch", "--delay", "0", "--state", state, "--url", url], check=True,
+                   stdout=subprocess.DEVNULL)
     watched(800_002, "pages=1&posts=2&marker=99999999")
-    results["marker of 99,999,999 pages after a state"] = best_of([cli, "watch", "--delay", "0", "--state", state, "--url", url], 1)
+    results["marker of 99,999,999 pages after a state"] = best_of(
+        [cli, "watch", "--delay", "0", "--state", state, "--url", url], 1)
     # A first page of 100 MB that is all page marker (it was made into an address: 16 times
     # the page).
     url = watched(800_003, "pages=1&posts=2&marker_digits=%d" % (100 * MB))
