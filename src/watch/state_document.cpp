@@ -186,13 +186,13 @@ class StateReader final : public nlohmann::json_sax<Json> {
         seen_ |= kSeenLastPageAddress;
         return true;
       case EntryKey::FailedRounds: return TakeCount(value, entry_.FailedRounds);
-      case EntryKey::RetryAt: return TakeCount(value, entry_.RetryAt);
-      case EntryKey::LimitedRounds: return TakeCount(value, entry_.LimitedRounds);
-      case EntryKey::ETag: return TakeValidator(value, entry_.ETag);
-      case EntryKey::LastModified: return TakeValidator(value, entry_.LastModified);
+      case EntryKey::RetryAt: return TakeCount(value, entry_.Terms.Edit().RetryAt);
+      case EntryKey::LimitedRounds: return TakeCount(value, entry_.Terms.Edit().LimitedRounds);
+      case EntryKey::ETag: return TakeValidator(value, entry_.Terms.Edit().ETag);
+      case EntryKey::LastModified: return TakeValidator(value, entry_.Terms.Edit().LastModified);
       case EntryKey::PagerThere:
         if (value != Value::Boolean) return FailEntry();
-        entry_.PagerThere = boolean_;
+        entry_.Terms.Edit().PagerThere = boolean_;
         return true;
       case EntryKey::FailureAlerted:
         if (value != Value::Boolean) return FailEntry();

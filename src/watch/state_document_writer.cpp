@@ -75,16 +75,17 @@ EntryText EntryOf(const std::string& address, const ThreadEntry& entry) {
     text.Middle += ", \"layout\": ";
     posts::AppendJsonString(text.Middle, layout->Name);
   }
-  const std::pair<const char*, const std::string*> validators[] = {{"etag", &entry.ETag},
-                                                                    {"lastModified", &entry.LastModified}};
+  const ForumTerms& terms = *entry.Terms;
+  const std::pair<const char*, const std::string*> validators[] = {{"etag", &terms.ETag},
+                                                                    {"lastModified", &terms.LastModified}};
   for (const auto& [name, value] : validators) {
     if (value->empty()) continue;
     text.Middle += std::string(", \"") + name + "\": ";
     posts::AppendJsonString(text.Middle, *value);
   }
-  if (entry.PagerThere) text.Middle += ", \"pagerThere\": true";
-  if (entry.RetryAt > 0) text.Middle += ", \"retryAt\": " + std::to_string(entry.RetryAt);
-  if (entry.LimitedRounds > 0) text.Middle += ", \"limitedRounds\": " + std::to_string(entry.LimitedRounds);
+  if (terms.PagerThere) text.Middle += ", \"pagerThere\": true";
+  if (terms.RetryAt > 0) text.Middle += ", \"retryAt\": " + std::to_string(terms.RetryAt);
+  if (terms.LimitedRounds > 0) text.Middle += ", \"limitedRounds\": " + std::to_string(terms.LimitedRounds);
   for (const posts::Post& post : entry.Unnotified) {
     std::string item = "[" + Json(post.Id);
     for (const std::string& cell : post.Cells) item += ", " + Json(cell);

@@ -46,6 +46,7 @@ class PageBytes final : public ResponseBodySink {
   void Clear() { bytes_.clear(); }
   const ByteBuffer& Bytes() const { return bytes_; }
   Text TakeText() { return posts::PageTextOf(std::move(bytes_)); }
+  ByteBuffer TakeBytes() { return std::move(bytes_); }
 
  private:
   ByteBuffer bytes_;
@@ -76,9 +77,11 @@ bool StatusIs(const Text& status, std::string_view code) { return status.starts_
 // cookies, each request carries those that match its address and the cookies its response
 // sets are kept. With `bytes`, the body as it was served too. With watch's route, every
 // request waits for the forum's turn and asks as the route says; `validators` go with the
-// page's own address alone.
+// page's own address alone. `asServed`: the page's text is its bytes as they came, as the
+// start-up download gives them (and `bytes` receives nothing).
 std::string RequestPage(const Text& address, bool watchForLogin, const Asking& asking,
-                        const PageValidators* validators, Text& page, Answer& answer, ByteBuffer* bytes = nullptr) {
+                        const PageValidators* validators, Text& page, Answer& answer, ByteBuffer* bytes = nullptr,
+                        bool asServed = false) {
   WatchCookies* cookies = asking.Cookies;
   const FetchRoute* route = asking.Route;
   Text& status = answer.Status;
@@ -140,8 +143,12 @@ std::string RequestPage(const Text& address, bool watchForLogin, const Asking& a
     if (chain.End == ChainEnd::Stopped) return login;
     if (chain.End == ChainEnd::TooManyRedirects) return TooManyRedirectsCause();
   }
-  if (bytes != nullptr) *bytes = body.Bytes();
-  page = body.TakeText();
+  if (asServed) {
+    page = body.TakeBytes();
+  } else {
+    if (bytes != nullptr) *bytes = body.Bytes();
+    page = body.TakeText();
+  }
   if (RequestFailed(status)) {
     const std::string said = status.empty() ? std::string("no response") : TextToUtf8(status);
     return cause.empty() ? said : said + " (" + cause + ")";
@@ -295,7 +302,10 @@ std::string ReadFirstPage(const Text& address, bool windowsWay, const Asking& as
     first.TimeoutSeconds = static_cast<int>(std::max<long long>(1, (limits.Receive.count() + 999) / 1000));
     first.Deadline = DeadlineWithin(limits.Total, asking.Deadline);
   }
-  std::string problem = RequestPage(address, !windowsWay, first, nullptr, firstPage, answer, &bytes);
+  // The window's way takes the first page as it came, as the start-up download does: its text
+  // is its very bytes.
+  bytes.clear();
+  std::string problem = RequestPage(address, !windowsWay, first, nullptr, firstPage, answer, &bytes, windowsWay);
   if (problem.empty() && asking.Route != nullptr && TakeLimited(answer, fetch)) return {};
   if (windowsWay && !problem.empty() && RequestFailed(answer.Status)) {
     // Told as the start-up download tells it: the cause alone.
@@ -567,8 +577,10 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   }
   std::string markerHint;
   if (!TakeLastPage(layout, thread, firstPage, last, fetch, markerHint)) return fetch;
-  // Its text is not needed again: a large page is not held while the next ones are read.
+  // Its text and bytes are not needed again: a large page is not held while the next ones are
+  // read.
   Text().swap(firstPage);
+  ByteBuffer().swap(firstBytes);
 
   // The last page known is asked for only if it changed.
   const PageValidators* knownValidators =

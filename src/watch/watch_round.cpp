@@ -132,7 +132,7 @@ std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session
   const long long now = NowSeconds();
   for (const WatchedThread& thread : session.Threads) {
     const auto remembered = session.State.find(KeptAddressOf(thread.Address));
-    if (remembered != session.State.end() && remembered->second.RetryAt > now) {
+    if (remembered != session.State.end() && remembered->second.Terms->RetryAt > now) {
       waiting.emplace_back(WaitingFetch(thread));
       continue;
     }
@@ -144,7 +144,8 @@ std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session
     const ThreadEntry& entry = remembered->second;
     job.PreviousLastPage = entry.LastPage;
     if (entry.Layout != 0) job.RecordedLayout = posts::BuiltInLayoutOfNumber(entry.Layout)->Name;
-    job.Known = KnownPage{entry.LastPageAddress, entry.LastPage, {entry.ETag, entry.LastModified}, entry.PagerThere};
+    const ForumTerms& terms = *entry.Terms;
+    job.Known = KnownPage{entry.LastPageAddress, entry.LastPage, {terms.ETag, terms.LastModified}, terms.PagerThere};
   }
   std::optional<std::vector<ThreadFetch>> fetched = FetchSideBySide(std::move(jobs), LimitsOf(session.Options), abandon);
   if (!fetched) return std::nullopt;
@@ -160,13 +161,16 @@ void TakeForumsWait(ThreadFetch& fetch, ThreadEntry& after) {
   const long long now = NowSeconds();
   if (fetch.Deferred) {
     // Not asked: waiting still, or left alone since another thread of its forum was told to wait.
-    if (fetch.WaitSeconds && after.RetryAt <= now) after.RetryAt = now + WaitAfterLimit(fetch.WaitSeconds, 1);
+    if (fetch.WaitSeconds && after.Terms->RetryAt <= now) {
+      after.Terms.Edit().RetryAt = now + WaitAfterLimit(fetch.WaitSeconds, 1);
+    }
     return;
   }
-  const bool waitedBefore = after.RetryAt != 0;
-  if (after.LimitedRounds < std::numeric_limits<long long>::max()) ++after.LimitedRounds;
-  const long long wait = WaitAfterLimit(fetch.WaitSeconds, after.LimitedRounds);
-  after.RetryAt = now + wait;
+  ForumTerms& terms = after.Terms.Edit();
+  const bool waitedBefore = terms.RetryAt != 0;
+  if (terms.LimitedRounds < std::numeric_limits<long long>::max()) ++terms.LimitedRounds;
+  const long long wait = WaitAfterLimit(fetch.WaitSeconds, terms.LimitedRounds);
+  terms.RetryAt = now + wait;
   const std::string said = "the forum answered " + std::string(fetch.LimitedStatus) + " (asked to wait)";
   const std::string until = "the thread is not asked again for " + std::to_string(wait) + " seconds";
   if (waitedBefore) {
@@ -211,16 +215,18 @@ RoundFindings Findings(const WatchSession& session, std::vector<ThreadFetch>& fe
       TakeForumsWait(fetch, after);
       changed = before == nullptr || after != *before;
       report.Error = fetch.Error;
-    } else if (after.RetryAt != 0 || after.LimitedRounds != 0) {
-      after.RetryAt = 0;
-      after.LimitedRounds = 0;
+    } else if (after.Terms->RetryAt != 0 || after.Terms->LimitedRounds != 0) {
+      after.Terms.Edit().RetryAt = 0;
+      after.Terms.Edit().LimitedRounds = 0;
       changed = true;
     }
     // A thread that failed part of the way keeps the pages it read before.
     if (!fetch.Pages.empty()) {
       ThreadEntry read = EntryAfter(fetch);
-      read.RetryAt = after.RetryAt;
-      read.LimitedRounds = after.LimitedRounds;
+      if (after.Terms->RetryAt != 0 || after.Terms->LimitedRounds != 0) {
+        read.Terms.Edit().RetryAt = after.Terms->RetryAt;
+        read.Terms.Edit().LimitedRounds = after.Terms->LimitedRounds;
+      }
       read.FailedRounds = after.FailedRounds;
       read.FailureAlerted = after.FailureAlerted;
       read.Unnotified = std::move(after.Unnotified);

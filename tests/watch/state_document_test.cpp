@@ -22,11 +22,7 @@ TEST(StateDocument, IsReadBackAsItWasWritten) {
                                     {{{"楼", "作者", "\"文\"\n", "时"}, "p1"}, {{"", "", "", ""}, ""}}};
   // The last page's validators, and a forum's wait.
   ThreadEntry waiting{5, "http://forum/t-5.html", {"p9"}, {}};
-  waiting.ETag = "W/\"abc\"";
-  waiting.LastModified = "Sun, 06 Nov 1994 08:49:37 GMT";
-  waiting.PagerThere = true;
-  waiting.RetryAt = 1'800'000'000;
-  waiting.LimitedRounds = 2;
+  waiting.Terms.Edit() = {"W/\"abc\"", "Sun, 06 Nov 1994 08:49:37 GMT", true, 1'800'000'000, 2};
   state["http://forum/t-4.html"] = waiting;
   const std::string text = StateDocument(state);
   EXPECT_EQ(text.rfind("{\"velthornWatchState\": 3, \"threads\": {\n", 0), 0u) << text;
