@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/command_line/command_line.h"
+#include "runtime/output_writes.h"
 #include "cli/commands.h"
 #include "winapi/com/com_apartment.h"
 
@@ -48,7 +49,9 @@ constexpr const char* kUsage =
     "  XDG_CONFIG_HOME       watch reads $XDG_CONFIG_HOME/velthorn/配置.ini (default\n"
     "                        ~/.config/velthorn/配置.ini) when none is beside velthorn-cli (Linux)\n";
 
-int WithOutputChecked(int status) { return velthorn::WithOutputChecked("velthorn-cli", status); }
+int WithOutputChecked(int status, const char* command = nullptr) {
+  return velthorn::WithOutputChecked(command != nullptr ? std::string("velthorn-cli ") + command : "velthorn-cli", status);
+}
 
 const Command* CommandNamed(const std::string& name) {
   for (const Command& command : kCommands) {
@@ -82,7 +85,7 @@ int main(int argc, char** argv) {
   if (given.empty()) return velthorn::TellUsageError("velthorn-cli", "a command is needed: posts, match, request or watch");
   const std::string& first = given[0];
   if (first == "--help" || first == "-h" || (first == "help" && given.size() == 1)) {
-    std::fputs(kUsage, stdout);
+    velthorn::WriteOutput(stdout, kUsage);
     return WithOutputChecked(0);
   }
   if (first == "--version") {
@@ -93,9 +96,10 @@ int main(int argc, char** argv) {
     // help COMMAND is COMMAND --help.
     if (given.size() > 2) return velthorn::TellUsageError("velthorn-cli", "help takes one COMMAND");
     const Command* command = CommandNamed(given[1]);
-    return command != nullptr ? WithOutputChecked(command->Run({"--help"})) : UnknownCommand(given[1], false);
+    return command != nullptr ? WithOutputChecked(command->Run({"--help"}), command->Name)
+                              : UnknownCommand(given[1], false);
   }
   const Command* command = CommandNamed(first);
   if (command == nullptr) return UnknownCommand(first, true);
-  return WithOutputChecked(command->Run(Arguments(given.begin() + 1, given.end())));
+  return WithOutputChecked(command->Run(Arguments(given.begin() + 1, given.end())), command->Name);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/regexp_replace.h"
 #include "http/web_request.h"
+#include "runtime/output_writes.h"
 #include "text/utf8.h"
 #include "winapi/com/ansi_string.h"
 
@@ -44,7 +45,7 @@ int WriteReplacedText(const MatchRun& run, std::string_view subject, const Text&
                  kMaxOutputBytes >> 20);
     return 1;
   }
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  WriteOutput(stdout, utf8);
   return 0;
 }
 
