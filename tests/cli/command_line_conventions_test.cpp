@@ -67,6 +67,8 @@ TEST(CliConventions, AUsageErrorIsOneLineThenThePointerToTheCommandsHelp) {
       {{"request", kRefusedUrl, "--timeout", "1", "--timeout", "2"}, "--timeout is given more than once"},
       {{"watch", "--state", "a.json", "--state", "b.json"}, "--state is given more than once"},
       {{"match", "a", "-", "--replace", "x", "--replace=y"}, "--replace is given more than once"},
+      {{"watch", "--json", "--json"}, "--json is given more than once"},
+      {{"match", "--case-sensitive", "a", "-", "--case-sensitive"}, "--case-sensitive is given more than once"},
       {{"request", "--timeout", "-5", kRefusedUrl},
        "--timeout takes a whole number of seconds from 1 to 2147483, not '-5'"},
       {{"request", "--max-time", "2147483647", kRefusedUrl},

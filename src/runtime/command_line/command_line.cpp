@@ -93,6 +93,7 @@ std::optional<int> CommandLine::Parse(const std::vector<std::string>& arguments)
   std::vector<std::string> leftOver = app_.remaining();
   leftOver.erase(std::remove(leftOver.begin(), leftOver.end(), "--"), leftOver.end());
   if (!leftOver.empty()) problem = ProblemOfLeftOver(leftOver);
+  if (!problem) problem = SwitchGivenTwice();
   if (problem) return UsageError(*problem);
   return std::nullopt;
 }
@@ -100,6 +101,16 @@ std::optional<int> CommandLine::Parse(const std::vector<std::string>& arguments)
 int CommandLine::UsageError(const std::string& problem) const {
   output_(UsageErrorText(program_, problem), true);
   return 2;
+}
+
+// CLI11 counts a switch given twice rather than refusing it, as it refuses a value.
+std::optional<std::string> CommandLine::SwitchGivenTwice() const {
+  for (const CLI::Option* option : app_.get_options()) {
+    if (option->nonpositional() && option->get_items_expected_max() == 0 && option->count() > 1) {
+      return option->get_name() + " is given more than once";
+    }
+  }
+  return std::nullopt;
 }
 
 std::string CommandLine::ProblemOfLeftOver(const std::vector<std::string>& leftOver) const {

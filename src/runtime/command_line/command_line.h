@@ -44,6 +44,7 @@ class CommandLine {
  private:
   std::string ProblemOf(const CLI::Error& error) const;
   std::string ProblemOfLeftOver(const std::vector<std::string>& leftOver) const;
+  std::optional<std::string> SwitchGivenTwice() const;
 
   std::string program_;
   CLI::App app_;
