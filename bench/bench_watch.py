@@ -3,8 +3,9 @@
 server (one forum, asked --per-host 4 requests at a time as by default, and every thread side
 by side with --per-host N; a first round with --state that reports every post and a second that
 finds nothing new), then the state file of 1k to 100k threads saved and loaded by the watcher's
-own code (watch_state_bench); and the pages that once exhausted it, a 10 MB cell, a page
-marker of 99,999,999 pages and one of 100 MB. Prints wall time (best of several runs) and peak resident memory,
+own code (watch_state_bench); the pages that once exhausted it, a 10 MB cell, a page
+marker of 99,999,999 pages and one of 100 MB; and a page of a million posts in each format
+(peak memory against the page's size), with JSON against tab-separated lines on 200,000. Prints wall time (best of several runs) and peak resident memory,
 then each target and whether it is met. Measured, not asserted."""
 
 import json
@@ -116,6 +117,28 @@ def hostile_pages(cli, port, scratch):
     return results
 
 
+def large_pages(cli, port):
+    """watch on a page of 1,000,000 posts (about 178 MB) in each format, its peak against the
+    page's size; and JSON against tab-separated lines on 200,000 posts."""
+    def watched(thread, settings):
+        urllib.request.urlopen("http://127.0.0.1:%d/watch/set/%d?%s" % (port, thread, settings)).read()
+        return "http://127.0.0.1:%d/watch/thread-%d-1.html" % (port, thread)
+
+    print()
+    print("%-44s %10s %10s %10s" % ("large page", "seconds", "peak MB", "x page"))
+    results = {}
+    for posts in (1_000_000, 200_000):
+        url = watched(800_010 + posts // 100_000, "pages=1&posts=%d" % posts)
+        with urllib.request.urlopen(url) as answer:
+            size = len(answer.read())
+        for output in ("tsv", "json", "table"):
+            seconds, peak = best_of([cli, "watch", "--format", output, "--url", url], 0)
+            name = "%d posts, %s" % (posts, output)
+            results[name] = (seconds, peak, peak / size)
+            print("%-44s %10.3f %10.1f %10.2f" % (name, seconds, peak / MB, peak / size))
+    return results
+
+
 def states(program, scratch):
     print()
     print("%-9s %10s %10s %12s %10s %12s %14s" % ("entries", "file MB", "save s", "save peak MB", "load s",
@@ -152,6 +175,7 @@ def main():
         with tempfile.TemporaryDirectory(prefix="velthorn-bench-watch-") as scratch:
             round_results = rounds(cli, port, scratch)
             hostile = hostile_pages(cli, port, scratch)
+            large = large_pages(cli, port)
             state_results = states(os.path.join(build, "bench", "watch_state_bench"), scratch)
     finally:
         server.stdin.close()
@@ -174,6 +198,11 @@ def main():
          hostile["marker of 99,999,999 pages after a state"][1] < 50 * MB),
         ("a 100 MB page marker", "< 5x the page", "%.1fx" % (hostile["a 100 MB page marker"][1] / (100 * MB)),
          hostile["a 100 MB page marker"][1] < 5 * 100 * MB),
+        ("a page of 1,000,000 posts, tsv", "about 3.5x the page", "%.2fx" % large["1000000 posts, tsv"][2],
+         large["1000000 posts, tsv"][2] <= 3.5),
+        ("JSON against tsv on 200,000 posts", "within 3x", "%.2fx" % (
+            large["200000 posts, json"][0] / large["200000 posts, tsv"][0]),
+         large["200000 posts, json"][0] <= 3 * large["200000 posts, tsv"][0]),
     ]
     print()
     print("%-44s %-22s %-10s %s" % ("target", "wanted", "measured", "met"))

@@ -1,6 +1,7 @@
 // Fuzz target: the reader of watch's state file. Input: the file's bytes. Whatever they are,
 // the reader gives a state or a reason, never a crash, and a refused text leaves the state
-// as it was; a state it gives is written and read back as it was.
+// as it was; a state it gives is written and read back as it was, and written within a bound
+// (any that the empty state fits in) it is still a state the reader takes.
 #include <string_view>
 
 #include "fuzz/fuzz_input.h"
@@ -18,5 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WatchState again;
   FUZZ_CHECK(velthorn::watch::ReadStateDocument(velthorn::watch::StateDocument(state), again).empty());
   FUZZ_CHECK(again == state);
+  const std::size_t bound = velthorn::watch::StateDocument({}).size() + size % 2048;
+  bool trimmed = false;
+  const std::string fitted = velthorn::watch::StateDocument(state, bound, trimmed);
+  FUZZ_CHECK(fitted.size() <= bound);
+  WatchState within;
+  FUZZ_CHECK(velthorn::watch::ReadStateDocument(fitted, within).empty());
   return 0;
 }

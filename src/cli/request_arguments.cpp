@@ -12,6 +12,7 @@
 #include "runtime/command_line/command_line.h"
 #include "runtime/command_line/option_checks.h"
 #include "cli/input_file.h"
+#include "cli/secret_input.h"
 #include "http/request_address.h"
 #include "watch/cookie_file.h"
 #include "watch/watch_cookies.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr double kLongestMaxTimeSeconds = 1e7;
 // The time-out of a phase in milliseconds fits the stack's int.
 constexpr std::int64_t kLongestTimeoutSeconds = INT32_MAX / 1000;
-// What a file of a password or of header lines may hold; a browser's cookies.txt is larger.
-constexpr std::size_t kSmallFileBytes = std::size_t{1} << 20;
 constexpr std::size_t kCookieFileBytes = watch::kMaxCookieFileBytes;
 
 constexpr const char* kVisible = " (visible to other users of the machine, as every argument is";
@@ -60,32 +59,6 @@ void AddHeaderLines(std::string& headers, const std::string& text) {
 struct NamedFiles {
   std::string PasswordFile, ProxyPasswordFile, CookiesFile, HeadersFile;
 };
-
-bool ReadNamedFile(const std::string& option, const std::string& name, std::size_t limit, std::string& text,
-                   std::string& problem) {
-  WholeFile file;
-  std::string reason;
-  if (!ReadInput(name, limit, file, reason)) {
-    problem = "cannot read " + option + " '" + name + "': " + reason;
-    return false;
-  }
-  text = std::string(file.Bytes());
-  return true;
-}
-
-// A password is the file's first line, without its line end.
-bool ReadPasswordFile(const std::string& option, const std::string& name, std::string& password,
-                      std::string& problem) {
-  if (!ReadNamedFile(option, name, kSmallFileBytes, password, problem)) return false;
-  password.resize(std::min(password.find('\n'), password.size()));
-  if (!password.empty() && password.back() == '\r') password.pop_back();
-  return true;
-}
-
-const char* FromEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : nullptr;
-}
 
 // Reads what the files hold into the options; false with the problem told.
 bool TakeFiles(const NamedFiles& files, RequestOptions& options, std::string& problem) {

@@ -4,12 +4,14 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <utility>
 
 #include "runtime/command_line/command_line.h"
 #include "runtime/command_line/first_page_limits_option.h"
 #include "runtime/command_line/option_checks.h"
 #include "cli/argument_text.h"
+#include "cli/secret_input.h"
 #include "http/request_address.h"
 #include "posts/layout.h"
 #include "watch/post_filter.h"
@@ -77,6 +79,20 @@ std::optional<std::string> ProblemOfTheWhole(const WatchOptions& options, const 
   return std::nullopt;
 }
 
+// Every user of the machine reads the arguments (ps): a password among them is told once,
+// with the way to keep it out.
+void WarnOfVisiblePasswords(const std::string& program, const std::vector<std::string>& urls) {
+  for (std::size_t index = 0; index < urls.size(); ++index) {
+    const std::optional<AddressUser> user = UserOf(urls[index]);
+    if (!user || !user->Password) continue;
+    std::fprintf(stderr,
+                 "%s: warning: the address of thread %zu holds a password, which other users of the machine can see "
+                 "as every argument: name the user alone (http://USER@host/...) and give the password with "
+                 "--password-file or VELTHORN_PASSWORD\n",
+                 program.c_str(), index + 1);
+  }
+}
+
 }  // namespace
 
 std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments, WatchOptions& options) {
@@ -85,7 +101,9 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
   CLI::Option* config = app.add_option("--config", options.ConfigFile, kConfigHelp)->type_name("FILE");
   app.add_option("--url", options.Urls,
                  "a thread's first-page address instead, with -1 where the page number stands; repeat it for more "
-                 "threads, numbered in the order given")
+                 "threads, numbered in the order given. A password in it is visible to other users of the machine, "
+                 "as every argument is: name the user alone (http://USER@host/...) and give --password-file or "
+                 "VELTHORN_PASSWORD")
       ->type_name("ADDRESS")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->allow_extra_args(false)
@@ -146,6 +164,11 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
                  "cookies to send (a browser's cookies.txt, or a file of one Cookie: line), to the addresses they "
                  "match; never printed or stored in the state")
       ->type_name("FILE");
+  std::string passwordFile;
+  app.add_option("--password-file", passwordFile,
+                 "the password of the user an address names without one (http://USER@host/...): the first line of "
+                 "FILE, - reads standard input; else VELTHORN_PASSWORD")
+      ->type_name("FILE");
   app.add_option("--cookie-jar", options.CookieJarFile,
                  "keeps the cookies the forums set in FILE (cookies.txt format, mode 0600), read at the start and "
                  "written after every round")
@@ -181,6 +204,18 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
   if (std::optional<std::string> problem = ProblemOfTheWhole(options, format, jsonAlias)) {
     return commandLine.UsageError(*problem);
   }
+  if (!passwordFile.empty()) {
+    std::string password;
+    std::string problem;
+    if (!ReadPasswordFile("--password-file", passwordFile, password, problem)) {
+      std::fprintf(stderr, "%s: %s\n", commandLine.Program().c_str(), problem.c_str());
+      return 2;
+    }
+    options.Password = std::move(password);
+  } else if (const char* password = FromEnvironment("VELTHORN_PASSWORD")) {
+    options.Password = password;
+  }
+  WarnOfVisiblePasswords(commandLine.Program(), options.Urls);
   const std::string chosen = jsonAlias ? "json" : format.value_or("table");
   options.Format = chosen == "json" ? OutputFormat::Json : chosen == "tsv" ? OutputFormat::Tsv : OutputFormat::Table;
   return std::nullopt;

@@ -25,22 +25,25 @@ constexpr const char* kAnyFramedCharacter = "(?:[^\\n]|\\n[\\n\\r\\x{2028}\\x{20
 }  // namespace
 
 std::unique_ptr<LinearSearch> LinearSearch::Create(const TranslatedPattern& translated, bool ignoreCase) {
-  if (!translated.LinearUsable) return nullptr;
+  if (!translated.LinearFindsMatches) return nullptr;
   const bool withLeadingScan = translated.FramedLines || translated.MatchesEmpty;
   std::string pattern = AsciiOf(translated.LinearPattern);
   if (withLeadingScan) {
     pattern = std::string(translated.FramedLines ? kAnyFramedCharacter : kAnyCharacter) + "*?(" + pattern + ")";
   }
-  return std::unique_ptr<LinearSearch>(
-      new LinearSearch(std::move(pattern), ignoreCase, translated.GroupCount, translated.FramedLines, withLeadingScan));
+  return std::unique_ptr<LinearSearch>(new LinearSearch(std::move(pattern), ignoreCase, translated.GroupCount,
+                                                        translated.FramedLines, withLeadingScan,
+                                                        translated.LinearUsable));
 }
 
-LinearSearch::LinearSearch(std::string pattern, bool ignoreCase, int groupCount, bool framedLines, bool withLeadingScan)
+LinearSearch::LinearSearch(std::string pattern, bool ignoreCase, int groupCount, bool framedLines, bool withLeadingScan,
+                           bool groupsExact)
     : pattern_(std::move(pattern)),
       ignoreCase_(ignoreCase),
       groupCount_(groupCount),
       framedLines_(framedLines),
-      withLeadingScan_(withLeadingScan) {}
+      withLeadingScan_(withLeadingScan),
+      groupsExact_(groupsExact) {}
 
 LinearSearch::Outcome LinearSearch::Prepare(std::u16string_view subject) {
   if (!engineTried_) {

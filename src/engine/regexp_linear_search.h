@@ -46,11 +46,15 @@ class LinearSearch {
   // need a slower pass of the engine. Only where CanFindBounds().
   Outcome FindBounds(std::u16string_view subject, std::size_t start, std::size_t& matchStart, std::size_t& matchEnd);
   bool CanFindBounds() const { return !withLeadingScan_; }
+  // Whether the groups Search gives are the backtracking engine's (see
+  // TranslatedPattern::LinearUsable); otherwise only the bounds of its match are.
+  bool GroupsExact() const { return groupsExact_; }
 
   static constexpr std::size_t kUnset = static_cast<std::size_t>(-1);
 
  private:
-  LinearSearch(std::string pattern, bool ignoreCase, int groupCount, bool framedLines, bool withLeadingScan);
+  LinearSearch(std::string pattern, bool ignoreCase, int groupCount, bool framedLines, bool withLeadingScan,
+               bool groupsExact);
   // RE2 compiled and the subject converted, on the first search; kFound when both are ready.
   Outcome Prepare(std::u16string_view subject);
   bool PrepareText(std::u16string_view subject);
@@ -70,6 +74,7 @@ class LinearSearch {
   // a pattern that can match the empty text (or one over framed terminators) must never
   // start a match inside a character's bytes.
   bool withLeadingScan_;
+  bool groupsExact_;
   bool textReady_ = false;
   bool textValid_ = false;
   std::string text_;

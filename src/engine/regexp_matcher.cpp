@@ -212,14 +212,20 @@ class Pcre2Search {
 
   void UseCode(const pcre2_code* code) { code_ = code; }
 
-  // The one match from `matchStart` to `matchEnd`, within a budget in proportion to its length.
-  bool MatchExactly(std::size_t matchStart, std::size_t matchEnd, std::vector<std::size_t>& offsets) {
-    const std::uint64_t steps = kAnchoredStepsPerUnit * (matchEnd - matchStart) + kSearchStepBudget;
+  // The match that starts at `matchStart`, within `steps`.
+  bool MatchAt(std::size_t matchStart, std::uint64_t steps, std::vector<std::size_t>& offsets) {
     pcre2_set_match_limit(context_, static_cast<std::uint32_t>(std::min<std::uint64_t>(steps, UINT32_MAX)));
     const int rc = Match(matchStart, PCRE2_ANCHORED, offsets);
     pcre2_set_match_limit(context_, kSearchStepBudget);
-    return rc > 0 && offsets[0] == matchStart && offsets[1] == matchEnd;
+    return rc > 0 && offsets[0] == matchStart;
   }
+
+  // The one match from `matchStart` to `matchEnd`, within a budget in proportion to its length.
+  bool MatchExactly(std::size_t matchStart, std::size_t matchEnd, std::vector<std::size_t>& offsets) {
+    return MatchAt(matchStart, AnchoredSteps(matchEnd - matchStart), offsets) && offsets[1] == matchEnd;
+  }
+
+  static std::uint64_t AnchoredSteps(std::size_t length) { return kAnchoredStepsPerUnit * length + kSearchStepBudget; }
 
  private:
   const pcre2_code* code_;
@@ -230,9 +236,34 @@ class Pcre2Search {
   std::uint32_t checkOption_;
 };
 
-// The next match from `start` where PCRE2 cannot be left to find it.
+// The next match from `start` where PCRE2 cannot be left to find it. Where the linear
+// engine's groups are not PCRE2's (a repeated part that can match the empty text), it finds
+// where the next match starts, which the engines agree on, but PCRE2 may end the match
+// elsewhere: PCRE2 takes the match at that start itself, within a budget in proportion to its
+// length and then, until the run's deadline, within the step limit of a pattern that only
+// PCRE2 can run. Only a match that PCRE2 cannot take so is the linear engine's.
 LinearSearch::Outcome LinearNextMatch(LinearSearch& linear, Pcre2Search& pcre2, std::u16string_view subject,
-                                      std::size_t start, std::vector<std::size_t>& offsets) {
+                                      std::size_t start, const RunDeadline& deadline,
+                                      std::vector<std::size_t>& offsets) {
+  if (!linear.GroupsExact()) {
+    std::size_t matchStart = 0;
+    std::size_t matchEnd = 0;
+    const LinearSearch::Outcome outcome = linear.CanFindBounds()
+                                              ? linear.FindBounds(subject, start, matchStart, matchEnd)
+                                              : linear.Search(subject, start, offsets);
+    if (outcome != LinearSearch::Outcome::kFound) return outcome;
+    if (!linear.CanFindBounds()) {
+      matchStart = offsets[0];
+      matchEnd = offsets[1];
+    }
+    std::vector<std::size_t> taken(offsets.size());
+    if (pcre2.MatchAt(matchStart, Pcre2Search::AnchoredSteps(matchEnd - matchStart), taken) ||
+        (std::chrono::steady_clock::now() < deadline.At && pcre2.MatchAt(matchStart, kMatchStepLimit, taken))) {
+      offsets = std::move(taken);
+      return outcome;
+    }
+    return linear.CanFindBounds() ? linear.Search(subject, matchStart, offsets) : outcome;
+  }
   if (!linear.CanFindBounds()) return linear.Search(subject, start, offsets);
   std::size_t matchStart = 0;
   std::size_t matchEnd = 0;
@@ -257,7 +288,7 @@ struct RunSetup {
 // Whether a run's searches stop at its deadline: where the linear engine cannot run the
 // pattern (or is not to).
 bool WithDeadline(const TranslatedPattern& translated, MatchEngine engine) {
-  return engine == MatchEngine::kBacktrackingOnly || !translated.LinearUsable;
+  return engine == MatchEngine::kBacktrackingOnly || !translated.LinearFindsMatches;
 }
 
 // Searches `text`, which starts at unit `shift` of the run's subject, as if it were the whole
@@ -301,8 +332,9 @@ bool SearchPart(const RunSetup& run, std::u16string_view text, std::size_t shift
     }
     if (rc <= 0) {
       // The same next match, from the same place, in time linear in the subject.
-      const LinearSearch::Outcome outcome =
-          linearOnly ? linear->Search(text, start, offsets) : LinearNextMatch(*linear, pcre2, text, start, offsets);
+      const LinearSearch::Outcome outcome = linearOnly && linear->GroupsExact()
+                                                ? linear->Search(text, start, offsets)
+                                                : LinearNextMatch(*linear, pcre2, text, start, run.Deadline, offsets);
       if (outcome == LinearSearch::Outcome::kUnavailable) {
         // RE2 refuses the pattern after all: the rest of the run is PCRE2's alone, with the
         // limits of a pattern the linear engine cannot run, from this same search on.

@@ -80,8 +80,9 @@ class Translator {
     return true;
   }
 
-  // The linear engine gives the same answers.
-  bool LinearUsable() const { return !usesBackReference_ && !usesLookAhead_ && !repeatsEmpty_; }
+  // The linear engine finds the same matches, and gives the same groups.
+  bool LinearFindsMatches() const { return !usesBackReference_ && !usesLookAhead_; }
+  bool LinearUsable() const { return LinearFindsMatches() && !repeatsEmpty_; }
   // Known once Run has succeeded (see TranslatedPattern::LineLocal).
   bool LineLocal() const { return !MatchesEmpty && !usesBackReference_ && !sawAnchor_ && !mayMatchTerminator_; }
 
@@ -543,8 +544,9 @@ std::optional<TranslatedPattern> TranslatePattern(std::u16string_view pattern, b
   TranslatedPattern translated;
   translated.Pcre2Pattern = std::move(translating.Output);
   translated.GroupCount = translating.GroupsSeen;
+  translated.LinearFindsMatches = translating.LinearFindsMatches();
   translated.LinearUsable = translating.LinearUsable();
-  if (translated.LinearUsable) translated.LinearPattern = std::move(translating.Linear);
+  if (translated.LinearFindsMatches) translated.LinearPattern = std::move(translating.Linear);
   translated.FramedLines = counting.SawLineAnchor;
   translated.MatchesEmpty = translating.MatchesEmpty;
   translated.LineLocal = translating.LineLocal();

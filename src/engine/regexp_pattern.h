@@ -17,12 +17,16 @@ struct TranslatedPattern {
   std::u16string Pcre2Pattern;
   int GroupCount = 0;  // capture groups, numbered in the order of their opening parentheses
 
-  // Whether the linear engine gives the backtracking engine's answers for the pattern: not
-  // with a back reference or a look-ahead, nor with a repeated part that can match the empty
-  // text (the two engines set the groups of such an empty repetition differently, as in
-  // "(a*)*" or "(|a)+").
+  // Whether the linear engine finds the backtracking engine's matches: not with a back
+  // reference or a look-ahead, which it cannot run.
+  bool LinearFindsMatches = false;
+  // Whether it also sets their groups as the backtracking engine does: not with a repeated
+  // part that can match the empty text (the two engines set the groups of such an empty
+  // repetition differently, as in "(a*)*" or "(|a)+"). Where it finds the matches only, the
+  // groups of a match it found are the backtracking engine's, taken at that match.
   bool LinearUsable = false;
-  // The pattern in RE2's syntax (letter case is an option of the engine), where usable.
+  // The pattern in RE2's syntax (letter case is an option of the engine), where it finds the
+  // matches.
   std::u16string LinearPattern;
   // The linear pattern reads line terminators framed (see regexp_linear_search.h): the
   // pattern has "^" or "$" with Multiline, which the linear engine knows only at "\n".

@@ -46,6 +46,52 @@ Authority HostAndPort(std::string_view address) {
   return authority;
 }
 
+// The user information, without its "@"; none when the address has none.
+std::optional<std::string_view> UserInformation(std::string_view address, const AddressAuthority& parts) {
+  if (parts.HostStart == parts.Start) return std::nullopt;
+  return address.substr(parts.Start, parts.HostStart - parts.Start - 1);
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string PercentDecoded(std::string_view text) {
+  std::string decoded;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '%' && at + 2 < text.size() && HexValue(text[at + 1]) >= 0 && HexValue(text[at + 2]) >= 0) {
+      decoded += static_cast<char>(HexValue(text[at + 1]) * 16 + HexValue(text[at + 2]));
+      at += 2;
+    } else {
+      decoded += text[at];
+    }
+  }
+  return decoded;
+}
+
+// What user information may hold as it is (RFC 3986's unreserved characters and
+// sub-delimiters); every other byte is escaped.
+std::string PercentEncodedUserPart(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       std::string_view("-._~!$&'()*+,;=").find(c) != std::string_view::npos;
+    if (plain) {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0x0F];
+    }
+  }
+  return encoded;
+}
+
 }  // namespace
 
 AddressAuthority AuthorityOf(std::string_view address) {
@@ -71,6 +117,37 @@ std::string ShownAddress(std::string_view address) {
   shown += "***";
   shown += address.substr(parts.HostStart - 1);
   return shown;
+}
+
+std::string AddressWithoutPassword(std::string_view address) {
+  const AddressAuthority parts = AuthorityOf(address);
+  const std::optional<std::string_view> user = UserInformation(address, parts);
+  const std::size_t colon = user ? user->find(':') : std::string_view::npos;
+  if (colon == std::string_view::npos) return std::string(address);
+  std::string kept(address.substr(0, parts.Start + colon));
+  kept += address.substr(parts.HostStart - 1);
+  return kept;
+}
+
+std::optional<AddressUser> UserOf(std::string_view address) {
+  const std::optional<std::string_view> user = UserInformation(address, AuthorityOf(address));
+  if (!user) return std::nullopt;
+  const std::size_t colon = user->find(':');
+  AddressUser found{PercentDecoded(user->substr(0, colon)), std::nullopt};
+  if (colon != std::string_view::npos) found.Password = PercentDecoded(user->substr(colon + 1));
+  return found;
+}
+
+std::string AddressWithPassword(std::string_view address, std::string_view password) {
+  const AddressAuthority parts = AuthorityOf(address);
+  const std::optional<std::string_view> user = UserInformation(address, parts);
+  if (!user) return std::string(address);
+  std::string given(address.substr(0, parts.Start));
+  given += user->substr(0, user->find(':'));
+  given += ':';
+  given += PercentEncodedUserPart(password);
+  given += address.substr(parts.HostStart - 1);
+  return given;
 }
 
 std::optional<std::string> AddressProblem(std::string_view address) {

@@ -26,6 +26,22 @@ AddressAuthority AuthorityOf(std::string_view address);
 // ("http://u:***@host/t-1.html"), with or without a scheme; an address without one as it is.
 std::string ShownAddress(std::string_view address);
 
+// The address without the password of its user information, its user name kept
+// ("http://u@host/t-1.html"), as watch keeps an address: what names a thread, whatever its
+// password; an address without a password as it is.
+std::string AddressWithoutPassword(std::string_view address);
+
+// The user information of an address, its percent-escapes decoded as the stacks decode them.
+struct AddressUser {
+  std::string Name;
+  std::optional<std::string> Password;  // none when the address gives none
+};
+std::optional<AddressUser> UserOf(std::string_view address);
+
+// The address with `password` for the user it names, in place of any it has, escaped as
+// user information is.
+std::string AddressWithPassword(std::string_view address, std::string_view password);
+
 // Why no request can be made to `address`, in English, quoting it with the password of its
 // user information shown as "***"; none when it is an http or https address with a host
 // (and a port, if any, from 1 to 65535).

@@ -3,6 +3,7 @@
 #include "http/request_failure_cause.h"
 
 #include "winapi/win_types.h"
+#include "winapi/response_header_limit.h"
 
 namespace velthorn {
 
@@ -39,7 +40,7 @@ std::string StackFailureCause(const SystemError& error, RequestPhase phase, cons
       return phase == RequestPhase::ReadingBody ? "body broke off" : "connection broke off";
     case ERROR_WINHTTP_INVALID_SERVER_RESPONSE: return "malformed response";
     case ERROR_WINHTTP_REDIRECT_FAILED: return "redirect failed";
-    case ERROR_WINHTTP_HEADER_SIZE_OVERFLOW: return "header block too large";
+    case ERROR_WINHTTP_HEADER_SIZE_OVERFLOW: return standin::winhttp::HeaderOverflowDetail();
     case ERROR_WINHTTP_OPERATION_CANCELLED: return "cancelled";
     case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID: return "certificate not trusted: expired or not yet valid";
     case ERROR_WINHTTP_SECURE_CERT_CN_INVALID: return "certificate not trusted: issued for another name than " + host;

@@ -1,16 +1,36 @@
-// The cells go in as they are; a byte that is no UTF-8 is replaced when the document is
-// written (nlohmann's error handler), never here.
+// A string is escaped by nlohmann::json itself, one string at a time, so that the rows are
+// the dump's to the byte; the brackets and the indentation around them are ours.
 #include "posts/json_rows.h"
+
+#include <nlohmann/json.hpp>
 
 namespace velthorn::posts {
 
-nlohmann::ordered_json ColumnsJson() { return nlohmann::ordered_json(kColumnCaptions); }
+namespace {
 
-nlohmann::ordered_json PostRowsJson(const std::vector<Post>& posts) {
-  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-  for (const Post& post : posts) rows.push_back(post.Cells);
-  return rows;
+template <typename Texts>
+void AppendArray(std::string& out, const Texts& texts, int indent) {
+  out += '[';
+  bool first = true;
+  for (const auto& text : texts) {
+    if (!first) out += ',';
+    first = false;
+    if (indent >= 0) out.append("\n").append(static_cast<std::size_t>(indent) + 2, ' ');
+    AppendJsonString(out, text);
+  }
+  if (indent >= 0) out.append("\n").append(static_cast<std::size_t>(indent), ' ');
+  out += ']';
 }
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void AppendJsonRow(std::string& out, const PostCells& cells, int indent) { AppendArray(out, cells, indent); }
+
+void AppendJsonColumns(std::string& out, int indent) { AppendArray(out, kColumnCaptions, indent); }
 
 nlohmann::ordered_json PostObjectJson(const Post& post) {
   return {{"id", post.Id},

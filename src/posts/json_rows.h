@@ -1,10 +1,13 @@
-// Posts as JSON: as watch writes them in its document, its notification and its feed's
-// readers see them, each post the array of its four cells under the captions of the window's
-// columns; and as velthorn-cli posts writes a page, each post an object of its members under
-// the layout's own column names.
+// Posts as JSON: as watch writes them in its document and its notification, each post the
+// array of its four cells under the captions of the window's columns, written as text a row
+// at a time, in time linear in what is written (the same bytes as nlohmann::json's dump of
+// those arrays, compact or indented two spaces a level); and as velthorn-cli posts writes a
+// page, each post an object of its members under the layout's own column names.
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "posts/layout.h"
@@ -13,11 +16,16 @@
 
 namespace velthorn::posts {
 
-// ["经脉", "Kestal", "Vombri", "发 帖 时 间"]
-nlohmann::ordered_json ColumnsJson();
+// The text as a JSON string; a byte that is no UTF-8 becomes U+FFFD, as the dump's "replace"
+// error handler makes it.
+void AppendJsonString(std::string& out, std::string_view text);
 
-// [[cell, cell, cell, cell], ...] in the order given.
-nlohmann::ordered_json PostRowsJson(const std::vector<Post>& posts);
+// [cell, cell, cell, cell]: compact when `indent` is negative; otherwise for an array that
+// stands `indent` spaces deep: each cell on a line of its own, two spaces deeper.
+void AppendJsonRow(std::string& out, const PostCells& cells, int indent);
+
+// ["经脉", "Kestal", "Vombri", "发 帖 时 间"] likewise.
+void AppendJsonColumns(std::string& out, int indent);
 
 // {"id": ID, "floor": …, "author": …, "text": …, "time": …, "datetime": … or null where the
 // page has none}.

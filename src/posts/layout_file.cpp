@@ -173,6 +173,17 @@ bool ReadNumbers(const Entry& entry, int highest, std::vector<int>& numbers) {
   return !numbers.empty();
 }
 
+// A group number the pattern has no group for, named with its key; none when all are there.
+bool GroupsInPattern(const std::string& key, const std::vector<int>& groups, int groupCount, std::string& problem) {
+  for (const int group : groups) {
+    if (group <= groupCount) continue;
+    problem = Where("posts", key) + "group " + std::to_string(group) + " is beyond the pattern's " +
+              std::to_string(groupCount) + (groupCount == 1 ? " group" : " groups");
+    return false;
+  }
+  return true;
+}
+
 bool ReadPosts(const Entries& entries, PostLayout& posts, std::string& problem) {
   if (Find(entries, "posts", "pattern") == nullptr) {
     problem = Where("posts", "pattern") + "missing: a layout needs the pattern of one post";
@@ -187,13 +198,19 @@ bool ReadPosts(const Entries& entries, PostLayout& posts, std::string& problem) 
     }
     posts.CaseSensitive = value == "yes" || value == "true";
   }
+  // The columns a file leaves out keep their own group numbers, which a pattern of fewer
+  // groups leaves empty; a group a key names must be there.
+  const int groupCount = GroupCount(posts.Pattern);
   for (std::size_t cell = 0; cell < kPostCells; ++cell) {
     const std::string key = "column" + std::to_string(cell + 1);
     posts.CellGroups[cell] = {static_cast<int>(cell) + 1};
-    if (const Entry* entry = Find(entries, "posts", key); entry && !ReadNumbers(*entry, kMaxGroup, posts.CellGroups[cell])) {
+    const Entry* entry = Find(entries, "posts", key);
+    if (entry == nullptr) continue;
+    if (!ReadNumbers(*entry, kMaxGroup, posts.CellGroups[cell])) {
       problem = Where("posts", key) + "takes group numbers (1 to 99, the first with text gives the column)";
       return false;
     }
+    if (!GroupsInPattern(key, posts.CellGroups[cell], groupCount, problem)) return false;
   }
   if (const Entry* entry = Find(entries, "posts", "plain_text")) {
     std::vector<int> columns;
@@ -205,9 +222,12 @@ bool ReadPosts(const Entries& entries, PostLayout& posts, std::string& problem) 
     }
     for (const int column : columns) posts.Cleanups[static_cast<std::size_t>(column) - 1] = CellCleanup::PlainText;
   }
-  if (const Entry* entry = Find(entries, "posts", "id"); entry && !ReadNumbers(*entry, kMaxGroup, posts.IdGroups)) {
-    problem = Where("posts", "id") + "takes group numbers (1 to 99)";
-    return false;
+  if (const Entry* entry = Find(entries, "posts", "id")) {
+    if (!ReadNumbers(*entry, kMaxGroup, posts.IdGroups)) {
+      problem = Where("posts", "id") + "takes group numbers (1 to 99)";
+      return false;
+    }
+    if (!GroupsInPattern("id", posts.IdGroups, groupCount, problem)) return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 // page's UTF-16 (page_numbers.h) and make addresses through RegexObject.
 #include "posts/page_rules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -70,10 +71,34 @@ std::optional<Text> PageAddress(const Layout& layout, const Text& firstAddress, 
   return std::nullopt;
 }
 
+namespace {
+
+// Where `needle` (ASCII, lower case) first stands in the text from `from` on, in any letter
+// case; npos when it does not.
+std::size_t FindIgnoringCase(std::string_view text, std::string_view needle, std::size_t from) {
+  const auto at = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(),
+                              needle.begin(), needle.end(), [](char a, char b) {
+                                return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+                              });
+  return at == text.end() ? std::string_view::npos : static_cast<std::size_t>(at - text.begin());
+}
+
+}  // namespace
+
 std::string PageTitle(const Text& page) {
+  // The pattern's first match lies from the first "<title" to the first "</title>" after the
+  // tag's end: only that stretch is searched, not the whole of a large page. A "<" is never
+  // the second byte of a two-byte character, so the stretch starts and ends between them.
+  const std::size_t open = FindIgnoringCase(page, "<title", 0);
+  const std::size_t tagEnd = open == Text::npos ? Text::npos : page.find('>', open);
+  const std::size_t close = tagEnd == Text::npos ? Text::npos : FindIgnoringCase(page, "</title>", tagEnd);
+  if (close == Text::npos) return {};
   RegexObject title;
-  if (!title.Create("<title[^>]*>([\\s\\S]*?)</title>", page, /*CaseSensitive=*/false, /*MultilineMode=*/false,
-                    /*FindAll=*/false) || title.MatchCount() == 0) return {};
+  if (!title.Create("<title[^>]*>([\\s\\S]*?)</title>", page.substr(open, close + 8 - open), /*CaseSensitive=*/false,
+                    /*MultilineMode=*/false, /*FindAll=*/false) ||
+      title.MatchCount() == 0) {
+    return {};
+  }
   return MarkupAsPlainText(TextToUtf8(title.SubMatchText(1, 1)));
 }
 

@@ -18,6 +18,7 @@
 #include "engine/worker_pool.h"
 #include "http/charset_step.h"
 #include "regex/regex_object.h"
+#include "winapi/com/charset_labels.h"
 
 namespace velthorn::posts {
 
@@ -72,9 +73,16 @@ std::size_t FindZeroByte(std::string_view bytes) {
   return rest == std::string_view::npos ? rest : at + rest;
 }
 
-}  // namespace
-
-namespace {
+// A declaration found by reading the page's bytes as ASCII cannot be of a charset of two or
+// four bytes a character, whose ASCII letters would each stand beside zero bytes; nor is UTF-7
+// a charset pages are read in. Browsers read a page that declares one of them as UTF-8.
+Text CharsetToReadIn(const Text& declared) {
+  const std::string label = com::NormalizeCharsetLabel(std::u16string(declared.begin(), declared.end()));
+  const com::CharsetLabelGroup* group = com::FindCharsetLabelGroup(label);
+  const bool twoBytes = group != nullptr && (group->CodePage == 1200 || group->CodePage == 1201);
+  const bool otherUnicodeForm = label.starts_with("utf-32") || label.starts_with("ucs-4") || label == "utf-7";
+  return twoBytes || otherUnicodeForm ? Text("utf-8") : declared;
+}
 
 // The charset a saved page is read in: the one named, else the one it declares; none where it
 // stands as code page 936. `charsetRegex` keeps COM initialised through the caller's recoding.
@@ -89,6 +97,7 @@ std::optional<Text> CharsetToRecode(RegexObject& charsetRegex, std::string_view 
     const std::string_view first = bytes.substr(0, kCharsetSearchBytes);
     const Text head(first.substr(0, first.find('\0')));
     if (!FindDeclaredCharset(charsetRegex, head, name)) return std::nullopt;
+    name = CharsetToReadIn(name);
   }
   if (!NeedsRecoding(name)) return std::nullopt;
   return name;
@@ -161,6 +170,8 @@ std::optional<std::u16string> PageUnits(std::string_view bytes, const std::optio
     // Nothing declared: a JSON document is UTF-8, and so is a page whose bytes are UTF-8 (a
     // browser tells it as well), else it is the window's code page.
     name = StartsLikeJson(bytes) || (!IsAscii(bytes) && engine::IsWellFormedUtf8(bytes)) ? "utf-8" : "";
+  } else {
+    name = CharsetToReadIn(name);
   }
   if (IsUtf8Name(name)) return engine::UnitsFromUtf8(bytes);
   if (NeedsRecoding(name)) {
@@ -168,6 +179,13 @@ std::optional<std::u16string> PageUnits(std::string_view bytes, const std::optio
     if (charset) return std::nullopt;
   }
   return com::StringFromAnsi(bytes);
+}
+
+Text PageTextOf(ByteBuffer bytes) {
+  Text recoded;
+  if (DecodeSavedPage(bytes, std::nullopt, recoded) == SavedPageDecoding::Recoded) bytes = std::move(recoded);
+  bytes.resize(std::min(bytes.size(), FirstZeroByte(bytes)));
+  return bytes;
 }
 
 }  // namespace velthorn::posts

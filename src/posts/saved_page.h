@@ -19,7 +19,9 @@ enum class SavedPageDecoding {
 };
 
 // Without `charset`, the charset the page declares ("gbk", "gb2312" or none: as it stands; a
-// declared charset the stream refuses leaves the page as it stands, as WebRequest does).
+// declared charset the stream refuses leaves the page as it stands, as WebRequest does; a
+// declared UTF-16, UTF-32 or UTF-7 reads as UTF-8, as browsers read it). Bytes that are no
+// UTF-8 in a page read as UTF-8 become U+FFFD (in code page 936 "?").
 // With it, that charset whatever the page declares.
 SavedPageDecoding DecodeSavedPage(std::string_view bytes, const std::optional<Text>& charset, Text& recoded);
 
@@ -43,5 +45,10 @@ std::optional<std::string_view> SavedPageText(std::string_view bytes, const std:
 // it declares in its head; without either, a JSON document and a page of well-formed UTF-8 are
 // UTF-8, any other page code page 936. None when the named charset is refused.
 std::optional<std::u16string> PageUnits(std::string_view bytes, const std::optional<Text>& charset);
+
+// The text of a page's bytes as they arrived (watch's pages), read as SavedPageText reads a
+// saved page by the charset it declares. The bytes are taken over: a page that stands as it
+// is becomes its own text, not a copy of it.
+Text PageTextOf(ByteBuffer bytes);
 
 }  // namespace velthorn::posts

@@ -13,6 +13,7 @@
 #include "text/utf8.h"
 #include "winapi/winhttp/curl_failure.h"
 #include "winapi/winhttp/curl_library.h"
+#include "winapi/response_header_limit.h"
 #include "winapi/winhttp/winhttp_standin.h"
 
 namespace velthorn {
@@ -43,20 +44,37 @@ size_t AppendBody(char* data, size_t size, size_t count, void* body) {
 }
 
 // The header block of the last response (after an interim one), each line ended by CR LF,
-// as the follower reads it.
+// as the follower reads it, within the stack's limit of a header block.
 struct HeaderBlock {
   Text Lines;
   bool ExpectingStatusLine = true;
+  std::size_t Bytes = 0;  // of the block so far
+  bool Final = false;     // the block is a final response's, not an interim (1xx) one's
+  bool Ended = false;     // a final response's block has ended: its body comes next
+  bool Overflow = false;  // the block outgrew the limit, which ended the transfer
 };
 
+// Taking less than was given ends the transfer: a header block beyond the limit fails it.
 size_t AppendHeader(char* data, size_t size, size_t count, void* target) {
   auto& block = *static_cast<HeaderBlock*>(target);
-  std::string_view line(data, size * count);
+  const size_t given = size * count;
+  std::string_view line(data, given);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  if (block.ExpectingStatusLine) block.Lines.clear();
+  if (block.ExpectingStatusLine) {
+    block.Lines.clear();
+    block.Bytes = 0;
+    const std::size_t space = line.find(' ');
+    block.Final = space == std::string_view::npos || line.substr(space + 1, 1) != "1";
+  }
+  block.Bytes += given;
+  if (block.Bytes > standin::winhttp::kMaxResponseHeaderBytes) {
+    block.Overflow = true;
+    return 0;
+  }
   block.Lines.append(line).append("\r\n");
   block.ExpectingStatusLine = line.empty();
-  return size * count;
+  if (line.empty() && block.Final) block.Ended = true;
+  return given;
 }
 
 struct HopFetch {
@@ -68,11 +86,12 @@ struct HopFetch {
 };
 
 // The cause of a transfer that did not end well, in the words WebRequest uses.
-std::string CauseOf(CURL* handle, CURLcode result, const char* errorBuffer, long status, const std::string& url,
-                    RequestClock::time_point deadline) {
+// A response whose status line came but whose header block did not end is still awaited.
+std::string CauseOf(CURL* handle, CURLcode result, const char* errorBuffer, const HeaderBlock& headers,
+                    const std::string& url, RequestClock::time_point deadline) {
   curl_off_t connectTime = 0;
   Curl().easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectTime);
-  const RequestPhase phase = status >= 200      ? RequestPhase::ReadingBody
+  const RequestPhase phase = headers.Ended      ? RequestPhase::ReadingBody
                              : connectTime == 0 ? RequestPhase::Connecting
                                                 : RequestPhase::WaitingForHeaders;
   char* host = nullptr;
@@ -85,7 +104,8 @@ std::string CauseOf(CURL* handle, CURLcode result, const char* errorBuffer, long
   }
   standin::winhttp::FailureContext context;
   context.Host = hostName;
-  context.BodyStarted = status >= 200;
+  context.BodyStarted = headers.Ended;
+  context.HeaderOverflow = headers.Overflow;
   return FailedCallCause(standin::winhttp::FailureOfTransfer(handle, result, errorBuffer, context), phase, hostName,
                          deadline);
 }
@@ -134,7 +154,7 @@ HopFetch FetchOnce(const std::string& url, curl_slist* headers, const HttpGetLim
   long status = 0;
   Curl().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && hop.Body.size() >= kMaxResponseBodyBytes)) {
-    hop.Cause = CauseOf(handle, result, errorBuffer, status, url, deadline);
+    hop.Cause = CauseOf(handle, result, errorBuffer, hop.Headers, url, deadline);
   } else if (result != CURLE_OK) {
     hop.Cause = BodyLimitCause();
   }

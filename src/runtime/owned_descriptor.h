@@ -22,6 +22,11 @@ class OwnedDescriptor {
     fd_ = -1;
     return fd;
   }
+  // Closes the one it has and owns `fd` in its place.
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
   // Closes it now; false when the system reports a failure (a write it could not finish).
   bool Close() {
     const int fd = fd_;

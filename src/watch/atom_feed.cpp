@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "runtime/whole_file.h"
-#include "watch/file_replacement.h"
+#include "watch/shared_file.h"
 
 namespace velthorn::watch {
 
@@ -317,11 +317,13 @@ std::string FeedTime(std::chrono::system_clock::time_point moment) {
 }
 
 bool AddToFeedFile(const std::string& file, const std::vector<FeedEntry>& added, std::size_t keep,
-                   const std::string& updated, std::string& problem) {
+                   const std::string& updated, std::string& problem, std::chrono::milliseconds wait) {
+  SharedFile shared(file, "the feed");
+  if (shared.Take(wait, problem) != SharedFile::Taking::Taken) return false;
   Feed feed;
   WholeFile bytes;
   std::string reason;
-  if (bytes.Read(PathFromUtf8(file), kMaxFeedBytes, reason)) {
+  if (bytes.Read(shared.Target(), kMaxFeedBytes, reason)) {
     if (!bytes.Bytes().empty() && !ParseFeed(bytes.Bytes(), feed, reason)) {
       problem = "the feed " + file + " is left as it is: " + reason;
       return false;
@@ -350,11 +352,7 @@ bool AddToFeedFile(const std::string& file, const std::vector<FeedEntry>& added,
   if (entries.size() > keep) entries.resize(keep);
   feed.Entries = std::move(entries);
   feed.Updated = updated;
-  if (!ReplaceWholeFile(PathFromUtf8(file), BoundedFeedDocument(feed), reason, NewFileReaders::AsTheUmaskSays)) {
-    problem = "cannot save the feed " + file + ": " + reason;
-    return false;
-  }
-  return true;
+  return shared.Replace(BoundedFeedDocument(feed), NewFileReaders::AsTheUmaskSays, problem);
 }
 
 }  // namespace velthorn::watch

@@ -48,11 +48,14 @@ std::string FeedTime(std::chrono::system_clock::time_point moment);
 
 // Reads the feed file (a new feed when there is none), puts `added` in front (given oldest
 // first, as the posts stand on their pages; an entry whose id the feed has already is left
-// out), keeps the newest `keep` and replaces the file. A title or author of more than 1 KiB
-// and a text of more than 1 MiB are cut and end in "…", and the oldest entries go where the
-// file would pass the 64 MiB that are read back. False with the reason; a file that is not
-// such a feed is left as it is.
+// out), keeps the newest `keep` and replaces the file, all under the file's lock (waiting up
+// to `wait` for a run that holds it), so that runs sharing a feed lose none of each other's
+// entries. A title or author of more than 1 KiB and a text of more than 1 MiB are cut and end
+// in "…", and the oldest entries go where the file would pass the 64 MiB that are read back.
+// False with the reason; a file that is not such a feed is left as it is, and so is one its
+// name leads to through a link planted in a folder that others may write to.
 bool AddToFeedFile(const std::string& file, const std::vector<FeedEntry>& added, std::size_t keep,
-                   const std::string& updated, std::string& problem);
+                   const std::string& updated, std::string& problem,
+                   std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
 }  // namespace velthorn::watch

@@ -72,6 +72,16 @@ std::optional<StoredCookie> CookieOfLine(std::string_view line, std::string& pro
     problem = "its fields are not a domain, TRUE or FALSE, a path, TRUE or FALSE, an expiry time, a name and a value";
     return std::nullopt;
   }
+  // A ";" ends a cookie in the request's Cookie line, and a name ends at its "=": the rest
+  // would go to the forum as a cookie of its own.
+  if (fields[5].find_first_of(";=") != std::string_view::npos) {
+    problem = "its name holds a \";\" or \"=\", which no name may hold";
+    return std::nullopt;
+  }
+  if (fields[6].find(';') != std::string_view::npos) {
+    problem = "its value holds a \";\", which would end the cookie there";
+    return std::nullopt;
+  }
   // A leading dot is the old way of saying that subdomains share the cookie.
   cookie.HostOnly = !*subdomains && fields[0].front() != '.';
   cookie.Path = std::string(fields[2]);

@@ -9,7 +9,7 @@
 #include "http/redirect_rules.h"
 #include "text/ascii_text.h"
 #include "runtime/whole_file.h"
-#include "watch/file_replacement.h"
+#include "watch/shared_file.h"
 
 namespace velthorn::watch {
 
@@ -194,7 +194,8 @@ void CookieJar::TakeSetCookies(std::string_view url, std::string_view headerText
         std::string domain = AsciiLower(value.front() == '.' ? value.substr(1) : value);
         if (!DomainMatches(address.Host, domain)) refused = true;
         cookie.Domain = std::move(domain);
-        cookie.HostOnly = false;
+        // An address by number has no subdomains to share the cookie with.
+        cookie.HostOnly = IsIpAddress(address.Host);
       } else if (name == "path" && !value.empty() && value.front() == '/') {
         cookie.Path = std::string(value);
       } else if (name == "secure") {
@@ -207,7 +208,7 @@ void CookieJar::TakeSetCookies(std::string_view url, std::string_view headerText
   }
 }
 
-std::string CookieJar::CookieLineFor(std::string_view url, long long now) const {
+std::vector<StoredCookie> CookieJar::CookiesFor(std::string_view url, long long now) const {
   const AddressParts address = PartsOfAddress(std::string(url));
   // The host itself, then the domains it lies in ("bbs.example", "example"); an address by
   // number lies in none.
@@ -234,10 +235,17 @@ std::string CookieJar::CookieLineFor(std::string_view url, long long now) const 
     return a->Cookie.Path.size() != b->Cookie.Path.size() ? a->Cookie.Path.size() > b->Cookie.Path.size()
                                                           : a->Order < b->Order;
   });
+  std::vector<StoredCookie> cookies;
+  cookies.reserve(going.size());
+  for (const Kept* kept : going) cookies.push_back(kept->Cookie);
+  return cookies;
+}
+
+std::string CookieJar::CookieLineFor(std::string_view url, long long now) const {
   std::string line;
-  for (const Kept* kept : going) {
+  for (const StoredCookie& cookie : CookiesFor(url, now)) {
     if (!line.empty()) line += "; ";
-    line += kept->Cookie.Name + "=" + kept->Cookie.Value;
+    line += cookie.Name + "=" + cookie.Value;
   }
   return line;
 }
@@ -265,13 +273,16 @@ std::string CookieJar::NetscapeText(long long now) const {
   return text;
 }
 
-bool SaveCookieJar(const std::string& file, const CookieJar& jar, long long now, std::string& problem) {
-  const std::filesystem::path path = PathFromUtf8(file);
-  if (!ReplaceWholeFile(path, jar.NetscapeText(now), problem)) return false;
+bool SaveCookieJar(const std::string& file, const CookieJar& jar, long long now, std::string& problem,
+                   std::chrono::milliseconds wait) {
+  SharedFile shared(file, "the cookie jar");
+  if (shared.Take(wait, problem) != SharedFile::Taking::Taken) return false;
+  if (!shared.Replace(jar.NetscapeText(now), NewFileReaders::OwnerAlone, problem)) return false;
   // Cookies are secrets: the owner's alone, whatever mode the file had.
   std::error_code error;
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::replace, error);
+  std::filesystem::permissions(shared.Target(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::replace | std::filesystem::perm_options::nofollow, error);
   if (error) {
     problem = error.message();
     return false;

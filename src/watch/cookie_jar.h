@@ -3,6 +3,7 @@
 // same Netscape format. Cookies go only where their domain, path and flags let them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,10 +38,13 @@ class CookieJar {
   void Add(StoredCookie cookie, long long now);
   // The Set-Cookie lines of a response (raw header text, status line first) to a request
   // for the absolute address `url`, as RFC 6265 takes them; a cookie for another domain
-  // than the address's is refused, and so is one longer than kMaxSetCookieBytes.
+  // than the address's is refused, and so is one longer than kMaxSetCookieBytes. A cookie for
+  // an address by number is that address's alone, whatever its Domain attribute says.
   void TakeSetCookies(std::string_view url, std::string_view headerText, long long now);
-  // "name=value; ..." of the cookies that go with a request for `url`, longest paths first,
-  // then the earliest set first; empty when none does.
+  // The cookies that go with a request for `url`, longest paths first, then the earliest set
+  // first.
+  std::vector<StoredCookie> CookiesFor(std::string_view url, long long now) const;
+  // "name=value; ..." of those cookies; empty when none goes.
   std::string CookieLineFor(std::string_view url, long long now) const;
   // The jar as a Netscape cookies.txt, expired cookies left out.
   std::string NetscapeText(long long now) const;
@@ -62,7 +66,9 @@ class CookieJar {
 // servers write, as RFC 6265 reads them); none when it is not one.
 std::optional<long long> CookieDate(std::string_view text);
 
-// Writes the jar to `file` (mode 0600, replaced at once); false with the reason.
-bool SaveCookieJar(const std::string& file, const CookieJar& jar, long long now, std::string& problem);
+// Writes the jar to `file` (mode 0600, replaced at once) under the file's lock, waiting up to
+// `wait` for a run that holds it; false with the reason.
+bool SaveCookieJar(const std::string& file, const CookieJar& jar, long long now, std::string& problem,
+                   std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
 }  // namespace velthorn::watch

@@ -1,32 +1,11 @@
-// The parts of a replacement that both platforms share: where the final target is, and the
-// leftovers of replacements that never finished.
+// The leftovers of replacements that never finished, alike on both platforms.
 #include "watch/file_replacement.h"
 
 #include <system_error>
 
 namespace velthorn::watch {
 
-namespace {
-
-// More links in a row than this is a loop; the system itself gives up at 40.
-constexpr int kMostLinksFollowed = 40;
-
-}  // namespace
-
-std::filesystem::path FinalTarget(const std::filesystem::path& file) {
-  std::filesystem::path current = file;
-  for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
-    std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) return current;
-    const std::filesystem::path link = std::filesystem::read_symlink(current, error);
-    if (error) return current;
-    current = link.is_absolute() ? link : current.parent_path() / link;
-  }
-  return current;
-}
-
-void RemoveLeftoverTemporaryFiles(const std::filesystem::path& file) {
-  const std::filesystem::path target = FinalTarget(file);
+void RemoveLeftoverTemporaryFiles(const std::filesystem::path& target) {
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   const std::filesystem::path::string_type prefix =
       target.filename().native() + std::filesystem::path(kTemporaryInfix).native();

@@ -1,6 +1,7 @@
 // Replacing a file that others may read at any moment, as watch replaces its state file: a
 // reader sees the old content or the new one, never a part, and the replacement neither
-// follows a link planted by someone else nor loosens the file's mode.
+// follows a link nor loosens the file's mode. The caller gives the file a name finally leads
+// to (file_location.h), so that a symbolic link stays a link.
 #pragma once
 
 #include <filesystem>
@@ -8,24 +9,20 @@
 
 namespace velthorn::watch {
 
-// The file that `file` finally names when it is a symbolic link (or a chain of them); the
-// file itself otherwise.
-std::filesystem::path FinalTarget(const std::filesystem::path& file);
-
 // Who may read a new file: its owner alone (a state, cookies), or whom the user's umask lets
 // read any new file (a feed for a reader or a web server that runs as a user of its own).
 enum class NewFileReaders { OwnerAlone, AsTheUmaskSays };
 
-// Writes the bytes to a new, exclusively created file in the folder of the final target (so
-// that a symbolic link stays a link), with the mode of the file it replaces or, for a new one,
-// 0600 or the umask's, flushes it to the disk and renames it over the target. On Windows the
-// folder's access list decides who reads a new file. False with the reason.
-bool ReplaceWholeFile(const std::filesystem::path& file, const std::string& bytes, std::string& problem,
+// Writes the bytes to a new, exclusively created file in the target's folder, with the mode
+// of the file it replaces or, for a new one, 0600 or the umask's, flushes it to the disk and
+// renames it over the target (over a link that took its place meanwhile, never through it).
+// On Windows the folder's access list decides who reads a new file. False with the reason.
+bool ReplaceWholeFile(const std::filesystem::path& target, const std::string& bytes, std::string& problem,
                       NewFileReaders readers = NewFileReaders::OwnerAlone);
 
-// Removes what a replacement that never finished (a killed run) left beside the final target.
-// Only for a caller that knows no replacement of the file is under way: one that holds its lock.
-void RemoveLeftoverTemporaryFiles(const std::filesystem::path& file);
+// Removes what a replacement that never finished (a killed run) left beside the target. Only
+// for a caller that knows no replacement of the file is under way: one that holds its lock.
+void RemoveLeftoverTemporaryFiles(const std::filesystem::path& target);
 
 // How the temporary files of a replacement are named: the target's name, then this, then
 // random characters.

@@ -46,13 +46,12 @@ mode_t UmaskMode() {
 
 }  // namespace
 
-bool ReplaceWholeFile(const std::filesystem::path& file, const std::string& bytes, std::string& problem,
+bool ReplaceWholeFile(const std::filesystem::path& target, const std::string& bytes, std::string& problem,
                       NewFileReaders readers) {
-  const std::filesystem::path target = FinalTarget(file);
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   mode_t mode = readers == NewFileReaders::OwnerAlone ? kNewFileMode : UmaskMode();
   struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
+  if (::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
 
   std::string temporary = (folder / target.filename()).string() + kTemporaryInfix + "XXXXXX";
   OwnedDescriptor written(::mkostemp(temporary.data(), O_CLOEXEC));

@@ -52,9 +52,8 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 
 }  // namespace
 
-bool ReplaceWholeFile(const std::filesystem::path& file, const std::string& bytes, std::string& problem,
+bool ReplaceWholeFile(const std::filesystem::path& target, const std::string& bytes, std::string& problem,
                       NewFileReaders) {
-  const std::filesystem::path target = FinalTarget(file);
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   const std::wstring base = (folder / target.filename()).wstring() + std::filesystem::path(kTemporaryInfix).wstring();
   std::wstring temporary;

@@ -2,13 +2,22 @@
 // bytes: an id may hold any byte, a zero byte included.
 #include "watch/post_ids.h"
 
+#include "text/sha256.h"
+
 namespace velthorn::watch {
+
+std::string KeptId(std::string_view id) {
+  if (id.size() <= kMaxKeptIdBytes) return std::string(id);
+  return "sha256:" + Sha256Hex(id);
+}
 
 PostIds::PostIds(std::initializer_list<std::string_view> ids) {
   for (const std::string_view id : ids) Add(id);
 }
 
-void PostIds::Add(std::string_view id) {
+void PostIds::Add(std::string_view given) {
+  const std::string kept = given.size() > kMaxKeptIdBytes ? KeptId(given) : std::string();
+  const std::string_view id = kept.empty() ? given : std::string_view(kept);
   std::size_t length = id.size();
   do {
     const auto group = static_cast<unsigned char>(length & 0x7F);

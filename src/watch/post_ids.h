@@ -11,11 +11,21 @@
 
 namespace velthorn::watch {
 
+// The longest id kept as it is; a longer one (an element id of megabytes that a forum may
+// serve) is kept as its digest, which KeptId gives, so that every id costs little to keep.
+inline constexpr std::size_t kMaxKeptIdBytes = 256;
+
+// The id as it is kept: itself, or "sha256:" and its digest when it is longer than
+// kMaxKeptIdBytes.
+std::string KeptId(std::string_view id);
+
 class PostIds {
  public:
   PostIds() = default;
   PostIds(std::initializer_list<std::string_view> ids);
 
+  // Keeps KeptId(id): on saving and on loading alike, so an id an older version kept whole
+  // still matches.
   void Add(std::string_view id);
   std::size_t Size() const { return count_; }
   bool Empty() const { return count_ == 0; }

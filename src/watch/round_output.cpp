@@ -12,37 +12,51 @@
 #include "posts/json_rows.h"
 #include "posts/safe_text.h"
 #include "posts/tab_separated.h"
+#include "watch/interruption.h"
 
 namespace velthorn::watch {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 constexpr const char* kEllipsis = "…";
 
-// Writes to a stream and remembers whether everything got there.
+// Writes to a stream, a piece at a time and gathered into pieces of a fair size, and
+// remembers whether everything got there. An interruption (Ctrl+C, SIGTERM) ends the writing
+// at once: a write it cuts short, or the next piece.
 class Output {
  public:
   explicit Output(std::FILE* out) : out_(out) {}
   void Write(std::string_view bytes) {
-    if (error_ != 0 || bytes.empty()) return;
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out_) != bytes.size()) Failed();
+    if (error_ != 0) return;
+    if (Interrupted()) error_ = EINTR;
+    pending_ += bytes;
+    if (pending_.size() >= kPieceBytes) Flush();
   }
+  bool Failed() const { return error_ != 0; }
   // 0, or the error number of the first write that failed.
   int Finish() {
+    Flush();
     errno = 0;
-    if (std::fflush(out_) != 0 || std::ferror(out_)) Failed();
+    if (error_ == 0 && (std::fflush(out_) != 0 || std::ferror(out_))) Fail();
     return error_;
   }
 
  private:
-  void Failed() {
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 16;
+
+  void Flush() {
+    if (error_ == 0 && !pending_.empty()) {
+      errno = 0;
+      if (std::fwrite(pending_.data(), 1, pending_.size(), out_) != pending_.size()) Fail();
+    }
+    pending_.clear();
+  }
+  void Fail() {
     if (error_ == 0) error_ = errno != 0 ? errno : EIO;
   }
 
   std::FILE* out_;
+  std::string pending_;
   int error_ = 0;
 };
 
@@ -77,32 +91,32 @@ TableCell ShownInTable(const std::string& utf8) {
   return {TextToUtf8(start.substr(0, cut)) + kEllipsis, cut + kEllipsisColumns};
 }
 
+// The widths of the columns first, then the rows a line at a time, each cell measured again:
+// a table of any number of posts is never held whole.
 void WriteTable(Output& output, const ThreadReport& report) {
   const std::size_t columns = posts::kColumnCaptions.size();
-  std::vector<std::array<TableCell, 4>> rows;
-  rows.reserve(report.Posts.size() + 1);
-  rows.push_back({});
-  for (std::size_t column = 0; column < columns; ++column) {
-    rows[0][column] = ShownInTable(posts::kColumnCaptions[column]);
-  }
-  for (const posts::Post& post : report.Posts) {
-    std::array<TableCell, 4>& row = rows.emplace_back();
-    for (std::size_t column = 0; column < columns; ++column) row[column] = ShownInTable(post.Cells[column]);
-  }
   std::array<std::size_t, 4> widths{};
-  for (const auto& row : rows) {
-    for (std::size_t column = 0; column < columns; ++column) widths[column] = std::max(widths[column], row[column].Columns);
+  const auto widen = [&](const auto& cells) {
+    for (std::size_t column = 0; column < columns; ++column) {
+      widths[column] = std::max(widths[column], ShownInTable(cells[column]).Columns);
+    }
+  };
+  widen(posts::kColumnCaptions);
+  for (const posts::Post& post : report.Posts) {
+    if (Interrupted()) return;
+    widen(post.Cells);
   }
   output.Write("thread " + std::to_string(report.Number) + ": " + posts::SafeText(report.LastPageAddress) + "\n");
   std::string line;
-  for (std::size_t index = 0; index < rows.size(); ++index) {
+  const auto write = [&](const auto& cells, bool underline) {
     line = "  ";
     for (std::size_t column = 0; column < columns; ++column) {
-      line += rows[index][column].Shown;
-      if (column + 1 < columns) line.append(widths[column] - rows[index][column].Columns + 2, ' ');
+      const TableCell cell = ShownInTable(cells[column]);
+      line += cell.Shown;
+      if (column + 1 < columns) line.append(widths[column] - cell.Columns + 2, ' ');
     }
     line += '\n';
-    if (index == 0) {
+    if (underline) {
       line += "  ";
       for (std::size_t column = 0; column < columns; ++column) {
         line.append(widths[column], '-');
@@ -111,12 +125,17 @@ void WriteTable(Output& output, const ThreadReport& report) {
       line += '\n';
     }
     output.Write(line);
+  };
+  write(posts::kColumnCaptions, true);
+  for (std::size_t index = 0; index < report.Posts.size() && !output.Failed(); ++index) {
+    write(report.Posts[index].Cells, false);
   }
 }
 
 void WriteTabSeparated(Output& output, const ThreadReport& report) {
   std::string line;
   for (const posts::Post& post : report.Posts) {
+    if (output.Failed()) return;
     line = std::to_string(report.Number);
     for (const std::string& cell : post.Cells) {
       line += '\t';
@@ -127,53 +146,64 @@ void WriteTabSeparated(Output& output, const ThreadReport& report) {
   }
 }
 
-Json ThreadObject(const ThreadReport& report) {
-  return {{"thread", report.Number},
-          {"address", report.Address},
-          {"lastPageAddress", report.LastPageAddress},
-          {"posts", posts::PostRowsJson(report.Posts)},
-          {"error", report.Error.empty() ? Json(nullptr) : Json(report.Error)}};
-}
-
-std::string Dumped(const Json& value, int indent) {
-  return value.dump(indent, ' ', false, Json::error_handler_t::replace);
-}
-
-// The document a thread at a time, exactly as RoundDocument(...).dump would give it: a
-// thread's own dump moved in by the depth it stands at (no line break stands inside a
-// JSON string, so every one of them is the layout's).
-void WriteJson(Output& output, const std::vector<ThreadReport>& reports, JsonLayout layout) {
+// The document a piece at a time, as nlohmann::json would dump it (indented by two spaces a
+// level, or compact): the header, then each thread with its posts a row at a time, so that
+// writing it takes time in proportion to its size.
+template <typename Writer>
+void WriteJson(Writer& output, const std::vector<ThreadReport>& reports, JsonLayout layout) {
   const bool lines = layout == JsonLayout::Line;
-  const Json columns = posts::ColumnsJson();
-  if (lines) {
-    output.Write("{\"columns\":" + Dumped(columns, -1) + ",\"threads\":[");
-  } else {
-    std::string shown = Dumped(columns, 2);
-    for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at + 1)) {
-      shown.insert(at + 1, "  ");
+  const int indent = lines ? -1 : 0;
+  // A line break and the spaces of `depth` levels; nothing in the compact layout.
+  const auto at = [&](int depth) { return lines ? std::string() : "\n" + std::string(2 * depth, ' '); };
+  const std::string colon = lines ? ":" : ": ";
+  std::string piece = "{" + at(1) + "\"columns\"" + colon;
+  posts::AppendJsonColumns(piece, lines ? -1 : 2);
+  piece += "," + at(1) + "\"threads\"" + colon + "[";
+  for (std::size_t index = 0; index < reports.size() && !output.Failed(); ++index) {
+    const ThreadReport& report = reports[index];
+    piece += (index > 0 ? "," : "") + at(2) + "{" + at(3) + "\"thread\"" + colon + std::to_string(report.Number) +
+             "," + at(3) + "\"address\"" + colon;
+    posts::AppendJsonString(piece, report.Address);
+    piece += "," + at(3) + "\"lastPageAddress\"" + colon;
+    posts::AppendJsonString(piece, report.LastPageAddress);
+    piece += "," + at(3) + "\"posts\"" + colon + "[";
+    for (std::size_t post = 0; post < report.Posts.size() && !output.Failed(); ++post) {
+      piece += (post > 0 ? "," : "") + at(4);
+      posts::AppendJsonRow(piece, report.Posts[post].Cells, lines ? indent : 8);
+      output.Write(piece);
+      piece.clear();
     }
-    output.Write("{\n  \"columns\": " + shown + ",\n  \"threads\": [" + (reports.empty() ? "" : "\n"));
-  }
-  for (std::size_t index = 0; index < reports.size(); ++index) {
-    std::string thread = Dumped(ThreadObject(reports[index]), lines ? -1 : 2);
-    if (!lines) {
-      for (std::size_t at = thread.find('\n'); at != std::string::npos; at = thread.find('\n', at + 1)) {
-        thread.insert(at + 1, "    ");
-      }
-      thread.insert(0, "    ");
+    if (!report.Posts.empty()) piece += at(3);
+    piece += "]," + at(3) + "\"error\"" + colon;
+    if (report.Error.empty()) {
+      piece += "null";
+    } else {
+      posts::AppendJsonString(piece, report.Error);
     }
-    if (index + 1 < reports.size()) thread += lines ? "," : ",\n";
-    output.Write(thread);
+    piece += at(2) + "}";
   }
-  output.Write(lines ? "]}\n" : (reports.empty() ? "]\n}\n" : "\n  ]\n}\n"));
+  if (!reports.empty()) piece += at(1);
+  piece += std::string("]") + (lines ? "" : "\n") + "}\n";
+  output.Write(piece);
 }
+
+// Gathers the document in memory, as the notification takes it.
+class TextOutput {
+ public:
+  void Write(std::string_view bytes) { text_ += bytes; }
+  bool Failed() const { return false; }
+  std::string Take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
 
 }  // namespace
 
-nlohmann::ordered_json RoundDocument(const std::vector<ThreadReport>& reports) {
-  Json threads = Json::array();
-  for (const ThreadReport& report : reports) threads.push_back(ThreadObject(report));
-  return {{"columns", posts::ColumnsJson()}, {"threads", threads}};
+std::string RoundJson(const std::vector<ThreadReport>& reports, JsonLayout layout) {
+  TextOutput text;
+  WriteJson(text, reports, layout);
+  return text.Take();
 }
 
 int WriteRound(std::FILE* out, OutputFormat format, const std::vector<ThreadReport>& reports, JsonLayout layout) {

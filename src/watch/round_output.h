@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -20,11 +19,9 @@ struct ThreadReport {
   std::vector<posts::Post> Posts;
   std::string Error;  // empty when the thread worked
   std::string Title;  // the last page's title
+  std::string Key;    // the address as the state and the feed keep it, without its password
 };
 
-// {"columns": [...], "threads": [{"thread", "address", "lastPageAddress", "posts", "error"}]}, in
-// this order.
-nlohmann::ordered_json RoundDocument(const std::vector<ThreadReport>& reports);
 
 // The widest a cell of the table is shown, in terminal columns (a Chinese character takes
 // two); a longer one is cut and ends in "…". The other formats keep every cell whole.
@@ -37,9 +34,15 @@ enum class JsonLayout {
 
 // Writes the round's posts to `out` in the format, UTF-8: a table per thread with posts,
 // under the line "thread N: ADDRESS"; one line "N<TAB>cell<TAB>cell<TAB>cell<TAB>cell" per
-// post; or the JSON document. Failures are not in the table and the lines: they go to stderr.
-// Gives 0 once all of it was written and flushed, else the system's error number.
+// post; or the JSON document (RoundJson). Failures are not in the table and the lines: they
+// go to stderr. Gives 0 once all of it was written and flushed, else the system's error
+// number; EINTR when an interruption (Ctrl+C, SIGTERM) ended the writing.
 int WriteRound(std::FILE* out, OutputFormat format, const std::vector<ThreadReport>& reports,
                JsonLayout layout = JsonLayout::Document);
+
+// The round's JSON document, {"columns": [...], "threads": [{"thread", "address",
+// "lastPageAddress", "posts", "error"}]}, in this order: what nlohmann::json's dump of it would
+// give, indented or on one line, made in time linear in its size.
+std::string RoundJson(const std::vector<ThreadReport>& reports, JsonLayout layout = JsonLayout::Document);
 
 }  // namespace velthorn::watch

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -12,6 +11,7 @@
 #include "runtime/whole_file.h"
 #include "text/utf8.h"
 #include "watch/interruption.h"
+#include "watch/shared_file.h"
 #include "posts/layout_file.h"
 #include "watch/tell.h"
 #include "watch/watch_round.h"
@@ -39,8 +39,8 @@ int WatchEvery(WatchSession& session) {
     if (result.StateRefused) return result.ExitStatus;
     if (result.Abandoned) {
       Tell(LocalTimeText() + ": interrupted during round " + std::to_string(round) + ", which is dropped");
-      std::fflush(nullptr);
-      // Threads still wait on the network: end without running the destructors they use.
+      // Threads still wait on the network: end without running the destructors they use. What
+      // the dropped round wrote is not flushed: a reader that takes none of it would hold the end.
       std::_Exit(0);
     }
     std::string line = LocalTimeText() + ": round " + std::to_string(round) + ": " + std::to_string(result.NewPosts) +
@@ -54,6 +54,50 @@ int WatchEvery(WatchSession& session) {
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
     if (Interrupted() || WaitUnlessInterrupted(std::max(wait, std::chrono::milliseconds(0)))) return 0;
   }
+}
+
+// The cookies the user gave and the jar, for every thread; false once a file was refused
+// (told).
+bool ReadCookies(WatchSession& session) {
+  const auto cookies = std::make_shared<WatchCookies>();
+  // The jar after the given cookies: what a forum set since replaces what the user gave.
+  const std::pair<const std::optional<std::string>*, CookieSource> files[] = {
+      {&session.Options.CookiesFile, CookieSource::Given}, {&session.Options.CookieJarFile, CookieSource::Kept}};
+  for (const auto& [file, source] : files) {
+    if (!*file) continue;
+    WholeFile bytes;
+    std::string reason;
+    // The jar is read where it is written: where its name leads without a planted link.
+    SharedFile jar(**file, "the cookie jar");
+    if (source == CookieSource::Kept && !jar.Locate(reason)) {
+      Tell(reason);
+      return false;
+    }
+    if (!bytes.Read(source == CookieSource::Kept ? jar.Target() : PathFromUtf8(**file), kMaxCookieFileBytes, reason)) {
+      if (source == CookieSource::Kept && bytes.Missing()) continue;  // the jar is made by the first round
+      Tell("cannot read the cookies " + **file + ": " + reason);
+      return false;
+    }
+    if (!bytes.Bytes().empty() && !cookies->AddFile(bytes.Bytes(), source, reason)) {
+      Tell("the cookies " + **file + ": " + reason);
+      return false;
+    }
+  }
+  session.Cookies = cookies;
+  for (WatchedThread& thread : session.Threads) thread.Cookies = cookies;
+  return true;
+}
+
+// The feed is replaced round after round: a name that leads through a link planted in a
+// folder that others may write to is refused before any round, as the state's and the jar's
+// are. False once told.
+bool FeedMayBeWritten(const WatchOptions& options) {
+  if (!options.FeedFile) return true;
+  SharedFile feed(*options.FeedFile, "the feed");
+  std::string problem;
+  if (feed.Locate(problem)) return true;
+  Tell(problem);
+  return false;
 }
 
 }  // namespace
@@ -71,26 +115,8 @@ int RunWatch(const WatchOptions& options) {
   session.Filter.Authors = session.Options.Authors;
   // The command line has checked that the pattern runs.
   if (session.Options.GrepPattern) session.Filter.Pattern = TextFromUtf8(*session.Options.GrepPattern);
-  if (session.Options.CookiesFile || session.Options.CookieJarFile) {
-    const auto cookies = std::make_shared<WatchCookies>();
-    for (const std::optional<std::string>& file : {session.Options.CookieJarFile, session.Options.CookiesFile}) {
-      if (!file) continue;
-      WholeFile bytes;
-      std::string reason;
-      const bool isJar = file == session.Options.CookieJarFile;
-      if (!bytes.Read(PathFromUtf8(*file), kMaxCookieFileBytes, reason)) {
-        if (isJar && bytes.Missing()) continue;  // the jar is made by the first round
-        Tell("cannot read the cookies " + *file + ": " + reason);
-        return 2;
-      }
-      if (!bytes.Bytes().empty() && !cookies->AddFile(bytes.Bytes(), reason)) {
-        Tell("the cookies " + *file + ": " + reason);
-        return 2;
-      }
-    }
-    session.Cookies = cookies;
-    for (WatchedThread& thread : session.Threads) thread.Cookies = cookies;
-  }
+  if ((session.Options.CookiesFile || session.Options.CookieJarFile) && !ReadCookies(session)) return 2;
+  if (!FeedMayBeWritten(session.Options)) return 2;
   // --layout for every thread, else each thread's own from the configuration.
   for (WatchedThread& thread : session.Threads) {
     const std::string name = session.Options.LayoutName ? *session.Options.LayoutName : thread.LayoutName;
@@ -117,14 +143,11 @@ int RunWatch(const WatchOptions& options) {
   const RoundResult result = RunRound(session, Interrupted);
   if (result.Abandoned) {
     Tell("interrupted during the round, which is dropped");
-    std::fflush(nullptr);
     EndAsInterrupted();
   }
-  // Stopped while its notification ran: the round is saved, and the caller learns of the stop.
-  if (Interrupted()) {
-    std::fflush(nullptr);
-    EndAsInterrupted();
-  }
+  // Stopped while its notification ran: the round is saved (its posts written and flushed),
+  // and the caller learns of the stop.
+  if (Interrupted()) EndAsInterrupted();
   return result.ExitStatus;
 }
 

@@ -10,6 +10,8 @@ namespace velthorn::watch {
 
 std::string ShownAddressOf(const Text& address) { return ShownAddress(TextToUtf8(address)); }
 
+std::string KeptAddressOf(const Text& address) { return AddressWithoutPassword(TextToUtf8(address)); }
+
 std::string HostOf(std::string_view address) {
   const AddressAuthority parts = AuthorityOf(address);
   std::string host(address.substr(0, parts.Start));

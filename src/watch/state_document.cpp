@@ -15,7 +15,6 @@ namespace velthorn::watch {
 
 namespace {
 
-constexpr const char* kFormatKey = "velthornWatchState";
 constexpr int kFirstVersion = 1;  // posts kept by their four cells
 using Json = nlohmann::json;
 
@@ -26,7 +25,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
   // After a whole document was read: why it is not a state, or the empty text.
   std::string Verdict() const {
     if (!version_ && versionText_.empty()) return "it is not a velthorn-cli watch state file";
-    if (!version_ || (*version_ != kFirstVersion && *version_ != kStateVersion)) {
+    if (!version_ || *version_ < kFirstVersion || *version_ > kStateVersion) {
       return "it is a watch state of another version (" + versionText_ + ")";
     }
     if (!threadsRead_) return "it has no threads";
@@ -77,11 +76,11 @@ class StateReader final : public nlohmann::json_sax<Json> {
     if (skipping_ > 0) return true;
     switch (where_) {
       case Where::Top:
-        topKey_ = name == kFormatKey ? TopKey::Version : name == "threads" ? TopKey::Threads : TopKey::Other;
+        topKey_ = name == kStateFormatKey ? TopKey::Version : name == "threads" ? TopKey::Threads : TopKey::Other;
         where_ = Where::TopValue;
         return true;
       case Where::Threads:
-        address_ = ShownAddress(name);
+        address_ = AddressWithoutPassword(name);
         where_ = Where::EntryStart;
         return true;
       case Where::Entry:
@@ -91,6 +90,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
                     : name == "failedRounds"    ? EntryKey::FailedRounds
                     : name == "failureAlerted"  ? EntryKey::FailureAlerted
                     : name == "layout"          ? EntryKey::Layout
+                    : name == "unnotified"      ? EntryKey::Unnotified
                                                 : EntryKey::Other;
         where_ = Where::EntryValue;
         return true;
@@ -104,9 +104,11 @@ class StateReader final : public nlohmann::json_sax<Json> {
   }
 
  private:
-  enum class Where { Start, Top, TopValue, Threads, EntryStart, Entry, EntryValue, Reported, Cells, Done };
+  enum class Where {
+    Start, Top, TopValue, Threads, EntryStart, Entry, EntryValue, Reported, Cells, Unnotified, UnnotifiedPost, Done
+  };
   enum class TopKey { Version, Threads, Other };
-  enum class EntryKey { LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Layout, Other };
+  enum class EntryKey { LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Layout, Unnotified, Other };
   enum class Value { Null, Number, Boolean, String, Object, Array, Other };
 
   static std::string Damaged(const std::string& address) { return "the entry of " + address + " is damaged"; }
@@ -141,6 +143,16 @@ class StateReader final : public nlohmann::json_sax<Json> {
       case Where::Cells:
         if (value != Value::String || cellCount_ == cells_.size()) return FailEntry();
         cells_[cellCount_++] = std::move(*string_);
+        return true;
+      // A post the notification was not told: its id, then its four cells.
+      case Where::UnnotifiedPost:
+        if (value != Value::String || cellCount_ > cells_.size()) return FailEntry();
+        if (cellCount_ == 0) {
+          pendingId_ = KeptId(*string_);
+        } else {
+          cells_[cellCount_ - 1] = std::move(*string_);
+        }
+        ++cellCount_;
         return true;
       case Where::EntryStart: return FailEntry();
       default: return Fail("it is not a velthorn-cli watch state file");
@@ -177,7 +189,8 @@ class StateReader final : public nlohmann::json_sax<Json> {
         if (value != Value::String) return FailEntry();
         entry_.Layout = posts::NumberOfBuiltInLayout(*string_);
         return true;
-      case EntryKey::Reported: return FailEntry();
+      case EntryKey::Reported:
+      case EntryKey::Unnotified: return FailEntry();
       case EntryKey::Other: return true;
     }
     return true;
@@ -210,10 +223,21 @@ class StateReader final : public nlohmann::json_sax<Json> {
         return true;
       case Where::EntryValue:
         if (entryKey_ == EntryKey::Other) return Skip(value, Where::Entry);
-        if (entryKey_ != EntryKey::Reported || value != Value::Array) return FailEntry();
+        if (value != Value::Array) return FailEntry();
+        if (entryKey_ == EntryKey::Unnotified) {
+          where_ = Where::Unnotified;
+          return true;
+        }
+        if (entryKey_ != EntryKey::Reported) return FailEntry();
         seen_ |= kSeenReported;
         where_ = Where::Reported;
         return true;
+      case Where::Unnotified:
+        if (value != Value::Array) return FailEntry();
+        cellCount_ = 0;
+        where_ = Where::UnnotifiedPost;
+        return true;
+      case Where::UnnotifiedPost: return FailEntry();
       case Where::Reported:
         if (value != Value::Array) return FailEntry();
         cellCount_ = 0;
@@ -238,7 +262,14 @@ class StateReader final : public nlohmann::json_sax<Json> {
         state_.insert_or_assign(state_.end(), std::move(address_), std::move(entry_));
         where_ = Where::Threads;
         return true;
-      case Where::Reported: where_ = Where::Entry; return true;
+      case Where::Reported:
+      case Where::Unnotified: where_ = Where::Entry; return true;
+      case Where::UnnotifiedPost:
+        if (cellCount_ != cells_.size() + 1) return FailEntry();
+        entry_.Unnotified.push_back({std::move(cells_), std::move(pendingId_)});
+        cells_ = posts::PostCells();
+        where_ = Where::Unnotified;
+        return true;
       case Where::Cells:
         if (cellCount_ != cells_.size()) return FailEntry();
         entry_.ReportedCells.push_back(std::move(cells_));
@@ -266,16 +297,13 @@ class StateReader final : public nlohmann::json_sax<Json> {
   ThreadEntry entry_;
   unsigned seen_ = 0;
   posts::PostCells cells_;
+  std::string pendingId_;
   std::size_t cellCount_ = 0;
   number_unsigned_t number_ = 0;
   bool boolean_ = false;
   string_t* string_ = nullptr;  // the text of the string event being handled
   std::string firstWithIds_;    // the first entry with a post known by its id
 };
-
-void AppendString(std::string& out, std::string_view text) {
-  out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 // The characters of the pieces one after another, as the JSON reader takes its input.
 class PieceIterator {
@@ -336,50 +364,6 @@ std::string ReadStateDocument(std::string_view text, WatchState& state) {
         return text;
       },
       state);
-}
-
-std::string StateDocument(const WatchState& state) {
-  std::string out = "{\"";
-  out += kFormatKey;
-  out += "\": " + std::to_string(kStateVersion) + ", \"threads\": {";
-  bool first = true;
-  for (const auto& [address, entry] : state) {
-    out += first ? "\n\t" : ",\n\t";
-    first = false;
-    AppendString(out, address);
-    out += ": {\"lastPage\": ";
-    out += entry.LastPage ? std::to_string(*entry.LastPage) : "null";
-    out += ", \"lastPageAddress\": ";
-    AppendString(out, entry.LastPageAddress);
-    out += ", \"reported\": [";
-    const char* separator = "";
-    for (const std::string_view id : entry.Reported) {
-      out += separator;
-      separator = ", ";
-      AppendString(out, id);
-    }
-    // Posts an older state file knew by their cells, until the thread's next round.
-    for (const posts::PostCells& cells : entry.ReportedCells) {
-      out += separator;
-      separator = ", ";
-      out += '[';
-      for (std::size_t cell = 0; cell < cells.size(); ++cell) {
-        if (cell > 0) out += ", ";
-        AppendString(out, cells[cell]);
-      }
-      out += ']';
-    }
-    out += "]";
-    if (entry.FailedRounds > 0) out += ", \"failedRounds\": " + std::to_string(entry.FailedRounds);
-    if (entry.FailureAlerted) out += ", \"failureAlerted\": true";
-    if (const posts::Layout* layout = posts::BuiltInLayoutOfNumber(entry.Layout)) {
-      out += ", \"layout\": ";
-      AppendString(out, layout->Name);
-    }
-    out += "}";
-  }
-  out += "\n}}\n";
-  return out;
 }
 
 }  // namespace velthorn::watch

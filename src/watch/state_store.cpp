@@ -10,61 +10,33 @@
 
 namespace velthorn::watch {
 
-namespace {
+StateStore::StateStore(std::string name) : file_(std::move(name), "the state file") {}
 
-std::string Utf8Name(const std::filesystem::path& path) {
-  const std::u8string name = path.u8string();
-  return std::string(name.begin(), name.end());
-}
-
-}  // namespace
-
-StateStore::StateStore(std::string name) : name_(std::move(name)), path_(PathFromUtf8(name_)) {}
-
-std::filesystem::path StateStore::LockFile() const {
-  std::filesystem::path lock = FinalTarget(path_);
-  lock += ".lock";
-  return lock;
-}
+std::filesystem::path StateStore::LockFile() const { return file_.LockFile(); }
 
 StateStore::Opening StateStore::Open(WatchState& state, std::chrono::milliseconds wait, std::string& problem) {
   Close();
   std::string reason;
+  const std::string& name = file_.Name();
+  if (!file_.Locate(problem)) return Opening::Refused;
   // A name that cannot be read (a folder, a FIFO, a device) is refused before a folder or a
   // lock is made beside it; the file itself is read only under the lock, as it is then.
-  if (FileInPieces look; !look.Open(path_, kMaxStateBytes, reason) && !look.Missing()) {
-    problem = "cannot read the state file " + name_ + ": " + reason;
+  if (FileInPieces look; !look.Open(file_.Target(), kMaxStateBytes, reason) && !look.Missing()) {
+    problem = "cannot read the state file " + name + ": " + reason;
     return Opening::Refused;
   }
-  const std::filesystem::path target = FinalTarget(path_);
-  if (target.has_parent_path()) {
-    std::error_code error;
-    std::filesystem::create_directories(target.parent_path(), error);
-    if (error) {
-      problem = "cannot make the folder " + Utf8Name(target.parent_path()) + " of the state file " + name_ + ": " +
-                error.message();
-      return Opening::Refused;
-    }
+  switch (file_.Take(wait, problem)) {
+    case SharedFile::Taking::Taken: break;
+    case SharedFile::Taking::Busy: return Opening::Busy;
+    case SharedFile::Taking::Refused: return Opening::Refused;
   }
-  lock_ = FileLock::Take(LockFile(), wait, reason);
-  if (!lock_) {
-    if (reason == kLockHeldElsewhere) {
-      problem = "the state file " + name_ + " is in use: another run holds its lock " + Utf8Name(LockFile()) +
-                " (waited " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) +
-                " seconds)";
-      return Opening::Busy;
-    }
-    problem = "cannot lock the state file " + name_ + " (its lock " + Utf8Name(LockFile()) + "): " + reason;
-    return Opening::Refused;
-  }
-  RemoveLeftoverTemporaryFiles(path_);
 
   // Read a piece at a time: a state of many threads is never in memory twice, as text and read.
   FileInPieces file;
-  const bool readable = file.Open(path_, kMaxStateBytes, reason);
+  const bool readable = file.Open(file_.Target(), kMaxStateBytes, reason);
   if (!readable && !file.Missing()) {
     Close();
-    problem = "cannot read the state file " + name_ + ": " + reason;
+    problem = "cannot read the state file " + name + ": " + reason;
     return Opening::Refused;
   }
   WatchState read;
@@ -83,13 +55,13 @@ StateStore::Opening StateStore::Open(WatchState& state, std::chrono::millisecond
     const std::string verdict = ReadStateDocument(next, read);
     if (failed) {
       Close();
-      problem = "cannot read the state file " + name_ + ": " + reason;
+      problem = "cannot read the state file " + name + ": " + reason;
       return Opening::Refused;
     }
     // A file made by touch(1) (or emptied by `echo > FILE`) holds no state yet, as a missing one.
     if (!empty && !verdict.empty()) {
       Close();
-      problem = "the state file " + name_ + " is refused and left as it is: " + verdict;
+      problem = "the state file " + name + " is refused and left as it is: " + verdict;
       return Opening::Refused;
     }
   }
@@ -98,14 +70,9 @@ StateStore::Opening StateStore::Open(WatchState& state, std::chrono::millisecond
 }
 
 bool StateStore::Save(const WatchState& state, std::string& problem) {
-  std::string reason;
-  if (!ReplaceWholeFile(path_, StateDocument(state), reason)) {
-    problem = "cannot save the state file " + name_ + ": " + reason;
-    return false;
-  }
-  return true;
+  return file_.Replace(StateDocument(state, kMaxStateBytes, leftOut_), NewFileReaders::OwnerAlone, problem);
 }
 
-void StateStore::Close() { lock_.reset(); }
+void StateStore::Close() { file_.Release(); }
 
 }  // namespace velthorn::watch

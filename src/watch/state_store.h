@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "watch/file_lock.h"
+#include "watch/shared_file.h"
 #include "watch/watch_state.h"
 
 namespace velthorn::watch {
@@ -27,12 +27,17 @@ class StateStore {
     Busy,     // another run held the lock for all of the wait, or an interruption came
     Refused,  // the file cannot be read, or is not a state of ours: it must be left alone
   };
-  // Makes the file's folder when it is missing, takes the lock (waiting up to `wait`), removes
-  // what killed runs left and reads the state. Not Ready: `problem` says why, and no lock is held.
+  // Finds the file where its name finally leads (a link planted in a folder that others may
+  // write to is refused), makes its folder when it is missing, takes the lock (waiting up to
+  // `wait`), removes what killed runs left and reads the state. Not Ready: `problem` says why,
+  // and no lock is held.
   Opening Open(WatchState& state, std::chrono::milliseconds wait, std::string& problem);
 
-  // Replaces the file with the state; only while open. False with the reason.
+  // Replaces the file with the state; only while open. False with the reason. A state whose
+  // document would pass kMaxStateBytes is written with the oldest remembered ids of its
+  // threads left out (see StateDocument), so that the next run can read it: LeftOut() tells.
   bool Save(const WatchState& state, std::string& problem);
+  bool LeftOut() const { return leftOut_; }
 
   // Lets the lock go.
   void Close();
@@ -41,9 +46,8 @@ class StateStore {
   std::filesystem::path LockFile() const;
 
  private:
-  std::string name_;
-  std::filesystem::path path_;
-  std::optional<FileLock> lock_;
+  SharedFile file_;
+  bool leftOut_ = false;
 };
 
 }  // namespace velthorn::watch

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "http/body_buffer.h"
 #include "http/redirect_follower.h"
 #include "http/web_request.h"
 #include "posts/engine_signs.h"
@@ -30,29 +31,54 @@ namespace {
 
 bool IsSuccessStatus(const Text& status) { return status.size() >= 3 && status[0] == '2'; }
 
-// A page's text through WebRequest, as the fetch buttons get it, within the thread's
-// deadline. With `watchForLogin` the follower shows each redirect here, one hop at a time: a
-// hop to a login form is a failure of its own (`location` receives where it went), and the
-// cookies each answer sets are its own host's. With `cookies`, each request carries those
-// that match its address and the cookies its response sets are kept.
-// With `bytes`, the body as it was served too.
+// A page's bytes as they arrive, for the posts layer to read as it reads every page.
+class PageBytes final : public ResponseBodySink {
+ public:
+  bool Take(std::string_view bytes) override {
+    ReserveBodyRoom(bytes_, bytes_.size() + bytes.size());
+    bytes_.append(bytes);
+    return true;
+  }
+  void Clear() { bytes_.clear(); }
+  const ByteBuffer& Bytes() const { return bytes_; }
+  Text TakeText() { return posts::PageTextOf(std::move(bytes_)); }
+
+ private:
+  ByteBuffer bytes_;
+};
+
+// A page's text through WebRequest as the fetch buttons ask for it, within the thread's
+// deadline, its bytes read by the posts layer. With `watchForLogin` the follower shows each
+// redirect here, one hop at a time: a hop to a login form is a failure of its own (`location`
+// receives where it went), and the cookies each answer sets are its own host's. With
+// `cookies`, each request carries those that match its address and the cookies its response
+// sets are kept. With `bytes`, the body as it was served too.
 std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* cookies, const RequestDeadline& deadline,
                         Text& page, Text& status, Text& location, ByteBuffer* bytes = nullptr) {
   Text headers;
   std::string cause;
+  PageBytes body;
+  // The user and password of the address go to its own host alone.
+  const std::string host = HostOf(TextToUtf8(address));
+  const std::optional<AddressUser> user = UserOf(TextToUtf8(address));
+  const bool withCredentials = user && user->Password;
   const auto request = [&](const Text& url, bool noRedirect) {
     const std::string utf8 = TextToUtf8(url);
+    const bool credentials = withCredentials && HostOf(utf8) == host;
     Text cookieLine = cookies != nullptr ? TextFromUtf8(cookies->LineFor(utf8)) : Text();
     headers.clear();
-    page = WebRequest({.Url = url,
-                       .RequestCookies = cookies != nullptr ? &cookieLine : nullptr,
-                       .ResponseHeaders = cookies != nullptr || noRedirect ? &headers : nullptr,
-                       .NoRedirect = noRedirect,
-                       .RedirectLocation = noRedirect ? &location : nullptr,
-                       .StatusText = &status,
-                       .ResponseBody = bytes,
-                       .Deadline = deadline,
-                       .FailureCause = &cause});
+    body.Clear();
+    WebRequest({.Url = url,
+                .RequestCookies = cookies != nullptr ? &cookieLine : nullptr,
+                .ResponseHeaders = cookies != nullptr || noRedirect ? &headers : nullptr,
+                .NoRedirect = noRedirect,
+                .SiteUser = credentials ? TextFromUtf8(user->Name) : Text(),
+                .SitePassword = credentials ? TextFromUtf8(*user->Password) : Text(),
+                .RedirectLocation = noRedirect ? &location : nullptr,
+                .StatusText = &status,
+                .BodySink = &body,
+                .Deadline = deadline,
+                .FailureCause = &cause});
     if (cookies != nullptr) cookies->TakeResponse(utf8, headers);
   };
   if (!watchForLogin) {
@@ -75,6 +101,8 @@ std::string RequestPage(const Text& address, bool watchForLogin, WatchCookies* c
     if (chain.End == ChainEnd::Stopped) return login;
     if (chain.End == ChainEnd::TooManyRedirects) return TooManyRedirectsCause();
   }
+  if (bytes != nullptr) *bytes = body.Bytes();
+  page = body.TakeText();
   if (RequestFailed(status)) {
     const std::string said = status.empty() ? std::string("no response") : TextToUtf8(status);
     return cause.empty() ? said : said + " (" + cause + ")";
@@ -96,7 +124,7 @@ std::vector<posts::Post> PostsOf(const posts::Layout& layout, const Text& page, 
 // Reads one page into `read`; on failure gives what went wrong.
 std::string ReadPage(const posts::Layout& layout, bool windowsWay, WatchCookies* cookies,
                      const RequestDeadline& deadline, const Text& address, PageRead& read, std::string& title) {
-  read.Address = ShownAddressOf(address);
+  read.Address = KeptAddressOf(address);
   Text status;
   Text location;
   Text page;
@@ -129,10 +157,12 @@ std::string ReadPage(const posts::Layout& layout, bool windowsWay, WatchCookies*
 std::string ReadFirstPage(const Text& address, bool windowsWay, WatchCookies* cookies, const RequestDeadline& deadline,
                           const HttpGetLimits& limits, Text& firstPage, ByteBuffer& bytes) {
   if (windowsWay) {
-    // The window takes the body as it came: the page's text is its bytes.
-    const HttpGetResult download = PlatformHttpGet(address, limits, deadline);
+    HttpGetResult download = PlatformHttpGet(address, limits, deadline);
     bytes.clear();
-    firstPage = BytesToText(download.Body);
+    // The body's text, up to its first zero byte, as BytesToText gives it, without a copy: the
+    // window takes the body as it came.
+    firstPage = std::move(download.Body);
+    firstPage.resize(std::min(firstPage.size(), firstPage.find('\0')));
     if (!firstPage.empty()) return {};
     return download.Cause.empty() ? std::string("nothing arrived") : download.Cause;
   }
@@ -259,6 +289,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   ThreadFetch fetch;
   fetch.Number = thread.Number;
   fetch.Address = ShownAddressOf(thread.Address);
+  fetch.Key = KeptAddressOf(thread.Address);
   if (!thread.Problem.empty()) {
     fetch.Error = thread.Problem;
     return fetch;
@@ -309,6 +340,8 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
   }
   std::string markerHint;
   if (!TakeLastPage(layout, thread, firstPage, last, fetch, markerHint)) return fetch;
+  // Its text is not needed again: a large page is not held while the next ones are read.
+  Text().swap(firstPage);
 
   for (const auto& [address, number] :
        PagesToRead(layout, firstAddress, last.Address, fetch.LastPage, previousLastPage, maxPages, perPage)) {
@@ -316,7 +349,7 @@ ThreadFetch FetchThread(const WatchedThread& thread, std::optional<long long> pr
     read.Number = number;
     const std::string problem = ReadPage(layout, windowsWay, cookies, deadline, address, read, fetch.Title);
     if (!problem.empty()) {
-      fetch.Error = PageFailure(layout, last, markerHint, address == last.Address, read.Address, problem);
+      fetch.Error = PageFailure(layout, last, markerHint, address == last.Address, ShownAddressOf(address), problem);
       if (!placed && problem.starts_with("no posts")) {
         fetch.Error += "; no built-in layout reads the thread: its first page holds no post of the window's shape, "
                        "nor the markers of a forum engine (velthorn-cli posts on the saved page names them)";

@@ -14,7 +14,7 @@
 namespace velthorn::watch {
 
 struct PageRead {
-  std::string Address;             // UTF-8, as ShownAddress shows it
+  std::string Address;             // UTF-8, as KeptAddressOf keeps it: without its password
   std::optional<long long> Number;  // when the first page told the thread's page numbers
   std::vector<posts::Post> Posts;
 };
@@ -22,6 +22,7 @@ struct PageRead {
 struct ThreadFetch {
   int Number = 0;
   std::string Address;                // the first page's, UTF-8, as ShownAddress shows it
+  std::string Key;                    // the same as KeptAddressOf keeps it: the thread's in the state
   std::string LastPageAddress;        // the same; empty before it was worked out
   std::optional<long long> LastPage;  // the last page's number, when the first page tells one
   std::vector<PageRead> Pages;        // the pages read, in page order

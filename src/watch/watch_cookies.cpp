@@ -1,6 +1,7 @@
-// One lock for the jar: threads of a round ask and answer it side by side.
+// One lock for the jars: threads of a round ask and answer them side by side.
 #include "watch/watch_cookies.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "watch/cookie_file.h"
@@ -11,30 +12,46 @@ long long SecondsNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-bool WatchCookies::AddFile(std::string_view bytes, std::string& problem) {
+bool WatchCookies::AddFile(std::string_view bytes, CookieSource source, std::string& problem) {
   std::optional<CookieFile> file = ParseCookieFile(bytes, problem);
   if (!file) return false;
   const std::lock_guard<std::mutex> held(mutex_);
   if (file->CookieLine) fixedLine_ = file->CookieLine;
-  for (StoredCookie& cookie : file->Cookies) jar_.Add(std::move(cookie), SecondsNow());
+  CookieJar& jar = source == CookieSource::Given ? given_ : kept_;
+  for (StoredCookie& cookie : file->Cookies) jar.Add(std::move(cookie), SecondsNow());
   return true;
 }
 
 std::string WatchCookies::LineFor(std::string_view url) {
   const std::lock_guard<std::mutex> held(mutex_);
-  std::string line = jar_.CookieLineFor(url, SecondsNow());
-  if (fixedLine_ && !fixedLine_->empty()) line = line.empty() ? *fixedLine_ : *fixedLine_ + "; " + line;
+  const long long now = SecondsNow();
+  const std::vector<StoredCookie> kept = kept_.CookiesFor(url, now);
+  std::vector<StoredCookie> going = given_.CookiesFor(url, now);
+  std::erase_if(going, [&](const StoredCookie& given) {
+    return std::any_of(kept.begin(), kept.end(), [&](const StoredCookie& each) {
+      return each.Domain == given.Domain && each.Path == given.Path && each.Name == given.Name;
+    });
+  });
+  going.insert(going.end(), kept.begin(), kept.end());
+  // Longest paths first, as each jar orders its own; the given ones before the kept ones.
+  std::stable_sort(going.begin(), going.end(),
+                   [](const StoredCookie& a, const StoredCookie& b) { return a.Path.size() > b.Path.size(); });
+  std::string line = fixedLine_ ? *fixedLine_ : std::string();
+  for (const StoredCookie& cookie : going) {
+    if (!line.empty()) line += "; ";
+    line += cookie.Name + "=" + cookie.Value;
+  }
   return line;
 }
 
 void WatchCookies::TakeResponse(std::string_view url, std::string_view headerText) {
   const std::lock_guard<std::mutex> held(mutex_);
-  jar_.TakeSetCookies(url, headerText, SecondsNow());
+  kept_.TakeSetCookies(url, headerText, SecondsNow());
 }
 
-bool WatchCookies::Save(const std::string& file, std::string& problem) {
+bool WatchCookies::Save(const std::string& file, std::string& problem, std::chrono::milliseconds wait) {
   const std::lock_guard<std::mutex> held(mutex_);
-  return SaveCookieJar(file, jar_, SecondsNow(), problem);
+  return SaveCookieJar(file, kept_, SecondsNow(), problem, wait);
 }
 
 }  // namespace velthorn::watch

@@ -37,6 +37,9 @@ struct WatchOptions {
   // the requests they match; the jar keeps what the forums set, read at the start and written
   // after every round.
   std::optional<std::string> CookiesFile;
+  // The password of the user an address names without one (http://USER@host/...): from
+  // --password-file or VELTHORN_PASSWORD, never from the command line.
+  std::optional<std::string> Password;
   std::optional<std::string> CookieJarFile;
   // An Atom feed of the newest posts (file name, UTF-8), brought up to date after each round
   // with news, keeping this many entries.

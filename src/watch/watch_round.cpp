@@ -4,11 +4,13 @@
 // held from the reading of the state to its saving.
 #include "watch/watch_round.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "watch/atom_feed.h"
 #include "watch/interruption.h"
@@ -17,6 +19,7 @@
 #include "watch/shown_address.h"
 #include "watch/side_by_side.h"
 #include "watch/tell.h"
+#include "watch/unnotified_posts.h"
 
 namespace velthorn::watch {
 
@@ -28,50 +31,44 @@ nlohmann::ordered_json FailureAlert(const ThreadFetch& fetch, const char* state,
           {"error", fetch.Error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fetch.Error)}};
 }
 
-// The address of the page each reported post stands on. The posts are those of the pages in
-// page order, some left out (known before, or filtered), so one walk over the pages finds them.
-std::vector<std::string> PagesOfPosts(const ThreadFetch& fetch, const std::vector<posts::Post>& posts) {
-  std::vector<std::string> pages;
-  auto page = fetch.Pages.begin();
-  std::size_t index = 0;  // the next post of *page to look at
-  for (const posts::Post& post : posts) {
-    while (page != fetch.Pages.end() && (index == page->Posts.size() || page->Posts[index] != post)) {
-      if (index == page->Posts.size()) {
-        ++page;
-        index = 0;
-      } else {
-        ++index;
-      }
-    }
-    if (page == fetch.Pages.end()) {
-      pages.push_back(fetch.LastPageAddress);
-      continue;
-    }
-    pages.push_back(page->Address);
-    ++index;
-  }
-  return pages;
-}
+// What a round found: the posts to report and the failures of each thread, the page each
+// post stands on, the entries it learnt (kept once its posts are out) and the alerts of
+// --notify-failure.
+struct RoundFindings {
+  std::vector<ThreadReport> Reports;
+  std::vector<std::vector<std::size_t>> PostPages;  // for each report's post, its page in the fetch
+  std::vector<std::pair<std::string, ThreadEntry>> Learnt;
+  nlohmann::ordered_json Alerts = nlohmann::ordered_json::array();
+};
 
 // The round's new posts into the feed, one entry each, named by their thread and identity and
-// linking to the page the post stands on.
-bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fetches,
-                const std::vector<ThreadReport>& reports, std::string& problem) {
+// linking to the page the post stands on; only the newest the feed keeps are made.
+bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fetches, const RoundFindings& findings,
+                std::string& problem) {
   const std::string now = FeedTime(std::chrono::system_clock::now());
   std::vector<FeedEntry> entries;
-  for (std::size_t thread = 0; thread < reports.size(); ++thread) {
-    const ThreadReport& report = reports[thread];
-    const std::vector<std::string> pages = PagesOfPosts(fetches[thread], report.Posts);
+  std::size_t skipped = 0;
+  std::size_t all = 0;
+  for (const ThreadReport& report : findings.Reports) all += report.Posts.size();
+  for (std::size_t thread = 0; thread < findings.Reports.size(); ++thread) {
+    const ThreadReport& report = findings.Reports[thread];
+    const std::vector<std::size_t>& pages = findings.PostPages[thread];
     for (std::size_t index = 0; index < report.Posts.size(); ++index) {
+      // The entries go in oldest first and the feed keeps the newest: the older ones never stay.
+      if (all - skipped > static_cast<std::size_t>(options.FeedEntries)) {
+        ++skipped;
+        continue;
+      }
       const posts::Post& post = report.Posts[index];
       const posts::PostCells& cells = post.Cells;
-      entries.push_back({FeedEntryId(report.Address, post.Id),
-                         FeedEntryTitle(report.Title.empty() ? report.Address : report.Title, cells[1]), pages[index],
-                         now, cells[1],
+      entries.push_back({FeedEntryId(report.Key, KeptId(post.Id)),
+                         FeedEntryTitle(report.Title.empty() ? report.Key : report.Title, cells[1]),
+                         fetches[thread].Pages[pages[index]].Address, now, cells[1],
                          cells[2] + "\n\n" + cells[0] + " " + cells[3]});
     }
   }
-  return AddToFeedFile(*options.FeedFile, entries, static_cast<std::size_t>(options.FeedEntries), now, problem);
+  return AddToFeedFile(*options.FeedFile, entries, static_cast<std::size_t>(options.FeedEntries), now, problem,
+                       std::chrono::seconds(options.MaxTimeSeconds));
 }
 
 // The state read under its lock; a result to end the round with when it cannot be.
@@ -106,7 +103,7 @@ std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session
                                                      const std::function<bool()>& abandon) {
   std::vector<FetchJob> jobs;
   for (const WatchedThread& thread : session.Threads) {
-    const auto remembered = session.State.find(ShownAddressOf(thread.Address));
+    const auto remembered = session.State.find(KeptAddressOf(thread.Address));
     const bool known = session.Remembering && remembered != session.State.end();
     jobs.push_back({thread, known ? remembered->second.LastPage : std::nullopt,
                     known && remembered->second.Layout != 0
@@ -117,14 +114,6 @@ std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session
                            session.Options.RequestsPerHost, session.Options.FirstPageLimits};
   return FetchSideBySide(std::move(jobs), limits, abandon);
 }
-
-// What a round found: the posts to report and the failures of each thread, the entries it
-// learnt (kept once its posts are out) and the alerts of --notify-failure.
-struct RoundFindings {
-  std::vector<ThreadReport> Reports;
-  std::vector<std::pair<std::string, ThreadEntry>> Learnt;
-  nlohmann::ordered_json Alerts = nlohmann::ordered_json::array();
-};
 
 // A thread's failed rounds counted in `after`, and the alert that starts or ends an outage.
 bool CountFailure(const WatchOptions& options, const ThreadFetch& fetch, ThreadEntry& after,
@@ -146,30 +135,42 @@ bool CountFailure(const WatchOptions& options, const ThreadFetch& fetch, ThreadE
   return true;
 }
 
-RoundFindings Findings(const WatchSession& session, const std::vector<ThreadFetch>& fetches, RoundResult& result) {
+// The fetches' new posts are moved into the findings.
+RoundFindings Findings(const WatchSession& session, std::vector<ThreadFetch>& fetches, RoundResult& result) {
   RoundFindings findings;
-  for (const ThreadFetch& fetch : fetches) {
-    ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title};
-    const auto remembered = session.State.find(fetch.Address);
+  for (ThreadFetch& fetch : fetches) {
+    ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title, fetch.Key};
+    std::vector<std::size_t>& pages = findings.PostPages.emplace_back();
+    const auto remembered = session.State.find(fetch.Key);
     const ThreadEntry* before = remembered != session.State.end() ? &remembered->second : nullptr;
     ThreadEntry after = before != nullptr ? *before : ThreadEntry();
     bool changed = false;
     // A thread that failed part of the way keeps the pages it read before.
     if (!fetch.Pages.empty()) {
-      report.Posts = NewPosts(session.Remembering ? before : nullptr, fetch);
       ThreadEntry read = EntryAfter(fetch);
       read.FailedRounds = after.FailedRounds;
       read.FailureAlerted = after.FailureAlerted;
+      read.Unnotified = std::move(after.Unnotified);
       after = std::move(read);
       changed = true;
-      if (session.Filter.Any()) {
-        std::erase_if(report.Posts, [&](const posts::Post& post) { return !PassesFilter(session.Filter, post.Cells); });
+      std::vector<std::size_t> pageOfPost;
+      report.Posts = NewPosts(session.Remembering ? before : nullptr, fetch, &pageOfPost);
+      // Only the posts that pass the filters are told, each with the page it stands on.
+      std::size_t kept = 0;
+      for (std::size_t index = 0; index < report.Posts.size(); ++index) {
+        if (session.Filter.Any() && !PassesFilter(session.Filter, report.Posts[index].Cells)) continue;
+        if (kept != index) report.Posts[kept] = std::move(report.Posts[index]);
+        pages.push_back(pageOfPost[index]);
+        ++kept;
       }
+      report.Posts.resize(kept);
       result.NewPosts += report.Posts.size();
+      // What stays of the pages' posts once the new ones are out is not needed again.
+      for (PageRead& page : fetch.Pages) std::vector<posts::Post>().swap(page.Posts);
     }
     if (!fetch.Error.empty()) ++result.FailedThreads;
     if (CountFailure(session.Options, fetch, after, findings.Alerts)) changed = true;
-    if (changed) findings.Learnt.emplace_back(fetch.Address, std::move(after));
+    if (changed) findings.Learnt.emplace_back(fetch.Key, std::move(after));
     findings.Reports.push_back(std::move(report));
   }
   return findings;
@@ -207,7 +208,7 @@ bool RecordRound(WatchSession& session, const std::vector<ThreadFetch>& fetches,
   bool recorded = written;
   std::string problem;
   if (written && session.Options.FeedFile && result.NewPosts > 0 &&
-      !UpdateFeed(session.Options, fetches, findings.Reports, problem)) {
+      !UpdateFeed(session.Options, fetches, findings, problem)) {
     Tell(problem + "; the round's posts are reported again next round");
     recorded = false;
     result.ExitStatus = 1;
@@ -227,13 +228,19 @@ bool RecordRound(WatchSession& session, const std::vector<ThreadFetch>& fetches,
 void SaveRound(WatchSession& session, RoundResult& result) {
   std::string problem;
   if (session.Cookies && session.Options.CookieJarFile &&
-      !session.Cookies->Save(*session.Options.CookieJarFile, problem)) {
-    Tell("the cookie jar " + *session.Options.CookieJarFile + ": " + problem);
+      !session.Cookies->Save(*session.Options.CookieJarFile, problem,
+                             std::chrono::seconds(session.Options.MaxTimeSeconds))) {
+    Tell(problem);
   }
   if (!session.Store) return;
   if (!session.Store->Save(session.State, problem)) {
     Tell(problem);
     result.ExitStatus = 2;
+  } else if (session.Store->LeftOut()) {
+    const std::string line = "the state file " + *session.Options.StateFile + " would pass " +
+                             std::to_string(kMaxStateBytes >> 20) +
+                             " MiB: the oldest posts its threads remember are left out, and may be reported again";
+    if (session.Warned.insert(line).second) Tell(line);
   }
   session.Store->Close();
 }
@@ -242,15 +249,40 @@ std::string Indented(const nlohmann::ordered_json& document) {
   return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-// The --notify command for the round's new posts, and the --notify-failure command for its
-// alerts.
-void Notify(const WatchSession& session, RoundFindings& findings, const RoundResult& result) {
+// The change recorded where the state is kept: the file, under its lock again (another run
+// may have saved it since), or the watch's memory.
+void RecordUnnotified(WatchSession& session, const NotifyInput& input, bool told) {
+  if (!session.Store) {
+    UpdateUnnotified(session.State, input, told);
+    return;
+  }
+  std::string problem;
+  const auto wait = std::chrono::seconds(session.Options.MaxTimeSeconds);
+  if (session.Store->Open(session.State, wait, problem) != StateStore::Opening::Ready) {
+    Tell(problem + "; the posts the --notify command was to be told may be told again, or not at all");
+    return;
+  }
+  UpdateUnnotified(session.State, input, told);
+  if (!session.Store->Save(session.State, problem)) Tell(problem);
+  session.Store->Close();
+}
+
+// The --notify command for the round's new posts and those earlier rounds could not tell it,
+// and the --notify-failure command for its alerts.
+void Notify(WatchSession& session, RoundFindings& findings) {
   const auto timeout = std::chrono::seconds(session.Options.NotifyTimeoutSeconds);
-  if (session.Options.NotifyCommand && result.NewPosts > 0) {
-    const std::string problem =
-        RunNotifyCommand(*session.Options.NotifyCommand, Indented(RoundDocument(findings.Reports)), result.NewPosts,
-                         timeout);
-    if (!problem.empty()) Tell("the --notify command " + problem);
+  if (session.Options.NotifyCommand) {
+    const NotifyInput input = NotifyInputOf(session.State, findings.Reports);
+    if (input.Count > 0) {
+      const std::string problem =
+          RunNotifyCommand(*session.Options.NotifyCommand, RoundJson(input.Reports), input.Count, timeout);
+      const bool told = problem.empty();
+      const bool earlier = std::any_of(input.Earlier.begin(), input.Earlier.end(), [](std::size_t n) { return n > 0; });
+      // Without a state kept from round to round there is no next round to tell them in.
+      const bool keeping = session.Remembering;
+      if (!told) Tell("the --notify command " + problem + (keeping ? "; its posts are told again next round" : ""));
+      if (keeping && (told ? earlier : input.Count > 0)) RecordUnnotified(session, input, told);
+    }
   }
   if (!findings.Alerts.empty()) {
     const std::size_t count = findings.Alerts.size();
@@ -266,7 +298,7 @@ void Notify(const WatchSession& session, RoundFindings& findings, const RoundRes
 RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon) {
   if (std::optional<RoundResult> ended = OpenState(session)) return *ended;
   RoundResult result;
-  const std::optional<std::vector<ThreadFetch>> fetches = FetchThreads(session, abandon);
+  std::optional<std::vector<ThreadFetch>> fetches = FetchThreads(session, abandon);
   if (!fetches) {
     if (session.Store) session.Store->Close();
     result.Abandoned = true;
@@ -274,10 +306,16 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   }
   RoundFindings findings = Findings(session, *fetches, result);
   const int writeError = WriteOutput(session, *fetches, findings, result);
+  // Stopped while the posts went out: the round is dropped, as one stopped while it waited.
+  if (Interrupted()) {
+    if (session.Store) session.Store->Close();
+    result.Abandoned = true;
+    return result;
+  }
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
   const bool recorded = RecordRound(session, *fetches, findings, writeError, result);
   SaveRound(session, result);
-  if (recorded) Notify(session, findings, result);
+  if (recorded) Notify(session, findings);
   return result;
 }
 

@@ -15,7 +15,7 @@ class Remembered {
   }
 
   bool Holds(const posts::Post& post) const {
-    const auto id = ids_.find(post.Id);
+    const auto id = ids_.find(KeptId(post.Id));
     if (id != ids_.end() && id->second > 0) return true;
     const auto cells = cells_.find(post.Cells);
     return cells != cells_.end() && cells->second > 0;
@@ -23,7 +23,7 @@ class Remembered {
 
   // True when the post was remembered; it is then matched and no longer counts for another.
   bool Take(const posts::Post& post) {
-    const auto id = ids_.find(post.Id);
+    const auto id = ids_.find(KeptId(post.Id));
     if (id != ids_.end() && id->second > 0) {
       --id->second;
       return true;
@@ -43,10 +43,11 @@ class Remembered {
 
 }  // namespace
 
-std::vector<posts::Post> NewPosts(const ThreadEntry* entry, const ThreadFetch& fetch) {
+std::vector<posts::Post> NewPosts(const ThreadEntry* entry, ThreadFetch& fetch, std::vector<std::size_t>* pages) {
   Remembered remembered(entry);
   std::vector<posts::Post> posts;
-  for (const PageRead& page : fetch.Pages) {
+  for (std::size_t pageIndex = 0; pageIndex < fetch.Pages.size(); ++pageIndex) {
+    PageRead& page = fetch.Pages[pageIndex];
     std::size_t firstNew = 0;
     const bool shrunk = entry != nullptr && entry->LastPage && page.Number && *page.Number < *entry->LastPage;
     if (shrunk) {
@@ -59,8 +60,10 @@ std::vector<posts::Post> NewPosts(const ThreadEntry* entry, const ThreadFetch& f
       }
     }
     for (std::size_t index = 0; index < page.Posts.size(); ++index) {
-      const posts::Post& post = page.Posts[index];
-      if (!remembered.Take(post) && index >= firstNew) posts.push_back(post);
+      posts::Post& post = page.Posts[index];
+      if (remembered.Take(post) || index < firstNew) continue;
+      posts.push_back(std::move(post));
+      if (pages != nullptr) pages->push_back(pageIndex);
     }
   }
   return posts;

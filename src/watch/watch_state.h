@@ -28,20 +28,24 @@ struct ThreadEntry {
   // The layout the page chose for the thread, kept so that its posts stay known by the same
   // ids whatever a later page looks like; 0: none (the one named each run).
   posts::BuiltInLayoutNumber Layout = 0;
+  // Posts the --notify command was to be told of when it failed or was ended: the next
+  // round's command is told them, before that round's own. Their ids as KeptId keeps them.
+  std::vector<posts::Post> Unnotified{};
 
   bool operator==(const ThreadEntry&) const = default;
 };
 
-// By the thread's first-page address as ShownAddress gives it: the configuration's or
-// --url's, without a password.
+// By the thread's first-page address as KeptAddressOf keeps it: the configuration's or
+// --url's, without its password.
 using WatchState = std::map<std::string, ThreadEntry>;
 
-// The posts of the pages read that were not reported before, in page order. Posts are known
-// by their ids and matched one for one: a post that stands twice on the pages and once in
-// the entry is new once, an edited post is not new. A page before the one read last (the
-// thread shrank) was read in full before: only posts after the last one remembered there
-// are new.
-std::vector<posts::Post> NewPosts(const ThreadEntry* entry, const ThreadFetch& fetch);
+// The posts of the pages read that were not reported before, in page order, taken out of the
+// fetch's pages (which keep the others), with the index in `fetch.Pages` of the page each
+// stands on in `pages`. Posts are known by their ids and matched one for one: a post that
+// stands twice on the pages and once in the entry is new once, an edited post is not new. A
+// page before the one read last (the thread shrank) was read in full before: only posts after
+// the last one remembered there are new.
+std::vector<posts::Post> NewPosts(const ThreadEntry* entry, ThreadFetch& fetch, std::vector<std::size_t>* pages = nullptr);
 
 // The entry of a thread that worked: the last page read and every post there.
 ThreadEntry EntryAfter(const ThreadFetch& fetch);

@@ -111,6 +111,15 @@ std::optional<std::vector<WatchedThread>> ThreadsToWatch(const WatchOptions& opt
     if (!configured) return std::nullopt;
     threads = std::move(*configured);
   }
+  // A password given apart goes to the addresses that name a user without one: in memory
+  // only, never shown (ShownAddress) nor kept (KeptAddressOf).
+  if (options.Password) {
+    for (WatchedThread& thread : threads) {
+      const std::string address = TextToUtf8(thread.Address);
+      const std::optional<AddressUser> user = UserOf(address);
+      if (user && !user->Password) thread.Address = TextFromUtf8(AddressWithPassword(address, *options.Password));
+    }
+  }
   if (options.Thread) {
     WatchedThread picked = std::move(threads[static_cast<std::size_t>(*options.Thread) - 1]);
     threads.assign(1, std::move(picked));

@@ -2,6 +2,7 @@
 // the posts of other forums through a layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -41,6 +42,32 @@ TEST(PostsCharset, CharsetOverridesWhatThePageDeclares) {
             "Try 'velthorn-cli posts --help'.\n");
 }
 
+// A declaration that the page's bytes show as ASCII text cannot be of a charset of two or four
+// bytes a character, nor is UTF-7 one that pages are read in: as browsers do, such a page is
+// read as UTF-8. Bytes that are no UTF-8 there become the replacement character, which code
+// page 936 shows as "?", and the rest of the page reads on.
+TEST(PostsCharset, APageDeclaringUtf16Utf32OrUtf7IsReadAsUtf8) {
+  const std::string page = ReadFile("../regex/pages/thread_page_utf8_meta_charset.html");
+  const std::size_t declaration = page.find("<meta charset=\"utf-8\">");
+  ASSERT_NE(declaration, std::string::npos);
+  for (const char* declared : {"<meta charset=\"utf-16\">", "<meta charset=\"UTF-16LE\">", "<meta charset=utf-16be>",
+                               "<meta charset=\"unicode\">", "<meta charset=\"utf-32\">", "<meta charset=\"UTF-32BE\">",
+                               "<meta charset=\"utf-7\">",
+                               "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-16\">"}) {
+    std::string declaring = page;
+    declaring.replace(declaration, 22, declared);
+    const CliResult result = RunCli({"posts", WriteTemporaryFile("declared.html", declaring)});
+    EXPECT_EQ(result.ExitStatus, 0) << declared << ": " << result.Err;
+    EXPECT_EQ(result.Out, kThreadRows) << declared;
+  }
+  std::string broken = page;
+  broken.replace(broken.find("青云子"), 3, "青\xff\xed\xa0\x80");
+  const CliResult result = RunCli({"posts", WriteTemporaryFile("broken.html", broken)});
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(std::count(result.Out.begin(), result.Out.end(), '\n'), 3);
+  EXPECT_EQ(result.Out.substr(0, result.Out.find('\n')), "少阳经\t青????云子\t紫霞门\t2024-03-05 14:07:09");
+}
+
 // Two saved pages of stock Discuz! X3.4 boards (GBK as served; UTF-8 in long lines), each
 // with the rows it must give (tests/fixtures/discuz_forum.py writes both).
 TEST(PostsLayout, DiscuzListsEachPagesPostsWithAuthorTimeAndTextInOrder) {
@@ -71,7 +98,7 @@ TEST(PostsLayout, TheDefaultReadsAnEnginesPageByItsLayoutAndTheWindowsNamesTheLa
 TEST(PostsLayout, ALayoutFileOfOnesOwnAndItsMistakes) {
   const std::string layout = WriteTemporaryFile(
       "maple.ini", "[posts]\npattern = <p class=\"post\"><b>(.*?)</b>(.*?)</p>\ncolumn1 = 1\ncolumn2 = 1\n"
-                   "column3 = 2\ncolumn4 = 3\nplain_text = 3\n");
+                   "column3 = 2\nplain_text = 3\n");
   const std::string page = WriteTemporaryFile("maple.html", "<meta charset=\"utf-8\"><p class=\"post\"><b>小林</b>你好 &amp; 再见</p>\n");
   const CliResult listed = RunCli({"posts", "--layout", layout, page});
   EXPECT_EQ(listed.ExitStatus, 0) << listed.Err;

@@ -351,6 +351,10 @@ TEST_F(RequestCommand, ACookiesFileSendsTheCookiesOfTheAddressAndAHeadersFileIts
   EXPECT_EQ(bad.ExitStatus, 2);
   EXPECT_THAT(bad.Output, HasSubstr("cannot read --cookies-file '"));
   EXPECT_THAT(bad.Output, HasSubstr("': line 1 is no cookie of a cookies.txt file"));
+  const CliRun smuggling =
+      RunCli({Server().HttpUrl("/echo"), "--cookies-file", WriteFile("smuggling", "127.0.0.1\tFALSE\t/\tFALSE\t0\tv\tx; evil=1\n")});
+  EXPECT_EQ(smuggling.ExitStatus, 2);
+  EXPECT_THAT(smuggling.Output, HasSubstr("': line 1 is no cookie of a cookies.txt file: its value holds a \";\""));
   EXPECT_EQ(RunCli({Server().HttpUrl("/echo"), "--cookies", "a=1", "--cookies-file", cookiesTxt}).ExitStatus, 2);
 
   const std::string headers = WriteFile("headers", "X-From-File: 1\r\nX-Second: 2\n");

@@ -44,6 +44,50 @@ TEST(FindMatches, StopsARunOfSlowTriesAtItsTimeLimitOnlyWhereTheLinearEngineCann
   EXPECT_GT(found->LinearSearches, 0u);
 }
 
+// Nested repetitions of a part that can match the empty text make PCRE2 try every split of
+// each run of letters; the linear engine answers instead, whatever the subject's length.
+TEST(FindMatches, APatternWithoutBackReferencesOrLookAheadNeverFailsByTheStepBudget) {
+  std::u16string subject;
+  for (int block = 0; block < 10000; ++block) subject += std::u16string(30, u'a') + u"!";
+  const auto shared = std::make_shared<const UnitString>(subject);
+  struct Case {
+    std::u16string_view Pattern;
+    std::size_t Matches;
+  };
+  const Case cases[] = {{u"(a*)*b", 0}, {u"(?:a*)*b", 0}, {u"(a*)+b", 0}, {u"x|(a*)*b", 0}, {u"(a*)*$", 1}};
+  for (const Case& c : cases) {
+    std::u16string failure;
+    const auto found = FindMatches(c.Pattern, kGlobal, shared, failure);
+    ASSERT_NE(found, nullptr) << std::string(failure.begin(), failure.end());
+    EXPECT_EQ(found->MatchCount(), c.Matches);
+    EXPECT_GT(found->LinearSearches, 0u);
+  }
+  std::u16string failure;
+  const auto atTheEnd = FindMatches(u"(a*)*$", kGlobal, shared, failure);
+  ASSERT_NE(atTheEnd, nullptr);
+  EXPECT_EQ(atTheEnd->Start(0, 0), subject.size());
+  EXPECT_EQ(atTheEnd->End(0, 0), subject.size());
+}
+
+// Where PCRE2 cannot take the match that the linear engine found within its own limits, the
+// linear engine's match stands: it starts where PCRE2's would, its groups are the linear
+// engine's. Without time left in the run, PCRE2 gets only the budget of the match's length.
+TEST(FindMatches, AMatchPcre2CannotTakeWithinItsLimitsIsTheLinearEngines) {
+  const auto subject = std::make_shared<const UnitString>(std::u16string(30, u'a') + u"c");
+  std::u16string failure;
+  MatchOptions pcre2Alone;
+  pcre2Alone.Search.Engine = MatchEngine::kBacktrackingOnly;
+  EXPECT_EQ(FindMatches(u"(a*)*b|(a*)*c", pcre2Alone, subject, failure), nullptr) << "PCRE2 alone gives up";
+  const auto found = FindMatches(u"(a*)*b|(a*)*c", {}, subject, failure, std::chrono::milliseconds(0));
+  ASSERT_NE(found, nullptr);
+  ASSERT_EQ(found->MatchCount(), 1u);
+  EXPECT_EQ(found->Start(0, 0), 0u);
+  EXPECT_EQ(found->End(0, 0), 31u);
+  EXPECT_FALSE(found->Participated(0, 1));
+  EXPECT_EQ(found->Start(0, 2), 0u);
+  EXPECT_EQ(found->End(0, 2), 30u);
+}
+
 struct EngineRun {
   std::u16string Described;
   std::size_t LinearSearches = 0;
@@ -151,14 +195,20 @@ const EngineCase kEngineCases[] = {
     {"line anchors with letter case", u"^K[^k]$", kMultilineIgnoreCaseGlobal, u"kK\rKſ\n", true},
     {"word boundaries and lines", u"\\b\\w+$", kMultilineGlobal, u"ab cd\r\nef", true},
     {"text anchors without multiline", u"^a|b$", kGlobal, u"a\nab\nb", true},
+    // A repeated part that can match the empty text: the linear engine finds the match, whose
+    // groups PCRE2 then takes there, since the engines set an empty repetition's groups apart.
+    {"empty iteration with a group", u"(a*)*", kGlobal, u"aab", true},
+    {"empty alternative repeated", u"(|a)+", kGlobal, u"aa", true},
+    {"empty alternative last, repeated", u"(a|)+b", kGlobal, u"aab b", true},
+    {"repeated group that matches empty", u"(a+|b*)*c", kGlobal, u"abc", true},
+    {"counted repetition that matches empty", u"(a{0,2})+", kGlobal, u"aaa", true},
+    {"repeated empty group without capture", u"(?:a*)*b", kGlobal, u"aab", true},
+    {"nested empty repetitions", u"((a*)*b*)*c", kGlobal, u"aabac c", true},
+    {"lazy repetition of an empty part", u"(a*?)+?b", kGlobal, u"aab", true},
+    {"empty repetition before a line end", u"(a*)*$", kMultilineGlobal, u"aa\r\na!", true},
     // Patterns the linear engine does not run: PCRE2 alone answers.
     {"back reference", u"(a+)\\1", kGlobal, u"aaaa", false},
     {"look-ahead", u"a(?=b)", kGlobal, u"ab ac", false},
-    {"empty iteration with a group", u"(a*)*", kGlobal, u"aab", false},
-    {"empty alternative repeated", u"(|a)+", kGlobal, u"aa", false},
-    {"repeated group that matches empty", u"(a+|b*)*c", kGlobal, u"abc", false},
-    {"counted repetition that matches empty", u"(a{0,2})+", kGlobal, u"aaa", false},
-    {"repeated empty group without capture", u"(?:a*)*b", kGlobal, u"aab", false},
     {"repetition beyond the linear engine", u"a{1001}", kGlobal, u"aaa", false},
     {"nested repetitions beyond the linear engine", u"(a{100}){100}", kGlobal, u"aaa", false},
     // A search trips the budget, and only then does RE2 refuse the pattern: PCRE2 goes on alone.

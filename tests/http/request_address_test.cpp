@@ -39,26 +39,51 @@ TEST(RequestAddress, AnAddressWithoutAnHttpSchemeOrAHostIsRefusedInPlainWords) {
   }
 }
 
-TEST(RequestAddress, APasswordIsShownAsStarsWhereverAStackWouldTakeItForOne) {
+// Shown, a password is stars; kept (watch's state and feed), it is left out with its colon.
+TEST(RequestAddress, APasswordIsShownAsStarsAndKeptAsNothingWhereverAStackWouldTakeItForOne) {
   struct Case {
     std::string Address;
     std::string Shown;
+    std::string Kept;
   };
   const Case cases[] = {
-      {"http://u:pw@forum/t-1.html", "http://u:***@forum/t-1.html"},
-      {"HTTPS://u:pw@Forum:8443", "HTTPS://u:***@Forum:8443"},
-      {"http://u:p@ss@forum/", "http://u:***@forum/"},
-      {"http://u:pw@forum\\t-1.html", "http://u:***@forum\\t-1.html"},
-      {"http://u@forum/t-1.html", "http://u@forum/t-1.html"},
-      {"http://forum/t?next=http://a:b@c/", "http://forum/t?next=http://a:b@c/"},
+      {"http://u:pw@forum/t-1.html", "http://u:***@forum/t-1.html", "http://u@forum/t-1.html"},
+      {"HTTPS://u:pw@Forum:8443", "HTTPS://u:***@Forum:8443", "HTTPS://u@Forum:8443"},
+      {"http://u:p@ss@forum/", "http://u:***@forum/", "http://u@forum/"},
+      {"http://u:pw@forum\\t-1.html", "http://u:***@forum\\t-1.html", "http://u@forum\\t-1.html"},
+      {"http://u@forum/t-1.html", "http://u@forum/t-1.html", "http://u@forum/t-1.html"},
+      {"http://:pw@forum/", "http://:***@forum/", "http://@forum/"},
+      {"http://u:***@forum/", "http://u:***@forum/", "http://u@forum/"},
+      {"http://forum/t?next=http://a:b@c/", "http://forum/t?next=http://a:b@c/", "http://forum/t?next=http://a:b@c/"},
       // Without a scheme (a stack guesses http), or with only the "//" of one.
-      {"u:pw@forum/t-1.html", "u:***@forum/t-1.html"},
-      {"//u:pw@forum/t-1.html", "//u:***@forum/t-1.html"},
-      {"u:pw@forum/t?from=http://x/", "u:***@forum/t?from=http://x/"},
-      {"forum/t-1.html", "forum/t-1.html"},
-      {"", ""},
+      {"u:pw@forum/t-1.html", "u:***@forum/t-1.html", "u@forum/t-1.html"},
+      {"//u:pw@forum/t-1.html", "//u:***@forum/t-1.html", "//u@forum/t-1.html"},
+      {"u:pw@forum/t?from=http://x/", "u:***@forum/t?from=http://x/", "u@forum/t?from=http://x/"},
+      {"forum/t-1.html", "forum/t-1.html", "forum/t-1.html"},
+      {"", "", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(ShownAddress(c.Address), c.Shown) << c.Address;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShownAddress(c.Address), c.Shown) << c.Address;
+    EXPECT_EQ(AddressWithoutPassword(c.Address), c.Kept) << c.Address;
+  }
+}
+
+// The user of an address and its password as a stack reads them (percent-escapes decoded),
+// and a password put in for a user an address names, escaped as the address needs it.
+TEST(RequestAddress, TheUserAndPasswordOfAnAddress) {
+  EXPECT_FALSE(UserOf("http://forum/t-1.html"));
+  const std::optional<AddressUser> named = UserOf("http://me@forum/t-1.html");
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->Name, "me");
+  EXPECT_FALSE(named->Password);
+  const std::optional<AddressUser> both = UserOf("http://m%65:p%40ss:w@forum/");
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->Name, "me");
+  EXPECT_EQ(both->Password, "p@ss:w");
+  const std::string given = AddressWithPassword("http://me@forum/t-1.html?a=b@c", "p@ss/w:%d");
+  EXPECT_EQ(given, "http://me:p%40ss%2Fw%3A%25d@forum/t-1.html?a=b@c");
+  EXPECT_EQ(UserOf(given)->Password, "p@ss/w:%d");
+  EXPECT_EQ(AddressWithPassword("http://me:old@forum/", "new"), "http://me:new@forum/");
 }
 
 }  // namespace

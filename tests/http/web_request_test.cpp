@@ -668,6 +668,9 @@ TEST_F(WebRequestTest, TheFailureCauseSaysWhyACallFailed) {
       {"http://nosuch.invalid/", "711 发送请求失败!", "host not found: nosuch.invalid"},
       {Http("/fault/stall?gap=1.5"), "712 服务器未响应!", "time-out while waiting for the headers"},
       {Http("/fault/garbage"), "712 服务器未响应!", "malformed response"},
+      // The limit is named whether many lines pass it or a single one does.
+      {Http("/fault/big-headers"), "712 服务器未响应!", "header block beyond 64 KiB"},
+      {Http("/fault/long-header-line"), "712 服务器未响应!", "header block beyond 64 KiB"},
       {Http("/broken/short-body"), "713 读取数据失败!",
        "body broke off: transfer closed with 990 bytes remaining to read"},
       {Http("/broken/bad-chunk"), "713 读取数据失败!", "bad chunked encoding"},

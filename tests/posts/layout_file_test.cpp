@@ -107,6 +107,11 @@ TEST(LayoutFile, AMistakeIsRefusedNamingWhereItIs) {
       {"[posts]\ntype = json\nposts = /p\nplain_text = body\n", "[posts] plain_text: takes the columns"},
       {"[posts]\ntype = json\nposts = /p\n[pages]\nper_page = many\n", "[pages] per_page: takes a number of posts"},
       {"[posts]\ntype = json\nposts = /p\n[pages]\nstream = /s/12345678901\n", "[pages] stream: a number in a JSON"},
+      // A group the pattern does not have would leave that column (or the id) empty in every row.
+      {"[posts]\npattern = (a)(b)(c)(d)(e)\ncolumn2 = 9\n", "[posts] column2: group 9 is beyond the pattern's 5 groups"},
+      {"[posts]\npattern = (a)(b)(c)(d)\ncolumn1 = 1 5\n", "[posts] column1: group 5 is beyond the pattern's 4 groups"},
+      {"[posts]\npattern = (a)(?:b)\nid = 2\n", "[posts] id: group 2 is beyond the pattern's 1 group"},
+      {"[posts]\npattern = a\ncolumn4 = 1\n", "[posts] column4: group 1 is beyond the pattern's 0 groups"},
   };
   for (const Case& c : cases) {
     std::string problem;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_pages.h"
+#include "text/utf8.h"
 
 namespace velthorn::posts {
 namespace {
@@ -66,6 +67,26 @@ TEST(PageRules, TheWindowsLayoutFindsTheLastPageAsTheWindowDoes) {
   EXPECT_EQ(last.Address, "http://f/t-17-1.html");
   EXPECT_EQ(BuiltInLayout("ipb"), nullptr);
   EXPECT_EQ(BuiltInLayout(kAutoLayoutName), nullptr);
+}
+
+// The title is the text of the first <title> element, in any letter case, with or without
+// attributes, markup removed; wherever it stands on a page of any size.
+TEST(PageRules, ThePagesTitleIsItsFirstTitleElement) {
+  struct Case {
+    Text Page;
+    std::string Title;
+  };
+  const Case cases[] = {
+      {"<html><head><title>Thread &amp; posts</title></head>", "Thread & posts"},
+      {"<TITLE lang=\"zh\">A\nB</Title><title>second</title>", "A B"},
+      {"<p>no title</p>", ""},
+      {"<title>never closed", ""},
+      {"</title><title>after a stray end</title>", "after a stray end"},
+      {"<titlebar>x</title>", "x"},
+      {std::string(1 << 20, 'x') + "<title>late</title>" + std::string(1 << 20, 'y'), "late"},
+      {"<title>" + TextFromUtf8("中文") + "</title>", "中文"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PageTitle(c.Page), c.Title) << c.Page.substr(0, 60);
 }
 
 }  // namespace

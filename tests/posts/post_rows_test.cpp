@@ -158,8 +158,8 @@ TEST(PostRows, APartOfManyRowsComesOutWhole) {
 TEST(PostRows, CellsALayoutCleansUpOrTakesFromSeveralGroupsComeOutAsTheirTexts) {
   std::string problem;
   const std::optional<Layout> layout = ParseLayoutFile(
-      "[posts]\npattern = <li>(a:(.*?);)?b:(.*?);c:(.*?);</li>\ncolumn1 = 2, 3\ncolumn2 = 3\ncolumn3 = 4\n"
-      "column4 = 9\nplain_text = 3\n",
+      "[posts]\npattern = <li>(a:(.*?);)?b:(.*?);c:(.*?);()</li>\ncolumn1 = 2, 3\ncolumn2 = 3\ncolumn3 = 4\n"
+      "column4 = 5\nplain_text = 3\n",
       "list.ini", problem);
   ASSERT_TRUE(layout) << problem;
   const std::string page = "<li>a:;b:<i>x</i>\t;c:1 &amp; 2<br>3;</li><li>a:\x80;b:y;c:;</li><li>b:\\;c:\x1b;</li>";

@@ -184,6 +184,10 @@ TEST(HttpGetLimits, ATotalTimeLimitEndsADrippingDownloadWithWhatHadArrived) {
   const HttpGetResult continuing = HttpGet(server.HttpUrl("/broken/drip-continue?count=40&gap=0.2"), inASecond());
   EXPECT_EQ(continuing.Body, "");
   EXPECT_EQ(continuing.Cause, "total time limit reached while waiting for the headers");
+  // The status line has come, the header block has not ended: still the wait for the headers.
+  const HttpGetResult slowHeaders = HttpGet(server.HttpUrl("/broken/drip-headers?count=40&gap=0.2"), inASecond());
+  EXPECT_EQ(slowHeaders.Body, "");
+  EXPECT_EQ(slowHeaders.Cause, "total time limit reached while waiting for the headers");
   const HttpGetResult unlimited = HttpGet(server.HttpUrl("/broken/drip-body?count=3&gap=0.1"));
   EXPECT_EQ(unlimited.Body, "xxx");
   EXPECT_EQ(unlimited.Cause, "");
@@ -218,6 +222,9 @@ TEST(HttpGetLimits, TheCauseOfAFailureIsTold) {
       {server.HttpUrl("/echo\x1b[2J"), "", "address not understood"},
       {"", "", "no address"},
       {server.HttpUrl("/loop"), "", "more than 10 redirects"},
+      // The header limit is named, whether many lines pass it or a single one does.
+      {server.HttpUrl("/fault/big-headers"), "", "header block beyond 64 KiB"},
+      {server.HttpUrl("/fault/long-header-line"), "", "header block beyond 64 KiB"},
   };
   for (const Case& c : cases) {
     const HttpGetResult result = HttpGet(c.Url);

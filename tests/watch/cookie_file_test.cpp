@@ -80,6 +80,14 @@ TEST(CookieFile, ALineOfNeitherFormatIsRefusedByItsNumber) {
       {"Cookie: a=1\rX-Injected: yes\n", "line 1 holds a control character, which no cookie may hold"},
       {Line("h", "TRUE", "/", "FALSE", "0", "a", std::string("1\x01")), "line 1 holds a control character, which no cookie may hold"},
       {std::string("Cookie: a=1\0b\n", 14), "line 1 holds a control character, which no cookie may hold"},
+      // A ";" would end the cookie and start another one in the request's Cookie line, as would
+      // a ";" or "=" in a name.
+      {Line("h", "FALSE", "/", "FALSE", "0", "v", "x; evil=1"),
+       "line 1 is no cookie of a cookies.txt file: its value holds a \";\", which would end the cookie there"},
+      {Line("h", "FALSE", "/", "FALSE", "0", "a;evil", "1"),
+       "line 1 is no cookie of a cookies.txt file: its name holds a \";\" or \"=\", which no name may hold"},
+      {"# two\n" + Line("h", "FALSE", "/", "FALSE", "0", "a=b", "1"),
+       "line 2 is no cookie of a cookies.txt file: its name holds a \";\" or \"=\", which no name may hold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Bytes);
@@ -87,6 +95,14 @@ TEST(CookieFile, ALineOfNeitherFormatIsRefusedByItsNumber) {
     EXPECT_FALSE(ParseCookieFile(c.Bytes, problem).has_value());
     EXPECT_EQ(problem, c.Problem);
   }
+}
+
+// Spaces, commas and quotes are a value's own, sent as the file has them.
+TEST(CookieFile, AValueIsKeptByteForByte) {
+  const CookieFile file = Parsed(Line("h", "FALSE", "/", "FALSE", "0", "sp", " a b,\"c\" "));
+  ASSERT_EQ(file.Cookies.size(), 1u);
+  EXPECT_EQ(file.Cookies[0].Value, " a b,\"c\" ");
+  EXPECT_EQ(CookieLineFor(file, "http://h/", kNow), "sp= a b,\"c\" ");
 }
 
 TEST(CookieFile, EachAddressGetsTheCookiesOfItsDomainAndPathThatHaveNotExpired) {

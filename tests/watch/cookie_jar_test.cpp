@@ -50,6 +50,22 @@ TEST(CookieJar, KeepsWhatAForumSetsAndSendsItWhereItBelongs) {
   EXPECT_EQ(jar.CookieLineFor("http://bbs.example/", kNow + 60), "sid=new");
 }
 
+// What a value holds between its first and last character is sent as it came; a cookie that
+// names an address as its domain is that address's alone, as browsers keep it.
+TEST(CookieJar, AValueIsSentAsItCameAndAnAddressIsNoDomain) {
+  CookieJar jar;
+  jar.TakeSetCookies("http://127.0.0.1:8080/forum/t.html",
+                     Response("Set-Cookie: sp=a b c; path=/\r\n"
+                              "Set-Cookie: ip=1; Domain=127.0.0.1; path=/\r\n"
+                              "Set-Cookie: other=1; Domain=0.0.1; path=/\r\n"),
+                     kNow);
+  EXPECT_EQ(jar.CookieLineFor("http://127.0.0.1/", kNow), "sp=a b c; ip=1");
+  EXPECT_EQ(jar.NetscapeText(kNow),
+            "# Netscape HTTP Cookie File\n# Written by velthorn-cli watch: the cookies of its forums.\n"
+            "127.0.0.1\tFALSE\t/\tFALSE\t0\tsp\ta b c\n"
+            "127.0.0.1\tFALSE\t/\tFALSE\t0\tip\t1\n");
+}
+
 TEST(CookieJar, WritesANetscapeCookiesFileOfTheOwnersAlone) {
   CookieJar jar;
   jar.TakeSetCookies("https://bbs.example/forum/t.html",
@@ -70,6 +86,7 @@ TEST(CookieJar, WritesANetscapeCookiesFileOfTheOwnersAlone) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
   std::filesystem::remove(file);
+  std::filesystem::remove(file.string() + ".lock");  // the jar is written under its lock
 }
 
 // A forum that sets cookie after cookie, round after round, never grows the jar past what a

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "support/scratch_file.h"
 
@@ -27,6 +28,21 @@ std::pair<std::string, int> Written(OutputFormat format, const std::vector<Threa
   return {file.Written(), error};
 }
 
+// The round's document as nlohmann::json holds it, which the writer must give to the byte.
+nlohmann::ordered_json Document(const std::vector<ThreadReport>& reports) {
+  nlohmann::ordered_json threads = nlohmann::ordered_json::array();
+  for (const ThreadReport& report : reports) {
+    nlohmann::ordered_json posts = nlohmann::ordered_json::array();
+    for (const posts::Post& post : report.Posts) posts.push_back(post.Cells);
+    threads.push_back({{"thread", report.Number},
+                       {"address", report.Address},
+                       {"lastPageAddress", report.LastPageAddress},
+                       {"posts", posts},
+                       {"error", report.Error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(report.Error)}});
+  }
+  return {{"columns", posts::kColumnCaptions}, {"threads", threads}};
+}
+
 posts::Post P(const std::string& first, const std::string& time = "2024-05-01 10:00:00") {
   return {{first, "作者", "进度 \"1\"\t\\", time}, first};
 }
@@ -34,15 +50,20 @@ posts::Post P(const std::string& first, const std::string& time = "2024-05-01 10
 TEST(RoundOutput, JsonIsTheRoundsDocumentInBothLayouts) {
   const std::vector<std::vector<ThreadReport>> rounds{
       {},
-      {{1, "http://forum/t-1.html", "http://forum/t-3.html", {P("第一楼"), P("b")}, "", ""}},
-      {{1, "http://forum/t-1.html", "", {}, "first page http://forum/t-1.html: connection refused", ""},
-       {2, "http://forum/\xff-1.html", "http://forum/t-2.html", {P("c")}, "", ""}}};
+      {{1, "http://forum/t-1.html", "http://forum/t-3.html", {P("第一楼"), P("b")}, "", "", ""}},
+      {{1, "http://forum/t-1.html", "", {}, "first page http://forum/t-1.html: connection refused", "", ""},
+       {2, "http://forum/\xff-1.html", "http://forum/t-2.html", {P("c")}, "", "", ""}},
+      // Many posts, and cells of every kind of character, across the pieces the writer gathers.
+      {{3, "http://forum/t-1.html", "http://forum/t-9.html", std::vector<posts::Post>(5000, P("\x01\"\\\n\xe4\xb8")), "",
+        "", ""},
+       {4, "", "", {P(std::string(200000, 'x'))}, "e\t", "", ""}}};
   for (const std::vector<ThreadReport>& reports : rounds) {
-    const nlohmann::ordered_json document = RoundDocument(reports);
+    const nlohmann::ordered_json document = Document(reports);
     const auto replace = nlohmann::ordered_json::error_handler_t::replace;
     EXPECT_EQ(Written(OutputFormat::Json, reports), std::make_pair(document.dump(2, ' ', false, replace) + "\n", 0));
     EXPECT_EQ(Written(OutputFormat::Json, reports, JsonLayout::Line),
               std::make_pair(document.dump(-1, ' ', false, replace) + "\n", 0));
+    EXPECT_EQ(RoundJson(reports), document.dump(2, ' ', false, replace) + "\n");
   }
 }
 
@@ -64,7 +85,7 @@ TEST(RoundOutput, TheTableCutsALongCellAtAWholeCharacterWithAnEllipsis) {
                                          {aFitting, aCut},
                                          {std::string(10'000'000, 'k'), std::string(58, 'k') + "…"}}) {
     const auto [table, error] = Written(OutputFormat::Table, {{1, "http://forum/t-1.html", "http://forum/t-1.html",
-                                                               {P("a", c.Cell), P("b")}, "", ""}});
+                                                               {P("a", c.Cell), P("b")}, "", "", ""}});
     EXPECT_EQ(error, 0);
     const std::size_t row = table.find("  a  ");
     ASSERT_NE(row, std::string::npos) << table.substr(0, 500);
@@ -78,7 +99,7 @@ TEST(RoundOutput, TheTableCutsALongCellAtAWholeCharacterWithAnEllipsis) {
 TEST(RoundOutput, AWriteThatFailsIsSaid) {
   const std::unique_ptr<std::FILE, FileCloser> full(std::fopen("/dev/full", "w"));
   ASSERT_NE(full, nullptr);
-  EXPECT_EQ(WriteRound(full.get(), OutputFormat::Tsv, {{1, "", "", {P("a")}, "", ""}}), ENOSPC);
+  EXPECT_EQ(WriteRound(full.get(), OutputFormat::Tsv, {{1, "", "", {P("a")}, "", "", ""}}), ENOSPC);
 }
 #endif
 

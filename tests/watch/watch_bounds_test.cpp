@@ -253,21 +253,31 @@ TEST_F(WatchBounds, AHangingNotifyIsEndedAtItsTimeLimitWithEverythingItStarted) 
   EXPECT_TRUE(ProcessGone(static_cast<pid_t>(std::stol(pid)), 10s)) << "its own children end with it";
 }
 
-TEST_F(WatchBounds, WhatANotifyCommandLeavesRunningIsEndedWithIt) {
-  // With --every, a command that leaves a process behind each round would leave them by the
-  // hundred; it ends with the command, as in a job object on Windows.
-  SetThread(240, "pages=1&posts=1");
-  const std::string pidFile = FreshPath("left_pid");
-  const CliResult run = RunCli({"watch", "--format", "tsv", "--url", ThreadUrl(240), "--notify",
-                                "sleep 600 > /dev/null 2>&1 & echo $! > '" + pidFile + "'"});
-  EXPECT_EQ(run.ExitStatus, 0) << run.Err;
-  EXPECT_EQ(run.Err, "");
-  const std::string pid = FileContent(pidFile);
-  ASSERT_FALSE(pid.empty());
-  const pid_t left = static_cast<pid_t>(std::stol(pid));
-  const bool gone = ProcessGone(left, 10s);
-  if (!gone) ::kill(left, SIGKILL);
-  EXPECT_TRUE(gone) << "what the command left running ended with it";
+// With --every, a command that leaves a process behind each round would leave them by the
+// hundred; it ends with the command, as in a job object on Windows. A program that is to
+// outlive the command is started in a session of its own (setsid), as the README says.
+TEST_F(WatchBounds, WhatANotifyCommandLeavesRunningIsEndedWithItUnlessInASessionOfItsOwn) {
+  struct Case {
+    int Thread;
+    const char* Starts;  // what the command leaves running
+    bool Ends;
+  };
+  const Case cases[] = {{240, "sleep 600", true}, {241, "setsid sleep 600", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Starts);
+    SetThread(c.Thread, "pages=1&posts=1");
+    const std::string pidFile = FreshPath("left_pid_" + std::to_string(c.Thread));
+    const CliResult run = RunCli({"watch", "--format", "tsv", "--url", ThreadUrl(c.Thread), "--notify",
+                                  std::string(c.Starts) + " > /dev/null 2>&1 < /dev/null & echo $! > '" + pidFile + "'"});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const std::string pid = FileContent(pidFile);
+    ASSERT_FALSE(pid.empty());
+    const pid_t left = static_cast<pid_t>(std::stol(pid));
+    const bool gone = ProcessGone(left, c.Ends ? 10s : 2s);
+    if (!gone) ::kill(left, SIGKILL);
+    EXPECT_EQ(gone, c.Ends) << "what the command left running ends with it, unless in a session of its own";
+  }
 }
 
 }  // namespace

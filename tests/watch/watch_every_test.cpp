@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -117,6 +119,40 @@ TEST_F(WatchEvery, ATerminationRequestEndsAWatchWaitingForItsNotificationAndTheN
         << "the round was saved before its notification";
     const pid_t notified = static_cast<pid_t>(std::stol(FileContent(pidFile)));
     EXPECT_TRUE(WaitFor([&] { return ::kill(notified, 0) != 0; }, 10s)) << "the notification was ended too";
+  }
+}
+
+// However long the output is (a page of 100,000 posts as JSON, to a reader that takes none of
+// it), a termination request ends the writing at once and the round is dropped.
+TEST_F(WatchEvery, ATerminationRequestEndsALongOutputAndDropsItsRound) {
+  struct Case {
+    std::vector<std::string> Repeat;
+    int Status;
+    std::string Says;
+  };
+  const Case cases[] = {
+      {{"--every", "10"}, 0, "interrupted during round 1, which is dropped"},
+      {{}, 128 + SIGTERM, "interrupted during the round, which is dropped"},
+  };
+  SetThread(304, "pages=1&posts=100000");
+  for (const Case& c : cases) {
+    const std::string state = FreshPath("long-output.json");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::vector<std::string> arguments = {"watch", "--url", ThreadUrl(304), "--state", state, "--json"};
+    arguments.insert(arguments.end(), c.Repeat.begin(), c.Repeat.end());
+    BackgroundCli watch(arguments, ends[1]);
+    ::close(ends[1]);
+    ASSERT_TRUE(watch.Started());
+    const auto writing = [&] {
+      int waiting = 0;
+      return ::ioctl(ends[0], FIONREAD, &waiting) == 0 && waiting > 0;
+    };
+    EXPECT_TRUE(WaitFor(writing, 60s)) << "the output has begun";
+    EXPECT_EQ(watch.Stop(SIGTERM, 5s), c.Status) << watch.Err();
+    EXPECT_THAT(watch.Err(), HasSubstr(c.Says));
+    EXPECT_EQ(FileContent(state), "") << "the round was dropped";
+    ::close(ends[0]);
   }
 }
 

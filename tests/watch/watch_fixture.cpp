@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,6 +48,15 @@ void WatchFixture::TearDown() {
     std::filesystem::remove_all(path, ignored);
     std::filesystem::remove(path + ".lock", ignored);
   }
+}
+
+std::string PostLine(int number, int id, int page, int index) {
+  static const char* const kPosters[] = {"林清远", "苏婉晴", "陈子墨", "王思源", "赵雨桐"};
+  char time[32];
+  std::snprintf(time, sizeof time, "2024-05-%02d 10:%02d:%02d", page % 28 + 1, index % 60, id % 60);
+  return std::to_string(number) + "\t第" + std::to_string(page) + "页第" + std::to_string(index + 1) + "楼\t" +
+         kPosters[(id + page + index) % 5] + "\t进度 " + std::to_string(page) + "." + std::to_string(index) + "\t" +
+         time + "\n";
 }
 
 std::string FileContent(const std::string& path) {

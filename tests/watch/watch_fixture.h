@@ -32,6 +32,10 @@ class WatchFixture : public ::testing::Test {
   mutable std::vector<std::string> freshPaths_;
 };
 
+// The TSV line of post `index` (from 0) of page `page` of watched thread `id`, printed as
+// thread `number`: the cells the forum server gives that post.
+std::string PostLine(int number, int id, int page, int index);
+
 // The whole content of a file; empty when there is none.
 std::string FileContent(const std::string& path);
 

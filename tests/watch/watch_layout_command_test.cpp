@@ -122,7 +122,7 @@ TEST_F(WatchLayout, AMembersThreadWorksWithTheCookiesOfALoggedInBrowserThatAreNe
         Watch(url, state, {"--layout", "discuz", "--cookies-file", cookies, "--cookie-jar", jar});
     EXPECT_EQ(first.ExitStatus, 0) << first.Err;
     EXPECT_EQ(Floors(first.Out), FloorRange(111, 114));
-    for (const std::string& shown : {first.Out, first.Err, FileContent(state)}) {
+    for (const std::string& shown : {first.Out, first.Err, FileContent(state), FileContent(jar)}) {
       EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
     }
     // The jar holds the cookies the board set, for the owner alone, and the next round sends them.

@@ -12,7 +12,9 @@
 #include "support/cli_process.h"
 #include "watch/watch_fixture.h"
 
-BackgroundCli::BackgroundCli(const std::vector<std::string>& arguments) {
+BackgroundCli::BackgroundCli(const std::vector<std::string>& arguments) : BackgroundCli(arguments, -1) {}
+
+BackgroundCli::BackgroundCli(const std::vector<std::string>& arguments, int output) {
   static int started = 0;
   const std::string number = std::to_string(++started);
   outPath_ = WriteTemporaryFile("background_stdout_" + number, "");
@@ -20,7 +22,11 @@ BackgroundCli::BackgroundCli(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_TRUNC, 0);
+  if (output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_TRUNC, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_TRUNC, 0);
   std::string program = VELTHORN_CLI_PATH;
   std::vector<std::string> copies = arguments;

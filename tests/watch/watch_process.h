@@ -11,6 +11,9 @@
 class BackgroundCli {
  public:
   explicit BackgroundCli(const std::vector<std::string>& arguments);
+  // The same with standard output on the descriptor given (a pipe that nobody reads); `Out`
+  // stays empty.
+  BackgroundCli(const std::vector<std::string>& arguments, int output);
   ~BackgroundCli();  // kills the process if it still runs
   BackgroundCli(const BackgroundCli&) = delete;
   BackgroundCli& operator=(const BackgroundCli&) = delete;

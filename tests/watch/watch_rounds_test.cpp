@@ -16,17 +16,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// The TSV line of post `index` (from 0) of page `page` of watched thread `id`, printed as
-// thread `number`: the cells the forum server gives that post.
-std::string PostLine(int number, int id, int page, int index) {
-  static const char* const kPosters[] = {"林清远", "苏婉晴", "陈子墨", "王思源", "赵雨桐"};
-  char time[32];
-  std::snprintf(time, sizeof time, "2024-05-%02d 10:%02d:%02d", page % 28 + 1, index % 60, id % 60);
-  return std::to_string(number) + "\t第" + std::to_string(page) + "页第" + std::to_string(index + 1) + "楼\t" +
-         kPosters[(id + page + index) % 5] + "\t进度 " + std::to_string(page) + "." + std::to_string(index) + "\t" +
-         time + "\n";
-}
-
 nlohmann::json StateEntry(const std::string& stateFile, const std::string& address) {
   const nlohmann::json state = nlohmann::json::parse(FileContent(stateFile), nullptr, false);
   if (!state.is_object() || !state["threads"].contains(address)) return nullptr;
@@ -159,14 +148,21 @@ TEST_F(WatchRounds, EachFailureNamesTheStacksCauseAndEachThreadHasItsOwnTimeLimi
   // Nothing listens on port 1; the stall answers only after 30 seconds.
   const std::string refused = "http://127.0.0.1:1/thread-9-1.html";
   const std::string stalled = server_.HttpUrl("/fault/stall?gap=30&page-1");
+  // A status line, then header lines that drip; a header line of a megabyte.
+  const std::string dripping = server_.HttpUrl("/broken/drip-headers?count=40&gap=0.2&page-1");
+  const std::string longLine = server_.HttpUrl("/fault/long-header-line?page-1");
   const CliResult result = RunCli({"watch", "--json", "--max-time", "2", "--url", refused, "--url", ThreadUrl(207),
-                                   "--url", stalled, "--url", ThreadUrl(208)});
+                                   "--url", stalled, "--url", ThreadUrl(208), "--url", dripping, "--url", longLine});
   EXPECT_EQ(result.ExitStatus, 1);
   EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 1: first page " + refused + ": connection refused\n"));
   EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 2: last page " + PageUrl(207, 2) +
                                     ": 712 服务器未响应! (no response: the server closed the connection)\n"));
   EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 3: first page " + stalled +
                                     ": total time limit reached while waiting for the headers\n"));
+  EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 5: first page " + dripping +
+                                    ": total time limit reached while waiting for the headers\n"));
+  EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 6: first page " + longLine +
+                                    ": header block beyond 64 KiB\n"));
   const nlohmann::json report = nlohmann::json::parse(result.Out);
   EXPECT_EQ(report["threads"][0]["error"], "first page " + refused + ": connection refused");
   // The thread beside the slow one is not held up by it.
@@ -190,7 +186,7 @@ TEST_F(WatchRounds, AFirstPageKeepsToTheShortenedLimitsOfItsDownload) {
 TEST_F(WatchRounds, AStateFileThatIsNotOursIsRefusedAndLeftAsItIs) {
   const std::string state = FreshPath("foreign.json");
   for (const std::string content : {"{\"threads\": {", "[1, 2]", "{\"name\": \"somebody else's\"}",
-                                    "{\"velthornWatchState\": 3, \"threads\": {}}",
+                                    "{\"velthornWatchState\": 4, \"threads\": {}}",
                                     "{\"velthornWatchState\": 1, \"threads\": {\"http://x/t-1.html\": "
                                     "{\"lastPage\": 2, \"lastPageAddress\": \"\", \"reported\": [[\"a\", \"b\"]]}}}"}) {
     std::ofstream(state, std::ios::binary) << content;
@@ -234,6 +230,50 @@ TEST_F(WatchRounds, NotifyGetsExactlyTheNewPostsOnItsInputAndTheirCount) {
   EXPECT_EQ(failing.ExitStatus, 0);
   EXPECT_EQ(failing.Out, PostLine(1, 206, 1, 0) + PostLine(1, 206, 1, 1) + PostLine(1, 206, 1, 2));
   EXPECT_EQ(failing.Err, "told\nvelthorn-cli watch: the --notify command exited with status 5\n");
+}
+
+// A command that failed, ran too long or was killed was told nothing for sure: its posts
+// are handed to the next round's command, before that round's own, and printed only once.
+TEST_F(WatchRounds, PostsANotifyCommandWasNotToldAreToldNextRound) {
+  struct Case {
+    const char* Failing;  // the command of the first round, with its round's posts on its input
+    const char* Told;     // what watch says of it
+  };
+  const Case cases[] = {
+      {"cat > /dev/null; exit 5", "exited with status 5"},
+      {"sleep 30", "ran longer than 1 second and was ended"},
+      {"kill -KILL $$", "ended by signal 9"},
+  };
+  int id = 209;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Failing);
+    SetThread(id, "pages=1&posts=2");
+    const std::string state = FreshPath("pending-" + std::to_string(id) + ".json");
+    const std::string input = FreshPath("pending-" + std::to_string(id) + "-input.json");
+    const std::string count = FreshPath("pending-" + std::to_string(id) + "-count.txt");
+    const CliResult failed = Watch({ThreadUrl(id)}, state, {"--notify-timeout", "1", "--notify", c.Failing});
+    EXPECT_EQ(failed.ExitStatus, 0);
+    EXPECT_EQ(failed.Out, PostLine(1, id, 1, 0) + PostLine(1, id, 1, 1));
+    EXPECT_EQ(failed.Err, std::string("velthorn-cli watch: the --notify command ") + c.Told +
+                              "; its posts are told again next round\n");
+    SetThread(id, "pages=1&posts=3");
+    const std::string notify = "cat > '" + input + "'; echo \"$VELTHORN_NEW_COUNT\" > '" + count + "'";
+    const CliResult next = Watch({ThreadUrl(id)}, state, {"--notify", notify});
+    EXPECT_EQ(next.ExitStatus, 0) << next.Err;
+    EXPECT_EQ(next.Out, PostLine(1, id, 1, 2)) << "printed once";
+    const nlohmann::json told = nlohmann::json::parse(FileContent(input), nullptr, false);
+    ASSERT_TRUE(told.is_object()) << FileContent(input);
+    EXPECT_EQ(told["threads"][0]["posts"].size(), 3u);
+    EXPECT_EQ(told["threads"][0]["posts"][0][0], "第1页第1楼");
+    EXPECT_EQ(told["threads"][0]["posts"][2][0], "第1页第3楼");
+    EXPECT_EQ(FileContent(count), "3\n");
+    // Told now: the next round has nothing to tell.
+    std::remove(input.c_str());
+    EXPECT_EQ(Watch({ThreadUrl(id)}, state, {"--notify", notify}).ExitStatus, 3);
+    EXPECT_EQ(FileContent(input), "");
+    EXPECT_THAT(FileContent(state), ::testing::Not(HasSubstr("unnotified")));
+    ++id;
+  }
 }
 
 }  // namespace

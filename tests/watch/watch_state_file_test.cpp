@@ -102,7 +102,7 @@ TEST_F(WatchStateFile, AFreshHomeAndAnEmptyFileAreFreshStates) {
   const CliResult fresh = Watch({ThreadUrl(516)}, touched);
   EXPECT_EQ(fresh.ExitStatus, 0) << fresh.Err;
   EXPECT_EQ(Lines(fresh.Out).size(), 2u);
-  EXPECT_EQ(nlohmann::json::parse(FileContent(touched))["velthornWatchState"], 2);
+  EXPECT_EQ(nlohmann::json::parse(FileContent(touched))["velthornWatchState"], 3);
 }
 
 TEST_F(WatchStateFile, ALinkedStateStaysALinkAndKeepsItsMode) {
@@ -139,7 +139,7 @@ TEST_F(WatchStateFile, AFileOfThePreviousVersionIsReadAndRewrittenWithIds) {
   const CliResult nothingNew = Watch({ThreadUrl(518)}, state);
   EXPECT_EQ(nothingNew.ExitStatus, 3) << nothingNew.Out << nothingNew.Err;
   const nlohmann::json rewritten = nlohmann::json::parse(FileContent(state));
-  EXPECT_EQ(rewritten["velthornWatchState"], 2);
+  EXPECT_EQ(rewritten["velthornWatchState"], 3);
   EXPECT_EQ(rewritten["threads"][ThreadUrl(518)]["reported"], nlohmann::json({"post_518_1_0", "post_518_1_1"}));
 }
 
@@ -165,7 +165,47 @@ TEST_F(WatchStateFile, APasswordInAnAddressIsNeverStoredShownOrHandedOn) {
   for (const std::string& text : {run.Out, run.Err, FileContent(state), FileContent(input)}) {
     EXPECT_THAT(text, Not(HasSubstr(secret)));
   }
-  EXPECT_TRUE(nlohmann::json::parse(FileContent(state))["threads"].contains(shown));
+  // The thread is kept by its address with the user name alone.
+  const std::string kept = ThreadUrl(519).insert(ThreadUrl(519).find("://") + 3, "watcher@");
+  EXPECT_TRUE(nlohmann::json::parse(FileContent(state))["threads"].contains(kept)) << FileContent(state);
+  EXPECT_THAT(FileContent(state), Not(HasSubstr("***")));
+}
+
+// A password kept out of the arguments (a file, the environment) reaches the forum, and only
+// the forum: the state and the feed keep the address with its user name alone, and no warning
+// is needed. One in --url is told as visible to every user of the machine.
+TEST_F(WatchStateFile, APasswordGivenApartReachesTheForumAndNothingElse) {
+  const std::string address = server_.HttpUrl("/hostile/auth-thread-560-1.html");
+  std::string url = address;
+  url.insert(url.find("://") + 3, "velthorn@");
+  const std::string passwordFile = WriteTemporaryFile("password-560", "pa55word\n");
+  const std::string state = FreshPath("password-560.json");
+  const std::string feed = FreshPath("password-560.xml");
+  const CliResult fromFile = RunCli({"watch", "--format", "tsv", "--state", state, "--feed", feed, "--password-file",
+                                     passwordFile, "--url", url});
+  EXPECT_EQ(fromFile.ExitStatus, 0) << fromFile.Err;
+  EXPECT_EQ(fromFile.Err, "");
+  EXPECT_EQ(Lines(fromFile.Out).size(), 1u);
+  EXPECT_TRUE(nlohmann::json::parse(FileContent(state))["threads"].contains(url)) << FileContent(state);
+  EXPECT_THAT(FileContent(feed), HasSubstr("<link rel=\"alternate\" href=\"" + url + "\"/>"));
+  for (const std::string& text : {FileContent(state), FileContent(feed)}) {
+    EXPECT_THAT(text, Not(HasSubstr("pa55word")));
+    EXPECT_THAT(text, Not(HasSubstr("***")));
+  }
+  ::setenv("VELTHORN_PASSWORD", "pa55word", 1);
+  const CliResult fromEnvironment = RunCli({"watch", "--format", "tsv", "--url", url});
+  ::unsetenv("VELTHORN_PASSWORD");
+  EXPECT_EQ(fromEnvironment.ExitStatus, 0) << fromEnvironment.Err;
+  EXPECT_EQ(fromEnvironment.Err, "");
+  EXPECT_EQ(RunCli({"watch", "--format", "tsv", "--url", url}).ExitStatus, 1) << "no password, no page";
+
+  std::string visible = address;
+  visible.insert(visible.find("://") + 3, "velthorn:pa55word@");
+  const CliResult warned = RunCli({"watch", "--format", "tsv", "--url", visible});
+  EXPECT_EQ(warned.ExitStatus, 0) << warned.Err;
+  EXPECT_EQ(warned.Err, "velthorn-cli watch: warning: the address of thread 1 holds a password, which other users "
+                        "of the machine can see as every argument: name the user alone (http://USER@host/...) and "
+                        "give the password with --password-file or VELTHORN_PASSWORD\n");
 }
 
 TEST_F(WatchStateFile, APasswordInAConfiguredAddressWithoutASchemeIsNeverStoredOrShownEither) {

@@ -44,7 +44,8 @@ class NewPostsOf : public testing::TestWithParam<NewPostsCase> {};
 
 TEST_P(NewPostsOf, MatchesReportedPostsOneForOneByTheirIds) {
   const NewPostsCase& c = GetParam();
-  EXPECT_EQ(NewPosts(&c.Entry, FetchOf(c.Pages)), c.Expected);
+  ThreadFetch fetch = FetchOf(c.Pages);
+  EXPECT_EQ(NewPosts(&c.Entry, fetch), c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,17 +77,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NewPostsCase>& info) { return std::string(info.param.Name); });
 
 TEST(NewPostsOf, AThreadNeverSeenHasEveryPostNew) {
-  EXPECT_EQ(NewPosts(nullptr, FetchOf({{1, {P("a"), P("a")}}})), (std::vector<posts::Post>{P("a"), P("a")}));
+  ThreadFetch fetch = FetchOf({{1, {P("a"), P("a")}}});
+  EXPECT_EQ(NewPosts(nullptr, fetch), (std::vector<posts::Post>{P("a"), P("a")}));
+}
+
+// The new posts are taken out of the pages, each with the page it stood on; the others stay.
+TEST(NewPostsOf, TakesTheNewPostsOutOfThePagesWithThePageOfEach) {
+  const ThreadEntry entry = Reported(1, {"a"});
+  ThreadFetch fetch = FetchOf({{1, {P("a"), P("b")}}, {2, {P("c")}}});
+  std::vector<std::size_t> pages;
+  EXPECT_EQ(NewPosts(&entry, fetch, &pages), (std::vector<posts::Post>{P("b"), P("c")}));
+  EXPECT_EQ(pages, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(fetch.Pages[0].Posts[0], P("a"));
 }
 
 TEST(NewPostsOf, AnEntryOfTheFirstStateVersionMatchesPostsByTheirCells) {
   ThreadEntry entry = Reported(2, {});
   entry.ReportedCells = {P("a").Cells, P("b").Cells};
-  EXPECT_EQ(NewPosts(&entry, FetchOf({{2, {P("a"), P("b"), P("c")}}})), (std::vector<posts::Post>{P("c")}));
+  ThreadFetch fetch = FetchOf({{2, {P("a"), P("b"), P("c")}}});
+  EXPECT_EQ(NewPosts(&entry, fetch), (std::vector<posts::Post>{P("c")}));
+}
+
+// A post whose id is longer than any kept whole is remembered by its digest, and known by it.
+TEST(NewPostsOf, APostWithAnIdTooLongToKeepIsKnownByItsDigest) {
+  const std::string huge(10 << 20, 'p');
+  const ThreadEntry entry = EntryAfter(FetchOf({{2, {P(huge), P("b")}}}));
+  EXPECT_EQ(*entry.Reported.begin(), KeptId(huge));
+  EXPECT_EQ(KeptId(huge).rfind("sha256:", 0), 0u);
+  ThreadFetch fetch = FetchOf({{2, {P(huge), P("b"), P(huge + "2")}}});
+  EXPECT_EQ(NewPosts(&entry, fetch), (std::vector<posts::Post>{P(huge + "2")}));
 }
 
 TEST(PostIds, KeepAnyIdInTheOrderAdded) {
-  const std::string longId(300, 'x');  // its length takes two bytes
+  const std::string longId(200, 'x');  // its length takes two bytes
   const std::string withZero("a\0b", 3);
   PostIds ids{"", "post_1"};
   ids.Add(longId);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "winapi/winhttp/curl_library.h"
+#include "winapi/response_header_limit.h"
 #include "winapi/winhttp/winhttp_standin.h"
 
 namespace standin::winhttp {
@@ -69,7 +70,10 @@ SystemError FailureOfTransfer(CURL* easy, int curlCode, const char* errorBuffer,
     case CURLE_WEIRD_SERVER_REPLY:
       return {ERROR_WINHTTP_INVALID_SERVER_RESPONSE, "malformed response: " + message};
     case CURLE_WRITE_ERROR:
-      if (context.HeaderOverflow) return {ERROR_WINHTTP_HEADER_SIZE_OVERFLOW, "header block beyond 64 KiB"};
+      if (context.HeaderOverflow) return {ERROR_WINHTTP_HEADER_SIZE_OVERFLOW, HeaderOverflowDetail()};
+      return {ERROR_WINHTTP_CONNECTION_ERROR, brokeOff + message};
+    case CURLE_OUT_OF_MEMORY:
+      if (!context.BodyStarted) return {ERROR_WINHTTP_HEADER_SIZE_OVERFLOW, HeaderOverflowDetail()};
       return {ERROR_WINHTTP_CONNECTION_ERROR, brokeOff + message};
     case CURLE_RECV_ERROR:
       if (message.find("chunked") != std::string::npos) return {ERROR_WINHTTP_CONNECTION_ERROR, "bad chunked encoding: " + message};

@@ -19,6 +19,8 @@ struct FailureContext {
 };
 
 // curlCode is the transfer's CURLcode, errorBuffer libcurl's message for it (may be empty).
+// A header line too long for libcurl itself (it gives up on one of 100 KiB as "out of
+// memory") has passed the header block's limit too, and is told so.
 SystemError FailureOfTransfer(CURL* easy, int curlCode, const char* errorBuffer, const FailureContext& context);
 
 }  // namespace standin::winhttp

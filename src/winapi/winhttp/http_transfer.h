@@ -13,6 +13,7 @@
 #include "winapi/last_error.h"
 
 #include "winapi/win_types.h"
+#include "winapi/response_header_limit.h"
 #include "winapi/winhttp/winhttp_handles.h"
 
 #ifndef _WIN32
@@ -60,8 +61,6 @@ struct TransferSettings {
   std::string ServerSocket;
 };
 
-// A response whose header block grows beyond this fails the receive (the stack's default).
-inline constexpr std::size_t kMaxResponseHeaderBytes = 64 * 1024;
 // The body waits in the network when this much is buffered and not yet read.
 inline constexpr std::size_t kBodyBufferLimit = 256 * 1024;
 
