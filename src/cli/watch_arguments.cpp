@@ -15,6 +15,8 @@
 #include "http/request_address.h"
 #include "posts/layout.h"
 #include "watch/post_filter.h"
+#include "watch/watch_list.h"
+#include "watch/watched_threads.h"
 
 namespace velthorn::cli {
 
@@ -43,6 +45,12 @@ constexpr const char* kConfigHelp =
     "default ~/.config/velthorn/配置.ini)";
 #endif
 
+#ifdef _WIN32
+constexpr const char* kDefaultWatchList = "watch.ini beside velthorn-cli";
+#else
+constexpr const char* kDefaultWatchList = "$XDG_CONFIG_HOME/velthorn/watch.ini, by default ~/.config/velthorn/watch.ini";
+#endif
+
 // Problems that no one option shows: contradicting options, empty names, a thread beyond the
 // threads there are.
 std::optional<std::string> ProblemOfTheWhole(const WatchOptions& options, const std::optional<std::string>& format,
@@ -51,6 +59,7 @@ std::optional<std::string> ProblemOfTheWhole(const WatchOptions& options, const 
   // An empty name would be found out only after the round's fetches, or not at all.
   const std::pair<const std::optional<std::string>*, const char*> named[] = {
       {&options.ConfigFile, "--config needs a file name"},
+      {&options.WatchList, "--watch-list needs a file name"},
       {&options.StateFile, "--state needs a file name"},
       {&options.NotifyCommand, "--notify needs a command"},
       {&options.NotifyFailureCommand, "--notify-failure needs a command"},
@@ -72,8 +81,10 @@ std::optional<std::string> ProblemOfTheWhole(const WatchOptions& options, const 
     if (const std::string problem = watch::FilterPatternProblem(*pattern); !problem.empty()) return "--grep: " + problem;
   }
   if (options.Thread && *options.Thread < 1) return "no thread 0 (threads are numbered from 1)";
+  // A watch list's threads are counted once it is read.
+  const bool listed = options.WatchList || (options.Urls.empty() && !options.ConfigFile && !watch::DefaultWatchList().empty());
   const int threadCount = options.Urls.empty() ? 2 : static_cast<int>(options.Urls.size());
-  if (options.Thread && *options.Thread > threadCount) {
+  if (options.Thread && !listed && *options.Thread > threadCount) {
     return "no thread " + std::to_string(*options.Thread) + " (there are " + std::to_string(threadCount) + ")";
   }
   return std::nullopt;
@@ -108,6 +119,13 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->allow_extra_args(false)
       ->excludes(config);
+  app.add_option("--watch-list", options.WatchList,
+                 "the threads to watch: a file of one [NAME] section a thread, with its url and, for that thread "
+                 "only, " + watch::WatchListKeyNames().substr(5) + " (default: " + kDefaultWatchList +
+                     " where it exists and neither --url nor --config is given)")
+      ->type_name("FILE")
+      ->excludes(config)
+      ->excludes("--url");
   app.add_option("--state", options.StateFile,
                  "remembers what was reported: only new posts are printed, and a thread that moved on to new pages "
                  "is followed there")

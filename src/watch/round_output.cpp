@@ -106,7 +106,8 @@ void WriteTable(Output& output, const ThreadReport& report) {
     if (Interrupted()) return;
     widen(post.Cells);
   }
-  output.Write("thread " + std::to_string(report.Number) + ": " + posts::SafeText(report.LastPageAddress) + "\n");
+  output.Write("thread " + posts::SafeText(ThreadLabel(report)) + ": " + posts::SafeText(report.LastPageAddress) +
+               "\n");
   std::string line;
   const auto write = [&](const auto& cells, bool underline) {
     line = "  ";
@@ -136,7 +137,8 @@ void WriteTabSeparated(Output& output, const ThreadReport& report) {
   std::string line;
   for (const posts::Post& post : report.Posts) {
     if (output.Failed()) return;
-    line = std::to_string(report.Number);
+    line.clear();
+    posts::AppendTabSeparatedCell(line, ThreadLabel(report));
     for (const std::string& cell : post.Cells) {
       line += '\t';
       posts::AppendTabSeparatedCell(line, cell);
@@ -161,8 +163,13 @@ void WriteJson(Writer& output, const std::vector<ThreadReport>& reports, JsonLay
   piece += "," + at(1) + "\"threads\"" + colon + "[";
   for (std::size_t index = 0; index < reports.size() && !output.Failed(); ++index) {
     const ThreadReport& report = reports[index];
-    piece += (index > 0 ? "," : "") + at(2) + "{" + at(3) + "\"thread\"" + colon + std::to_string(report.Number) +
-             "," + at(3) + "\"address\"" + colon;
+    piece += (index > 0 ? "," : "") + at(2) + "{" + at(3) + "\"thread\"" + colon;
+    if (report.Name.empty()) {
+      piece += std::to_string(report.Number);
+    } else {
+      posts::AppendJsonString(piece, report.Name);
+    }
+    piece += "," + at(3) + "\"address\"" + colon;
     posts::AppendJsonString(piece, report.Address);
     piece += "," + at(3) + "\"lastPageAddress\"" + colon;
     posts::AppendJsonString(piece, report.LastPageAddress);
@@ -199,6 +206,10 @@ class TextOutput {
 };
 
 }  // namespace
+
+std::string ThreadLabel(const ThreadReport& report) {
+  return report.Name.empty() ? std::to_string(report.Number) : report.Name;
+}
 
 std::string RoundJson(const std::vector<ThreadReport>& reports, JsonLayout layout) {
   TextOutput text;

@@ -20,8 +20,12 @@ struct ThreadReport {
   std::string Error;  // empty when the thread worked
   std::string Title;  // the last page's title
   std::string Key;    // the address as the state and the feed keep it, without its password
+  std::string Name = {};  // the watch list's name of the thread; empty: known by its number
 };
 
+
+// The thread as the output names it: its name, else its number.
+std::string ThreadLabel(const ThreadReport& report);
 
 // The widest a cell of the table is shown, in terminal columns (a Chinese character takes
 // two); a longer one is cut and ends in "…". The other formats keep every cell whole.

@@ -15,6 +15,7 @@ enum class OutputFormat { Table, Tsv, Json };
 
 struct WatchOptions {
   std::optional<std::string> ConfigFile;  // UTF-8 name
+  std::optional<std::string> WatchList;   // UTF-8 name of a watch list (watch_list.h)
   std::vector<std::string> Urls;          // first-page addresses, UTF-8, in thread order
   std::optional<int> Thread;              // the one thread picked, numbered from 1
   std::optional<std::string> StateFile;   // UTF-8 name

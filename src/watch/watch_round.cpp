@@ -26,8 +26,11 @@ namespace velthorn::watch {
 namespace {
 
 // What --notify-failure is told of a thread: "failing" once an outage, "working" when it ends.
-nlohmann::ordered_json FailureAlert(const ThreadFetch& fetch, const char* state, long long failedRounds) {
-  return {{"thread", fetch.Number}, {"address", fetch.Address}, {"state", state}, {"failedRounds", failedRounds},
+nlohmann::ordered_json FailureAlert(const WatchedThread& thread, const ThreadFetch& fetch, const char* state,
+                                    long long failedRounds) {
+  const nlohmann::ordered_json name =
+      thread.Name.empty() ? nlohmann::ordered_json(thread.Number) : nlohmann::ordered_json(thread.Name);
+  return {{"thread", name}, {"address", fetch.Address}, {"state", state}, {"failedRounds", failedRounds},
           {"error", fetch.Error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fetch.Error)}};
 }
 
@@ -62,7 +65,7 @@ bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fet
       const posts::Post& post = report.Posts[index];
       const posts::PostCells& cells = post.Cells;
       entries.push_back({FeedEntryId(report.Key, KeptId(post.Id)),
-                         FeedEntryTitle(report.Title.empty() ? report.Key : report.Title, cells[1]),
+                         FeedEntryTitle(!report.Name.empty() ? report.Name : report.Title.empty() ? report.Key : report.Title, cells[1]),
                          fetches[thread].Pages[pages[index]].Address, now, cells[1],
                          cells[2] + "\n\n" + cells[0] + " " + cells[3]});
     }
@@ -116,11 +119,11 @@ std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session
 }
 
 // A thread's failed rounds counted in `after`, and the alert that starts or ends an outage.
-bool CountFailure(const WatchOptions& options, const ThreadFetch& fetch, ThreadEntry& after,
-                  nlohmann::ordered_json& alerts) {
+bool CountFailure(const WatchOptions& options, const WatchedThread& thread, const ThreadFetch& fetch,
+                  ThreadEntry& after, nlohmann::ordered_json& alerts) {
   if (fetch.Error.empty()) {
     if (options.NotifyFailureCommand && after.FailureAlerted) {
-      alerts.push_back(FailureAlert(fetch, "working", after.FailedRounds));
+      alerts.push_back(FailureAlert(thread, fetch, "working", after.FailedRounds));
     }
     after.FailedRounds = 0;
     after.FailureAlerted = false;
@@ -130,7 +133,7 @@ bool CountFailure(const WatchOptions& options, const ThreadFetch& fetch, ThreadE
   if (after.FailedRounds < std::numeric_limits<long long>::max()) ++after.FailedRounds;
   if (!after.FailureAlerted && after.FailedRounds >= options.FailuresBeforeAlert) {
     after.FailureAlerted = true;
-    alerts.push_back(FailureAlert(fetch, "failing", after.FailedRounds));
+    alerts.push_back(FailureAlert(thread, fetch, "failing", after.FailedRounds));
   }
   return true;
 }
@@ -138,8 +141,11 @@ bool CountFailure(const WatchOptions& options, const ThreadFetch& fetch, ThreadE
 // The fetches' new posts are moved into the findings.
 RoundFindings Findings(const WatchSession& session, std::vector<ThreadFetch>& fetches, RoundResult& result) {
   RoundFindings findings;
-  for (ThreadFetch& fetch : fetches) {
-    ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title, fetch.Key};
+  for (std::size_t thread = 0; thread < fetches.size(); ++thread) {
+    ThreadFetch& fetch = fetches[thread];
+    const PostFilter& filter = session.Filters[thread];
+    ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title, fetch.Key,
+                        session.Threads[thread].Name};
     std::vector<std::size_t>& pages = findings.PostPages.emplace_back();
     const auto remembered = session.State.find(fetch.Key);
     const ThreadEntry* before = remembered != session.State.end() ? &remembered->second : nullptr;
@@ -158,7 +164,7 @@ RoundFindings Findings(const WatchSession& session, std::vector<ThreadFetch>& fe
       // Only the posts that pass the filters are told, each with the page it stands on.
       std::size_t kept = 0;
       for (std::size_t index = 0; index < report.Posts.size(); ++index) {
-        if (session.Filter.Any() && !PassesFilter(session.Filter, report.Posts[index].Cells)) continue;
+        if (filter.Any() && !PassesFilter(filter, report.Posts[index].Cells)) continue;
         if (kept != index) report.Posts[kept] = std::move(report.Posts[index]);
         pages.push_back(pageOfPost[index]);
         ++kept;
@@ -169,7 +175,7 @@ RoundFindings Findings(const WatchSession& session, std::vector<ThreadFetch>& fe
       for (PageRead& page : fetch.Pages) std::vector<posts::Post>().swap(page.Posts);
     }
     if (!fetch.Error.empty()) ++result.FailedThreads;
-    if (CountFailure(session.Options, fetch, after, findings.Alerts)) changed = true;
+    if (CountFailure(session.Options, session.Threads[thread], fetch, after, findings.Alerts)) changed = true;
     if (changed) findings.Learnt.emplace_back(fetch.Key, std::move(after));
     findings.Reports.push_back(std::move(report));
   }
@@ -187,12 +193,12 @@ int WriteOutput(WatchSession& session, const std::vector<ThreadFetch>& fetches, 
                                    : WriteRound(stdout, session.Options.Format, findings.Reports,
                                                 session.Repeating ? JsonLayout::Line : JsonLayout::Document);
   for (const ThreadReport& report : findings.Reports) {
-    if (!report.Error.empty()) Tell("thread " + std::to_string(report.Number) + ": " + report.Error);
+    if (!report.Error.empty()) Tell("thread " + ThreadLabel(report.Number, report.Name) + ": " + report.Error);
   }
   // A warning is told once a watch, not every round.
-  for (const ThreadFetch& fetch : fetches) {
-    for (const std::string& warning : fetch.Warnings) {
-      const std::string line = "thread " + std::to_string(fetch.Number) + ": warning: " + warning;
+  for (std::size_t thread = 0; thread < fetches.size(); ++thread) {
+    for (const std::string& warning : fetches[thread].Warnings) {
+      const std::string line = "thread " + ThreadLabel(session.Threads[thread]) + ": warning: " + warning;
       if (session.Warned.insert(line).second) Tell(line);
     }
   }
