@@ -71,6 +71,10 @@ EntryText EntryOf(const std::string& address, const ThreadEntry& entry) {
   text.Middle += "]";
   if (entry.FailedRounds > 0) text.Middle += ", \"failedRounds\": " + std::to_string(entry.FailedRounds);
   if (entry.FailureAlerted) text.Middle += ", \"failureAlerted\": true";
+  if (!entry.Warned.empty()) {
+    text.Middle += ", \"warned\": ";
+    posts::AppendJsonString(text.Middle, entry.Warned);
+  }
   if (const posts::Layout* layout = posts::BuiltInLayoutOfNumber(entry.Layout)) {
     text.Middle += ", \"layout\": ";
     posts::AppendJsonString(text.Middle, layout->Name);

@@ -138,6 +138,13 @@ bool CountFailure(const WatchOptions& options, const WatchedThread& thread, cons
   return true;
 }
 
+// The warnings of a thread's round as its entry keeps them, a line each.
+std::string WarningLines(const ThreadFetch& fetch) {
+  std::string lines;
+  for (const std::string& warning : fetch.Warnings) lines += (lines.empty() ? "" : "\n") + warning;
+  return lines;
+}
+
 // The fetches' new posts are moved into the findings.
 RoundFindings Findings(const WatchSession& session, std::vector<ThreadFetch>& fetches, RoundResult& result) {
   RoundFindings findings;
@@ -157,6 +164,7 @@ RoundFindings Findings(const WatchSession& session, std::vector<ThreadFetch>& fe
       read.FailedRounds = after.FailedRounds;
       read.FailureAlerted = after.FailureAlerted;
       read.Unnotified = std::move(after.Unnotified);
+      read.Warned = WarningLines(fetch);
       after = std::move(read);
       changed = true;
       std::vector<std::size_t> pageOfPost;
@@ -195,9 +203,13 @@ int WriteOutput(WatchSession& session, const std::vector<ThreadFetch>& fetches, 
   for (const ThreadReport& report : findings.Reports) {
     if (!report.Error.empty()) Tell("thread " + ThreadLabel(report.Number, report.Name) + ": " + report.Error);
   }
-  // A warning is told once a watch, not every round.
+  // A warning is told once a watch, not every round, and once a state: not again by the runs
+  // after it while the thread's round gives it.
   for (std::size_t thread = 0; thread < fetches.size(); ++thread) {
+    const auto remembered = session.State.find(fetches[thread].Key);
+    const std::string told = remembered != session.State.end() ? "\n" + remembered->second.Warned + "\n" : "";
     for (const std::string& warning : fetches[thread].Warnings) {
+      if (told.find("\n" + warning + "\n") != std::string::npos) continue;
       const std::string line = "thread " + ThreadLabel(session.Threads[thread]) + ": warning: " + warning;
       if (session.Warned.insert(line).second) Tell(line);
     }

@@ -31,6 +31,9 @@ struct ThreadEntry {
   // Posts the --notify command was to be told of when it failed or was ended: the next
   // round's command is told them, before that round's own. Their ids as KeptId keeps them.
   std::vector<posts::Post> Unnotified{};
+  // The warnings its last round gave (UTF-8, a line each), told then: a run that gives them
+  // again says nothing of them.
+  std::string Warned{};
 
   bool operator==(const ThreadEntry&) const = default;
 };

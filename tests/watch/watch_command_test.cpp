@@ -65,12 +65,13 @@ TEST_F(WatchCommand, PrintsOneThreadAsJson) {
   EXPECT_EQ(thread["posts"][0], nlohmann::json({"足少阴肾经", "唐文博", "小有所成 95%", "2024-03-07 09:08:35"}));
 }
 
-TEST_F(WatchCommand, AThreadTheConfigurationLacksIsNamedWithWhatIsMissing) {
+// A 配置.ini of one thread watches that one and ends as its round does; thread 2 asked for is
+// named with what is missing, and a thread beyond the window's two is not lost without a word.
+TEST_F(WatchCommand, AConfigurationOfOneThreadWatchesThatOne) {
   const std::string config = Config("watch_one.ini", "/forum/thread-202-1.html", "");
   const CliResult result = RunCli({"watch", "--config", config});
-  EXPECT_EQ(result.ExitStatus, 1);
-  EXPECT_EQ(result.Err, "velthorn-cli watch: thread 2: the configuration " + config +
-                            " has no 网址2 in section [帖子2]\n");
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
   EXPECT_THAT(result.Out, HasSubstr("手阳明大肠经"));
   EXPECT_THAT(result.Out, Not(HasSubstr("thread 2")));
 
@@ -78,11 +79,26 @@ TEST_F(WatchCommand, AThreadTheConfigurationLacksIsNamedWithWhatIsMissing) {
   EXPECT_EQ(onlyFirst.ExitStatus, 0);
   EXPECT_THAT(onlyFirst.Out, Not(HasSubstr("thread 2")));
 
-  const CliResult asJson = RunCli({"watch", "--json", "--config", config});
+  const CliResult second = RunCli({"watch", "2", "--config", config});
+  EXPECT_EQ(second.ExitStatus, 1);
+  EXPECT_EQ(second.Err, "velthorn-cli watch: thread 2: the configuration " + config +
+                            " has no 网址2 in section [帖子2]\n");
+
+  const CliResult asJson = RunCli({"watch", "--json", "2", "--config", config});
   const nlohmann::json report = nlohmann::json::parse(asJson.Out);
-  EXPECT_EQ(report["threads"][1]["lastPageAddress"], "");
-  EXPECT_TRUE(report["threads"][1]["posts"].empty());
-  EXPECT_THAT(report["threads"][1]["error"].get<std::string>(), HasSubstr("has no 网址2 in section [帖子2]"));
+  EXPECT_EQ(report["threads"][0]["lastPageAddress"], "");
+  EXPECT_TRUE(report["threads"][0]["posts"].empty());
+  EXPECT_THAT(report["threads"][0]["error"].get<std::string>(), HasSubstr("has no 网址2 in section [帖子2]"));
+
+  const std::string three = WriteTemporaryFile(
+      "watch_three.ini", velthorn::TextFromUtf8("[帖子1]\r\n网址1=" + server_.HttpUrl("/forum/thread-202-1.html") +
+                                                "\r\n[帖子3]\r\n网址3=" + server_.HttpUrl("/forum/thread-305-1.html") +
+                                                "\r\n"));
+  const CliResult beyond = RunCli({"watch", "--config", three});
+  EXPECT_EQ(beyond.ExitStatus, 0);
+  EXPECT_EQ(beyond.Err, "velthorn-cli watch: the configuration " + three +
+                            " holds the window's two threads: [帖子3] and the others after it are not watched; name "
+                            "more threads in a watch list (--watch-list)\n");
 }
 
 // http:// forgotten in 配置.ini: no request could take the address, so none is made, and the

@@ -284,7 +284,9 @@ TEST_F(WatchLayout, EachThreadOfTheConfigurationCanNameItsLayout) {
       "wrong-layout.ini", "[帖子1]\n网址1=" + DiscuzUrl("thread-910-1-1.html") + "\n布局1=nosuch\n");
   const CliResult refused = RunCli({"watch", "--config", wrong});
   EXPECT_EQ(refused.ExitStatus, 2);
-  EXPECT_THAT(refused.Err, HasSubstr("velthorn-cli watch: thread 1: no layout nosuch"));
+  // A layout file's name is taken from the configuration's own folder.
+  const std::string beside = (std::filesystem::path(wrong).parent_path() / "nosuch").string();
+  EXPECT_THAT(refused.Err, HasSubstr("velthorn-cli watch: thread 1: no layout " + beside + ": "));
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+// velthorn-cli watch over a watch list: named threads with layouts, authors and patterns of
+// their own in one run, sixty of them, names in every format, the default list found in the
+// user's configuration folder, mistakes refused with file and line, and runs with nothing
+// new that print nothing at all.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "http/web_request.h"
+#include "support/cli_process.h"
+#include "support/scratch_path.h"
+#include "watch/watch_fixture.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// Post `index` of page `page` of watched thread `id` as a tab-separated line under `name`.
+std::string NamedLine(const std::string& name, int id, int page, int index) {
+  const std::string line = PostLine(1, id, page, index);
+  return name + line.substr(line.find('\t'));
+}
+
+// How many tab-separated lines each first field has.
+std::map<std::string, int> LinesByThread(const std::string& tsv) {
+  std::map<std::string, int> counts;
+  for (const std::string& line : Lines(tsv)) ++counts[line.substr(0, line.find('\t'))];
+  return counts;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class WatchList : public WatchFixture {
+ protected:
+  std::string List(const std::string& name, const std::string& text) {
+    const std::string path = FreshPath(name);
+    WriteFile(path, text);
+    return path;
+  }
+  void SetEngineThread(const std::string& engine, int thread, const std::string& settings) {
+    ASSERT_EQ(velthorn::WebRequest(server_.HttpUrl("/" + engine + "/set/" + std::to_string(thread) + "?" + settings)),
+              "ok");
+  }
+};
+
+TEST_F(WatchList, ThreeThreadsWithLayoutsAndFiltersOfTheirOwnAreWatchedInOneRunByName) {
+  SetThread(711, "pages=2&posts=3");
+  SetThread(712, "pages=1&posts=4");
+  ASSERT_EQ(velthorn::WebRequest(server_.HttpUrl("/discuz/set/951?pages=3&posts=2")), "ok");
+  SetEngineThread("phpbb", 961, "posts=5&per_page=10");
+  const std::string list = List("three.ini",
+                                "; my threads\n"
+                                "[修炼]\nurl = " + ThreadUrl(711) + "\n\n"
+                                "[discuz board]\nurl = " + server_.HttpUrl("/discuz/thread-951-1-1.html") +
+                                    "\nlayout = discuz\n"
+                                "[php]\nurl = " + server_.HttpUrl("/phpbb/viewtopic.php?f=2&t=961") +
+                                    "\nlayout = phpbb\n"
+                                "[only one]\nurl = " + ThreadUrl(712) + "\nauthor = 王思源\n");
+  const CliResult tsv = RunCli({"watch", "--watch-list", list, "--format", "tsv"});
+  ASSERT_EQ(tsv.ExitStatus, 0) << tsv.Err;
+  EXPECT_EQ(tsv.Err, "");
+  const std::map<std::string, int> expected{{"修炼", 3}, {"discuz board", 2}, {"php", 5}, {"only one", 1}};
+  EXPECT_EQ(LinesByThread(tsv.Out), expected);
+  EXPECT_THAT(tsv.Out, HasSubstr(NamedLine("修炼", 711, 2, 0)));
+  // Only the author's post of thread 712 (the posters go round: 712 + 1 + 0 gives 王思源).
+  EXPECT_THAT(tsv.Out, HasSubstr(NamedLine("only one", 712, 1, 0)));
+
+  const CliResult json = RunCli({"watch", "--watch-list", list, "--json"});
+  ASSERT_EQ(json.ExitStatus, 0) << json.Err;
+  const nlohmann::json document = nlohmann::json::parse(json.Out);
+  std::vector<std::string> names;
+  for (const nlohmann::json& thread : document["threads"]) names.push_back(thread["thread"].get<std::string>());
+  EXPECT_EQ(names, (std::vector<std::string>{"修炼", "discuz board", "php", "only one"}));
+
+  const CliResult table = RunCli({"watch", "--watch-list", list});
+  EXPECT_THAT(table.Out, HasSubstr("thread 修炼: " + PageUrl(711, 2) + "\n"));
+}
+
+TEST_F(WatchList, SixtyThreadsAreWatchedInOneRun) {
+  std::string text;
+  for (int id = 721; id < 781; ++id) {
+    SetThread(id, "pages=1&posts=2");
+    text += "[t" + std::to_string(id) + "]\nurl = " + ThreadUrl(id) + "\n";
+  }
+  const CliResult result = RunCli({"watch", "--watch-list", List("sixty.ini", text), "--format", "tsv"});
+  ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+  const std::map<std::string, int> counts = LinesByThread(result.Out);
+  ASSERT_EQ(counts.size(), 60U);
+  for (const auto& [name, lines] : counts) EXPECT_EQ(lines, 2) << name;
+  EXPECT_THAT(result.Out, HasSubstr(NamedLine("t780", 780, 1, 1)));
+}
+
+TEST_F(WatchList, TheUsersOwnListIsTheDefaultAndAnyThreadsGivenWinOverIt) {
+  SetThread(782, "pages=1&posts=1");
+  const std::filesystem::path home = velthorn::testing::ScratchPath(u8"watch_list_xdg");
+  std::filesystem::create_directories(home / "velthorn");
+  WriteFile((home / "velthorn" / "watch.ini").string(), "[mine]\nurl = " + ThreadUrl(782) + "\n");
+  ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  const CliResult listed = RunCli({"watch", "--format", "tsv"});
+  const CliResult given = RunCli({"watch", "--format", "tsv", "--url", ThreadUrl(782)});
+  ::unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(home);
+  EXPECT_EQ(listed.ExitStatus, 0) << listed.Err;
+  EXPECT_EQ(listed.Out, NamedLine("mine", 782, 1, 0));
+  EXPECT_EQ(given.Out, PostLine(1, 782, 1, 0));
+}
+
+TEST_F(WatchList, AMistakeInTheListIsAnInputErrorNamingFileAndLine) {
+  struct Case {
+    const char* Text;
+    const char* Problem;
+  };
+  const Case cases[] = {
+      {"[a]\nurl = http://127.0.0.1/t-1.html\nlayuot = discuz\n", ":3: unknown key layuot"},
+      {"[a]\nurl = http://127.0.0.1/t-1.html\n[a]\nurl = http://127.0.0.1/t-1.html\n",
+       ":3: the thread [a] is named twice (first on line 1)"},
+      {"[a]\nurl = http://127.0.0.1/t-1.html\nurl = http://127.0.0.1/t-2.html\n", ":3: url is given twice in [a]"},
+  };
+  for (const Case& c : cases) {
+    const std::string list = List("mistake.ini", c.Text);
+    const CliResult result = RunCli({"watch", "--watch-list", list});
+    EXPECT_EQ(result.ExitStatus, 2) << c.Text;
+    EXPECT_THAT(result.Err, StartsWith("velthorn-cli watch: " + list + c.Problem)) << c.Text;
+    EXPECT_EQ(result.Out, "");
+  }
+  const CliResult both = RunCli({"watch", "--watch-list", "a.ini", "--url", "http://127.0.0.1/t-1.html"});
+  EXPECT_EQ(both.ExitStatus, 2);
+}
+
+// A run with nothing new prints nothing at all: no posts, no warning it gave before (here the
+// address without "-1", and the first page without a page marker).
+TEST_F(WatchList, ASecondRunWithNothingNewPrintsNothingAtAll) {
+  SetThread(783, "pages=2&posts=2");
+  SetThread(784, "pages=1&posts=2");
+  const std::string list = List("quiet.ini", "[one page]\nurl = " + PageUrl(783, 2) + "\n[numbered]\nurl = " +
+                                                 ThreadUrl(784) + "\n");
+  for (const std::vector<std::string>& threads :
+       {std::vector<std::string>{"--watch-list", list}, std::vector<std::string>{"--url", PageUrl(783, 2)}}) {
+    std::vector<std::string> arguments{"watch", "--format", "tsv", "--state", FreshPath("quiet.json")};
+    arguments.insert(arguments.end(), threads.begin(), threads.end());
+    const CliResult first = RunCli(arguments);
+    EXPECT_EQ(first.ExitStatus, 0) << first.Err;
+    EXPECT_THAT(first.Err, HasSubstr("warning: the address has no \"-1\""));
+    const CliResult second = RunCli(arguments);
+    EXPECT_EQ(second.ExitStatus, 3) << second.Err;
+    EXPECT_EQ(second.Out, "");
+    EXPECT_EQ(second.Err, "");
+  }
+}
+
+}  // namespace
