@@ -321,4 +321,13 @@ TEST_F(WatchCommand, BadArgumentsAreUsageErrors) {
   EXPECT_THAT(help.Out, HasSubstr("How long a round takes at most"));
 }
 
+// A first page the forum has not (an error page in its place) is named by its status and
+// address, not by what that error page lacks.
+TEST_F(WatchCommand, AnHttpErrorOnTheFirstPageNamesTheStatusAndTheAddress) {
+  const std::string missing = server_.HttpUrl("/watch/gone-1.html");
+  const CliResult result = RunCli({"watch", "--url", missing});
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Err, "velthorn-cli watch: thread 1: first page " + missing + ": HTTP 404 Not Found\n");
+}
+
 }  // namespace
