@@ -78,7 +78,11 @@ TableCell ShownInTable(const std::string& utf8) {
     end += Utf8CharacterBytes(static_cast<unsigned char>(utf8[end]));
   }
   end = std::min(end, utf8.size());
-  const std::string safe = posts::SafeText(std::string_view(utf8).substr(0, end));
+  std::string safe;
+  // A line break or a tab is shown escaped too: a row stays one line, its columns in line.
+  for (const char character : posts::SafeText(std::string_view(utf8).substr(0, end))) {
+    safe += character == '\n' ? "\\n" : character == '\t' ? "\\t" : std::string(1, character);
+  }
   const Text start = TextFromUtf8(safe);
   if (end == utf8.size() && start.size() <= kMaxTableCellColumns) return {safe, start.size()};
   static const std::size_t kEllipsisColumns = TextFromUtf8(kEllipsis).size();

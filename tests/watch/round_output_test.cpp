@@ -95,6 +95,28 @@ TEST(RoundOutput, TheTableCutsALongCellAtAWholeCharacterWithAnEllipsis) {
   }
 }
 
+// A line break or a tab in a cell is shown escaped: each post stays one row of the table, its
+// columns in line.
+TEST(RoundOutput, ATableRowStaysOneLineWhateverItsCellsHold) {
+  const auto [table, error] =
+      Written(OutputFormat::Table, {{1, "http://forum/t-1.html", "http://forum/t-1.html",
+                                     {{{"1楼", "作者", "第一行\n第二行\r\n\t三", "10:00"}, "a"}, P("2楼")}, "", "", ""}});
+  EXPECT_EQ(error, 0);
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> split;
+    for (std::size_t start = 0; start < table.size();) {
+      const std::size_t end = table.find('\n', start);
+      split.push_back(table.substr(start, end - start));
+      start = end + 1;
+    }
+    return split;
+  }();
+  ASSERT_EQ(lines.size(), 5U) << table;  // the thread's line, the header and its underline, two rows
+  EXPECT_EQ(lines[3].find("1楼"), 2U);
+  EXPECT_NE(lines[3].find("第一行\\n第二行\\r\\n\\t三"), std::string::npos) << lines[3];
+  EXPECT_EQ(lines[4].find("2楼"), 2U);
+}
+
 #ifndef _WIN32
 TEST(RoundOutput, AWriteThatFailsIsSaid) {
   const std::unique_ptr<std::FILE, FileCloser> full(std::fopen("/dev/full", "w"));
