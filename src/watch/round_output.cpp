@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <nlohmann/json.hpp>
 
 #include "text/utf8.h"
 #include "posts/json_rows.h"
@@ -105,7 +106,7 @@ void WriteTable(Output& output, const ThreadReport& report) {
       widths[column] = std::max(widths[column], ShownInTable(cells[column]).Columns);
     }
   };
-  widen(posts::kColumnCaptions);
+  widen(report.Columns);
   for (const posts::Post& post : report.Posts) {
     if (Interrupted()) return;
     widen(post.Cells);
@@ -131,24 +132,52 @@ void WriteTable(Output& output, const ThreadReport& report) {
     }
     output.Write(line);
   };
-  write(posts::kColumnCaptions, true);
+  write(report.Columns, true);
   for (std::size_t index = 0; index < report.Posts.size() && !output.Failed(); ++index) {
     write(report.Posts[index].Cells, false);
   }
 }
 
+const PostPage& PageOf(const ThreadReport& report, std::size_t post) {
+  static const PostPage kUnknown;
+  return post < report.Pages.size() ? report.Pages[post] : kUnknown;
+}
+
 void WriteTabSeparated(Output& output, const ThreadReport& report) {
   std::string line;
-  for (const posts::Post& post : report.Posts) {
+  for (std::size_t index = 0; index < report.Posts.size(); ++index) {
     if (output.Failed()) return;
+    const posts::Post& post = report.Posts[index];
+    const PostPage& page = PageOf(report, index);
     line.clear();
     posts::AppendTabSeparatedCell(line, ThreadLabel(report));
     for (const std::string& cell : post.Cells) {
       line += '\t';
       posts::AppendTabSeparatedCell(line, cell);
     }
+    line += '\t';
+    posts::AppendTabSeparatedCell(line, post.Id);
+    line += '\t' + (page.Number ? std::to_string(*page.Number) : std::string()) + '\t';
+    posts::AppendTabSeparatedCell(line, page.Address);
     line += '\n';
     output.Write(line);
+  }
+}
+
+// A post as an object of the document, eight spaces deep where it is indented.
+void AppendPostObject(std::string& out, const posts::Post& post, const PostPage& page, bool compact) {
+  nlohmann::ordered_json object = posts::PostObjectJson(post);
+  object["page"] = page.Number ? nlohmann::ordered_json(*page.Number) : nlohmann::ordered_json(nullptr);
+  object["address"] = page.Address.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(page.Address);
+  const auto replace = nlohmann::ordered_json::error_handler_t::replace;
+  if (compact) {
+    out += object.dump(-1, ' ', false, replace);
+    return;
+  }
+  // A dump holds a line break only between its members: strings keep theirs escaped.
+  for (const char character : object.dump(2, ' ', false, replace)) {
+    out += character;
+    if (character == '\n') out.append(8, ' ');
   }
 }
 
@@ -162,9 +191,7 @@ void WriteJson(Writer& output, const std::vector<ThreadReport>& reports, JsonLay
   // A line break and the spaces of `depth` levels; nothing in the compact layout.
   const auto at = [&](int depth) { return lines ? std::string() : "\n" + std::string(2 * depth, ' '); };
   const std::string colon = lines ? ":" : ": ";
-  std::string piece = "{" + at(1) + "\"columns\"" + colon;
-  posts::AppendJsonColumns(piece, lines ? -1 : 2);
-  piece += "," + at(1) + "\"threads\"" + colon + "[";
+  std::string piece = "{" + at(1) + "\"threads\"" + colon + "[";
   for (std::size_t index = 0; index < reports.size() && !output.Failed(); ++index) {
     const ThreadReport& report = reports[index];
     piece += (index > 0 ? "," : "") + at(2) + "{" + at(3) + "\"thread\"" + colon;
@@ -177,10 +204,12 @@ void WriteJson(Writer& output, const std::vector<ThreadReport>& reports, JsonLay
     posts::AppendJsonString(piece, report.Address);
     piece += "," + at(3) + "\"lastPageAddress\"" + colon;
     posts::AppendJsonString(piece, report.LastPageAddress);
+    piece += "," + at(3) + "\"columns\"" + colon;
+    posts::AppendJsonRow(piece, report.Columns, lines ? indent : 6);
     piece += "," + at(3) + "\"posts\"" + colon + "[";
     for (std::size_t post = 0; post < report.Posts.size() && !output.Failed(); ++post) {
       piece += (post > 0 ? "," : "") + at(4);
-      posts::AppendJsonRow(piece, report.Posts[post].Cells, lines ? indent : 8);
+      AppendPostObject(piece, report.Posts[post], PageOf(report, post), lines);
       output.Write(piece);
       piece.clear();
     }

@@ -4,13 +4,22 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "posts/layout.h"
 #include "posts/post.h"
 #include "watch/watch_options.h"
 
 namespace velthorn::watch {
+
+// Where a post stands: its page's number (when the first page told the thread's numbers) and
+// address; an empty address where it is not known (a post an earlier round could not tell).
+struct PostPage {
+  std::optional<long long> Number;
+  std::string Address;
+};
 
 struct ThreadReport {
   int Number = 0;
@@ -21,6 +30,10 @@ struct ThreadReport {
   std::string Title;  // the last page's title
   std::string Key;    // the address as the state and the feed keep it, without its password
   std::string Name = {};  // the watch list's name of the thread; empty: known by its number
+  // The captions of the columns of the layout its pages were read with.
+  posts::ColumnNames Columns = {posts::kColumnCaptions[0], posts::kColumnCaptions[1], posts::kColumnCaptions[2],
+                                posts::kColumnCaptions[3]};
+  std::vector<PostPage> Pages = {};  // for each post, where it stands; none: not known for any
 };
 
 
@@ -37,16 +50,18 @@ enum class JsonLayout {
 };
 
 // Writes the round's posts to `out` in the format, UTF-8: a table per thread with posts,
-// under the line "thread N: ADDRESS"; one line "N<TAB>cell<TAB>cell<TAB>cell<TAB>cell" per
-// post; or the JSON document (RoundJson). Failures are not in the table and the lines: they
+// under the line "thread N: ADDRESS" and the captions of its layout's columns; one line
+// "N<TAB>cell<TAB>cell<TAB>cell<TAB>cell<TAB>id<TAB>page<TAB>page address" per post (N the
+// thread's name where it has one); or the JSON document (RoundJson). Failures are not in the table and the lines: they
 // go to stderr. Gives 0 once all of it was written and flushed, else the system's error
 // number; EINTR when an interruption (Ctrl+C, SIGTERM) ended the writing.
 int WriteRound(std::FILE* out, OutputFormat format, const std::vector<ThreadReport>& reports,
                JsonLayout layout = JsonLayout::Document);
 
-// The round's JSON document, {"columns": [...], "threads": [{"thread", "address",
-// "lastPageAddress", "posts", "error"}]}, in this order: what nlohmann::json's dump of it would
-// give, indented or on one line, made in time linear in its size.
+// The round's JSON document, {"threads": [{"thread", "address", "lastPageAddress", "columns",
+// "posts", "error"}]}, in this order, each post {"id", "floor", "author", "text", "time",
+// "datetime", "page", "address"}: what nlohmann::json's dump of it would give, indented or on
+// one line, made in time linear in its size.
 std::string RoundJson(const std::vector<ThreadReport>& reports, JsonLayout layout = JsonLayout::Document);
 
 }  // namespace velthorn::watch

@@ -138,6 +138,13 @@ bool CountFailure(const WatchOptions& options, const WatchedThread& thread, cons
   return true;
 }
 
+// The captions of the columns of the layout the thread's pages were read with.
+posts::ColumnNames ColumnsOf(const WatchedThread& thread, const ThreadFetch& fetch) {
+  if (thread.PageLayout) return thread.PageLayout->Columns;
+  const posts::Layout* chosen = posts::BuiltInLayout(fetch.Layout.empty() ? posts::kDefaultLayoutName : fetch.Layout);
+  return chosen != nullptr ? chosen->Columns : posts::BuiltInLayout(posts::kDefaultLayoutName)->Columns;
+}
+
 // The warnings of a thread's round as its entry keeps them, a line each.
 std::string WarningLines(const ThreadFetch& fetch) {
   std::string lines;
@@ -152,7 +159,7 @@ RoundFindings Findings(const WatchSession& session, std::vector<ThreadFetch>& fe
     ThreadFetch& fetch = fetches[thread];
     const PostFilter& filter = session.Filters[thread];
     ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title, fetch.Key,
-                        session.Threads[thread].Name};
+                        session.Threads[thread].Name, ColumnsOf(session.Threads[thread], fetch)};
     std::vector<std::size_t>& pages = findings.PostPages.emplace_back();
     const auto remembered = session.State.find(fetch.Key);
     const ThreadEntry* before = remembered != session.State.end() ? &remembered->second : nullptr;
@@ -175,6 +182,8 @@ RoundFindings Findings(const WatchSession& session, std::vector<ThreadFetch>& fe
         if (filter.Any() && !PassesFilter(filter, report.Posts[index].Cells)) continue;
         if (kept != index) report.Posts[kept] = std::move(report.Posts[index]);
         pages.push_back(pageOfPost[index]);
+        const PageRead& page = fetch.Pages[pageOfPost[index]];
+        report.Pages.push_back({page.Number, page.Address});
         ++kept;
       }
       report.Posts.resize(kept);

@@ -66,7 +66,8 @@ def watch_json(output: str) -> None:
         if not entry["lastPageAddress"].endswith(f"/forum/thread-{thread}-{last}.html"):
             fail(f"thread {thread}: last page {entry['lastPageAddress']}, expected page {last}")
         expected = [list(post) for post in demo_forum.posts(thread, last)]
-        if entry["posts"] != expected:
+        cells = [[post["floor"], post["author"], post["text"], post["time"]] for post in entry["posts"]]
+        if cells != expected:
             fail(f"thread {thread}: posts {entry['posts'][:2]}..., expected {expected[:2]}...")
 
 

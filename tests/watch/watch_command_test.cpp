@@ -55,14 +55,20 @@ TEST_F(WatchCommand, PrintsOneThreadAsJson) {
   const CliResult result = RunCli({"watch", "2", "--json", "--config", config});
   ASSERT_EQ(result.ExitStatus, 0) << result.Err;
   const nlohmann::json report = nlohmann::json::parse(result.Out);
-  EXPECT_EQ(report["columns"], nlohmann::json({"经脉", "Kestal", "Vombri", "发 帖 时 间"}));
   ASSERT_EQ(report["threads"].size(), 1u);
   const nlohmann::json& thread = report["threads"][0];
+  EXPECT_EQ(thread["columns"], nlohmann::json({"经脉", "Kestal", "Vombri", "发 帖 时 间"}));
   EXPECT_EQ(thread["thread"], 2);
   EXPECT_EQ(thread["address"], server_.HttpUrl("/forum/thread-305-1.html"));
   EXPECT_EQ(thread["lastPageAddress"], server_.HttpUrl("/forum/thread-305-4.html"));
   ASSERT_EQ(thread["posts"].size(), 5u);
-  EXPECT_EQ(thread["posts"][0], nlohmann::json({"足少阴肾经", "唐文博", "小有所成 95%", "2024-03-07 09:08:35"}));
+  // Each post with what tells it apart and where it stands.
+  const nlohmann::json& first = thread["posts"][0];
+  EXPECT_EQ(std::vector<std::string>({first["floor"], first["author"], first["text"], first["time"]}),
+            (std::vector<std::string>{"足少阴肾经", "唐文博", "小有所成 95%", "2024-03-07 09:08:35"}));
+  EXPECT_FALSE(first["id"].get<std::string>().empty());
+  EXPECT_EQ(first["page"], 4);
+  EXPECT_EQ(first["address"], server_.HttpUrl("/forum/thread-305-4.html"));
 }
 
 // A 配置.ini of one thread watches that one and ends as its round does; thread 2 asked for is
@@ -203,8 +209,8 @@ TEST_F(WatchCommand, TsvIsOneEscapedLinePerPostAfterItsThreadNumber) {
                                    "--url", ThreadUrl(401), "2"});
   EXPECT_EQ(result.ExitStatus, 0) << result.Err;
   EXPECT_EQ(result.Out,
-            "2\t第1页第1楼\t陈子墨\t进度\\t1\\\\0\t2024-05-02 10:00:41\n"
-            "2\t第1页第2楼\t王思源\t进度\\t1\\\\1\t2024-05-02 10:01:41\n");
+            "2\t第1页第1楼\t陈子墨\t进度\\t1\\\\0\t2024-05-02 10:00:41\tpost_401_1_0\t1\t" + ThreadUrl(401) + "\n" +
+            "2\t第1页第2楼\t王思源\t进度\\t1\\\\1\t2024-05-02 10:01:41\tpost_401_1_1\t1\t" + ThreadUrl(401) + "\n");
 }
 
 // ESC, an OSC 52 clipboard sequence and BEL from a page or a server never reach the terminal
@@ -218,7 +224,7 @@ TEST_F(WatchCommand, ControlCharactersFromAPageOrAServerAreShownEscaped) {
     EXPECT_EQ(result.ExitStatus, 0) << format << result.Err;
     EXPECT_EQ(result.Out.find_first_of("\x1b\x07"), std::string::npos) << format;
     if (format == "json") {
-      EXPECT_EQ(nlohmann::json::parse(result.Out)["threads"][0]["posts"][0][1], poster);
+      EXPECT_EQ(nlohmann::json::parse(result.Out)["threads"][0]["posts"][0]["author"], poster);
     } else {
       EXPECT_THAT(result.Out, HasSubstr(shown)) << format;
     }

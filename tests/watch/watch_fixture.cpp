@@ -56,7 +56,10 @@ std::string PostLine(int number, int id, int page, int index) {
   std::snprintf(time, sizeof time, "2024-05-%02d 10:%02d:%02d", page % 28 + 1, index % 60, id % 60);
   return std::to_string(number) + "\t第" + std::to_string(page) + "页第" + std::to_string(index + 1) + "楼\t" +
          kPosters[(id + page + index) % 5] + "\t进度 " + std::to_string(page) + "." + std::to_string(index) + "\t" +
-         time + "\n";
+         time + "\tpost_" + std::to_string(id) + "_" + std::to_string(page) + "_" + std::to_string(index) + "\t" +
+         std::to_string(page) + "\t" + velthorn::testing::TestServer::Shared().HttpUrl(
+                                            "/watch/thread-" + std::to_string(id) + "-" + std::to_string(page) + ".html") +
+         "\n";
 }
 
 std::string FileContent(const std::string& path) {

@@ -33,7 +33,7 @@ class WatchFixture : public ::testing::Test {
 };
 
 // The TSV line of post `index` (from 0) of page `page` of watched thread `id`, printed as
-// thread `number`: the cells the forum server gives that post.
+// thread `number`: the cells the forum server gives that post, its id, page and address.
 std::string PostLine(int number, int id, int page, int index);
 
 // The whole content of a file; empty when there is none.

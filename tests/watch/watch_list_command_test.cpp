@@ -80,9 +80,19 @@ TEST_F(WatchList, ThreeThreadsWithLayoutsAndFiltersOfTheirOwnAreWatchedInOneRunB
   std::vector<std::string> names;
   for (const nlohmann::json& thread : document["threads"]) names.push_back(thread["thread"].get<std::string>());
   EXPECT_EQ(names, (std::vector<std::string>{"修炼", "discuz board", "php", "only one"}));
+  // Each thread under its own layout's column names, each post with its id, page and address.
+  EXPECT_EQ(document["threads"][0]["columns"], nlohmann::json({"经脉", "Kestal", "Vombri", "发 帖 时 间"}));
+  EXPECT_EQ(document["threads"][1]["columns"], nlohmann::json({"floor", "author", "text", "time"}));
+  const nlohmann::json& post = document["threads"][0]["posts"][0];
+  EXPECT_EQ(post["id"], "post_711_2_0");
+  EXPECT_EQ(post["page"], 2);
+  EXPECT_EQ(post["address"], PageUrl(711, 2));
+  EXPECT_EQ(document["threads"][1]["posts"][0]["page"], 3);
 
   const CliResult table = RunCli({"watch", "--watch-list", list});
-  EXPECT_THAT(table.Out, HasSubstr("thread 修炼: " + PageUrl(711, 2) + "\n"));
+  EXPECT_THAT(table.Out, HasSubstr("thread 修炼: " + PageUrl(711, 2) + "\n  经脉 "));
+  EXPECT_THAT(table.Out, HasSubstr("thread discuz board: " + server_.HttpUrl("/discuz/thread-951-3-1.html") +
+                                   "\n  floor  author"));
 }
 
 TEST_F(WatchList, SixtyThreadsAreWatchedInOneRun) {
