@@ -206,6 +206,8 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
   app.add_option("--failures", options.FailuresBeforeAlert, "failed rounds in a row before --notify-failure (default 3)")
       ->type_name("N")
       ->check(WholeNumber(1, 1'000'000, "rounds"));
+  app.add_flag("--quiet,-q", options.Quiet,
+               "standard error for failures only: no warnings, no progress line, no line a round with --every");
   std::string thread;
   app.add_option("thread", thread, "watch only that thread, numbered from 1")->type_name("1|2|N");
   if (std::optional<int> status = commandLine.Parse(arguments)) return status;

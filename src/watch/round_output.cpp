@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "text/utf8.h"
@@ -34,6 +35,11 @@ class Output {
     if (pending_.size() >= kPieceBytes) Flush();
   }
   bool Failed() const { return error_ != 0; }
+  // What was written so far, out of the stream's buffer too.
+  void Push() {
+    Flush();
+    if (error_ == 0 && std::fflush(out_) != 0) Fail();
+  }
   // 0, or the error number of the first write that failed.
   int Finish() {
     Flush();
@@ -184,47 +190,65 @@ void AppendPostObject(std::string& out, const posts::Post& post, const PostPage&
 // The document a piece at a time, as nlohmann::json would dump it (indented by two spaces a
 // level, or compact): the header, then each thread with its posts a row at a time, so that
 // writing it takes time in proportion to its size.
-template <typename Writer>
-void WriteJson(Writer& output, const std::vector<ThreadReport>& reports, JsonLayout layout) {
-  const bool lines = layout == JsonLayout::Line;
-  const int indent = lines ? -1 : 0;
-  // A line break and the spaces of `depth` levels; nothing in the compact layout.
-  const auto at = [&](int depth) { return lines ? std::string() : "\n" + std::string(2 * depth, ' '); };
-  const std::string colon = lines ? ":" : ": ";
-  std::string piece = "{" + at(1) + "\"threads\"" + colon + "[";
-  for (std::size_t index = 0; index < reports.size() && !output.Failed(); ++index) {
-    const ThreadReport& report = reports[index];
-    piece += (index > 0 ? "," : "") + at(2) + "{" + at(3) + "\"thread\"" + colon;
+class JsonPieces {
+ public:
+  explicit JsonPieces(JsonLayout layout)
+      : lines_(layout == JsonLayout::Line), colon_(lines_ ? ":" : ": ") {}
+
+  std::string Start() const { return "{" + At(1) + "\"threads\"" + colon_ + "["; }
+
+  template <typename Writer>
+  void Thread(Writer& output, const ThreadReport& report, bool first) const {
+    std::string piece = (first ? "" : ",") + At(2) + "{" + At(3) + "\"thread\"" + colon_;
     if (report.Name.empty()) {
       piece += std::to_string(report.Number);
     } else {
       posts::AppendJsonString(piece, report.Name);
     }
-    piece += "," + at(3) + "\"address\"" + colon;
+    piece += "," + At(3) + "\"address\"" + colon_;
     posts::AppendJsonString(piece, report.Address);
-    piece += "," + at(3) + "\"lastPageAddress\"" + colon;
+    piece += "," + At(3) + "\"lastPageAddress\"" + colon_;
     posts::AppendJsonString(piece, report.LastPageAddress);
-    piece += "," + at(3) + "\"columns\"" + colon;
-    posts::AppendJsonRow(piece, report.Columns, lines ? indent : 6);
-    piece += "," + at(3) + "\"posts\"" + colon + "[";
+    piece += "," + At(3) + "\"columns\"" + colon_;
+    posts::AppendJsonRow(piece, report.Columns, lines_ ? -1 : 6);
+    piece += "," + At(3) + "\"posts\"" + colon_ + "[";
     for (std::size_t post = 0; post < report.Posts.size() && !output.Failed(); ++post) {
-      piece += (post > 0 ? "," : "") + at(4);
-      AppendPostObject(piece, report.Posts[post], PageOf(report, post), lines);
+      piece += (post > 0 ? "," : "") + At(4);
+      AppendPostObject(piece, report.Posts[post], PageOf(report, post), lines_);
       output.Write(piece);
       piece.clear();
     }
-    if (!report.Posts.empty()) piece += at(3);
-    piece += "]," + at(3) + "\"error\"" + colon;
+    if (!report.Posts.empty()) piece += At(3);
+    piece += "]," + At(3) + "\"error\"" + colon_;
     if (report.Error.empty()) {
       piece += "null";
     } else {
       posts::AppendJsonString(piece, report.Error);
     }
-    piece += at(2) + "}";
+    piece += At(2) + "}";
+    output.Write(piece);
   }
-  if (!reports.empty()) piece += at(1);
-  piece += std::string("]") + (lines ? "" : "\n") + "}\n";
-  output.Write(piece);
+
+  std::string End(bool anyThread) const {
+    return (anyThread ? At(1) : std::string()) + "]" + (lines_ ? "" : "\n") + "}\n";
+  }
+
+ private:
+  // A line break and the spaces of `depth` levels; nothing in the compact layout.
+  std::string At(int depth) const { return lines_ ? std::string() : "\n" + std::string(2 * depth, ' '); }
+
+  bool lines_;
+  std::string colon_;
+};
+
+template <typename Writer>
+void WriteJson(Writer& output, const std::vector<ThreadReport>& reports, JsonLayout layout) {
+  const JsonPieces pieces(layout);
+  output.Write(pieces.Start());
+  for (std::size_t index = 0; index < reports.size() && !output.Failed(); ++index) {
+    pieces.Thread(output, reports[index], index == 0);
+  }
+  output.Write(pieces.End(!reports.empty()));
 }
 
 // Gathers the document in memory, as the notification takes it.
@@ -250,25 +274,54 @@ std::string RoundJson(const std::vector<ThreadReport>& reports, JsonLayout layou
   return text.Take();
 }
 
-int WriteRound(std::FILE* out, OutputFormat format, const std::vector<ThreadReport>& reports, JsonLayout layout) {
-  Output output(out);
-  switch (format) {
-    case OutputFormat::Tsv:
-      for (const ThreadReport& report : reports) WriteTabSeparated(output, report);
+struct RoundWriter::Stream {
+  Stream(std::FILE* out, OutputFormat format, JsonLayout layout) : Out(out), Format(format), Json(layout) {}
+  Output Out;
+  OutputFormat Format;
+  JsonPieces Json;
+  bool Started = false;  // the document's start is out
+  bool AnyThread = false;
+  bool AnyTable = false;
+};
+
+RoundWriter::RoundWriter(std::FILE* out, OutputFormat format, JsonLayout layout)
+    : stream_(std::make_unique<Stream>(out, format, layout)) {}
+
+RoundWriter::~RoundWriter() = default;
+
+void RoundWriter::Thread(const ThreadReport& report) {
+  Stream& stream = *stream_;
+  switch (stream.Format) {
+    case OutputFormat::Tsv: WriteTabSeparated(stream.Out, report); break;
+    case OutputFormat::Json:
+      if (!stream.Started) stream.Out.Write(stream.Json.Start());
+      stream.Started = true;
+      stream.Json.Thread(stream.Out, report, !stream.AnyThread);
+      stream.AnyThread = true;
       break;
-    case OutputFormat::Json: WriteJson(output, reports, layout); break;
-    case OutputFormat::Table: {
-      bool first = true;
-      for (const ThreadReport& report : reports) {
-        if (report.Posts.empty()) continue;
-        if (!first) output.Write("\n");
-        first = false;
-        WriteTable(output, report);
-      }
+    case OutputFormat::Table:
+      if (report.Posts.empty()) return;
+      if (stream.AnyTable) stream.Out.Write("\n");
+      stream.AnyTable = true;
+      WriteTable(stream.Out, report);
       break;
-    }
   }
-  return output.Finish();
+  stream.Out.Push();
+}
+
+int RoundWriter::Finish() {
+  Stream& stream = *stream_;
+  if (stream.Format == OutputFormat::Json) {
+    if (!stream.Started) stream.Out.Write(stream.Json.Start());
+    stream.Out.Write(stream.Json.End(stream.AnyThread));
+  }
+  return stream.Out.Finish();
+}
+
+int WriteRound(std::FILE* out, OutputFormat format, const std::vector<ThreadReport>& reports, JsonLayout layout) {
+  RoundWriter writer(out, format, layout);
+  for (const ThreadReport& report : reports) writer.Thread(report);
+  return writer.Finish();
 }
 
 }  // namespace velthorn::watch

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,24 @@ enum class JsonLayout {
 // number; EINTR when an interruption (Ctrl+C, SIGTERM) ended the writing.
 int WriteRound(std::FILE* out, OutputFormat format, const std::vector<ThreadReport>& reports,
                JsonLayout layout = JsonLayout::Document);
+
+// The same a thread at a time, each written out as soon as it is given (JSON: the document's
+// threads in the order given), then the end.
+class RoundWriter {
+ public:
+  RoundWriter(std::FILE* out, OutputFormat format, JsonLayout layout = JsonLayout::Document);
+  ~RoundWriter();
+  RoundWriter(const RoundWriter&) = delete;
+  RoundWriter& operator=(const RoundWriter&) = delete;
+
+  void Thread(const ThreadReport& report);
+  // As WriteRound gives.
+  int Finish();
+
+ private:
+  struct Stream;
+  std::unique_ptr<Stream> stream_;
+};
 
 // The round's JSON document, {"threads": [{"thread", "address", "lastPageAddress", "columns",
 // "posts", "error"}]}, in this order, each post {"id", "floor", "author", "text", "time",

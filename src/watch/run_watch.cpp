@@ -49,7 +49,7 @@ int WatchEvery(WatchSession& session) {
       line += ", " + std::to_string(result.FailedThreads) + (result.FailedThreads == 1 ? " thread" : " threads") +
               " failed";
     }
-    Tell(line);
+    if (!session.Options.Quiet) Tell(line);
     const auto next = start + period;
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
     if (Interrupted() || WaitUnlessInterrupted(std::max(wait, std::chrono::milliseconds(0)))) return 0;
@@ -119,7 +119,7 @@ int RunWatch(const WatchOptions& options) {
     Tell(problem);
     return 2;
   }
-  if (!note.empty()) Tell(note);
+  if (!note.empty() && !session.Options.Quiet) Tell(note);
   session.Threads = std::move(*threads);
   PostFilter given;
   given.Authors = session.Options.Authors;

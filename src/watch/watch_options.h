@@ -50,6 +50,8 @@ struct WatchOptions {
   // outage) and when it works again.
   std::optional<std::string> NotifyFailureCommand;
   int FailuresBeforeAlert = 3;
+  // Standard error for failures only: no warnings, no progress, no line a round.
+  bool Quiet = false;
 };
 
 inline constexpr int kShortestRoundSeconds = 10;

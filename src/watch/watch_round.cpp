@@ -15,6 +15,7 @@
 #include "watch/atom_feed.h"
 #include "watch/interruption.h"
 #include "watch/notify_command.h"
+#include "watch/progress.h"
 #include "watch/round_output.h"
 #include "watch/shown_address.h"
 #include "watch/side_by_side.h"
@@ -102,8 +103,8 @@ std::optional<RoundResult> OpenState(WatchSession& session) {
 
 // Every thread fetched side by side, each from the last page it was seen on; none when
 // `abandon` said to stop.
-std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session,
-                                                     const std::function<bool()>& abandon) {
+std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session, const std::function<bool()>& abandon,
+                                                     const FetchDone& done) {
   std::vector<FetchJob> jobs;
   for (const WatchedThread& thread : session.Threads) {
     const auto remembered = session.State.find(KeptAddressOf(thread.Address));
@@ -115,7 +116,7 @@ std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session
   }
   const FetchLimits limits{std::chrono::seconds(session.Options.MaxTimeSeconds), session.Options.MaxPagesPerRound,
                            session.Options.RequestsPerHost, session.Options.FirstPageLimits};
-  return FetchSideBySide(std::move(jobs), limits, abandon);
+  return FetchSideBySide(std::move(jobs), limits, abandon, done);
 }
 
 // A thread's failed rounds counted in `after`, and the alert that starts or ends an outage.
@@ -152,78 +153,63 @@ std::string WarningLines(const ThreadFetch& fetch) {
   return lines;
 }
 
-// The fetches' new posts are moved into the findings.
-RoundFindings Findings(const WatchSession& session, std::vector<ThreadFetch>& fetches, RoundResult& result) {
-  RoundFindings findings;
-  for (std::size_t thread = 0; thread < fetches.size(); ++thread) {
-    ThreadFetch& fetch = fetches[thread];
-    const PostFilter& filter = session.Filters[thread];
-    ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title, fetch.Key,
-                        session.Threads[thread].Name, ColumnsOf(session.Threads[thread], fetch)};
-    std::vector<std::size_t>& pages = findings.PostPages.emplace_back();
-    const auto remembered = session.State.find(fetch.Key);
-    const ThreadEntry* before = remembered != session.State.end() ? &remembered->second : nullptr;
-    ThreadEntry after = before != nullptr ? *before : ThreadEntry();
-    bool changed = false;
-    // A thread that failed part of the way keeps the pages it read before.
-    if (!fetch.Pages.empty()) {
-      ThreadEntry read = EntryAfter(fetch);
-      read.FailedRounds = after.FailedRounds;
-      read.FailureAlerted = after.FailureAlerted;
-      read.Unnotified = std::move(after.Unnotified);
-      read.Warned = WarningLines(fetch);
-      after = std::move(read);
-      changed = true;
-      std::vector<std::size_t> pageOfPost;
-      report.Posts = NewPosts(session.Remembering ? before : nullptr, fetch, &pageOfPost);
-      // Only the posts that pass the filters are told, each with the page it stands on.
-      std::size_t kept = 0;
-      for (std::size_t index = 0; index < report.Posts.size(); ++index) {
-        if (filter.Any() && !PassesFilter(filter, report.Posts[index].Cells)) continue;
-        if (kept != index) report.Posts[kept] = std::move(report.Posts[index]);
-        pages.push_back(pageOfPost[index]);
-        const PageRead& page = fetch.Pages[pageOfPost[index]];
-        report.Pages.push_back({page.Number, page.Address});
-        ++kept;
-      }
-      report.Posts.resize(kept);
-      result.NewPosts += report.Posts.size();
-      // What stays of the pages' posts once the new ones are out is not needed again.
-      for (PageRead& page : fetch.Pages) std::vector<posts::Post>().swap(page.Posts);
+// Thread `thread`'s new posts are moved from its fetch into the findings.
+void FindThread(const WatchSession& session, std::size_t thread, ThreadFetch& fetch, RoundResult& result,
+                RoundFindings& findings) {
+  const PostFilter& filter = session.Filters[thread];
+  ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title, fetch.Key,
+                      session.Threads[thread].Name, ColumnsOf(session.Threads[thread], fetch)};
+  std::vector<std::size_t>& pages = findings.PostPages[thread];
+  const auto remembered = session.State.find(fetch.Key);
+  const ThreadEntry* before = remembered != session.State.end() ? &remembered->second : nullptr;
+  ThreadEntry after = before != nullptr ? *before : ThreadEntry();
+  bool changed = false;
+  // A thread that failed part of the way keeps the pages it read before.
+  if (!fetch.Pages.empty()) {
+    ThreadEntry read = EntryAfter(fetch);
+    read.FailedRounds = after.FailedRounds;
+    read.FailureAlerted = after.FailureAlerted;
+    read.Unnotified = std::move(after.Unnotified);
+    read.Warned = WarningLines(fetch);
+    after = std::move(read);
+    changed = true;
+    std::vector<std::size_t> pageOfPost;
+    report.Posts = NewPosts(session.Remembering ? before : nullptr, fetch, &pageOfPost);
+    // Only the posts that pass the filters are told, each with the page it stands on.
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < report.Posts.size(); ++index) {
+      if (filter.Any() && !PassesFilter(filter, report.Posts[index].Cells)) continue;
+      if (kept != index) report.Posts[kept] = std::move(report.Posts[index]);
+      pages.push_back(pageOfPost[index]);
+      const PageRead& page = fetch.Pages[pageOfPost[index]];
+      report.Pages.push_back({page.Number, page.Address});
+      ++kept;
     }
-    if (!fetch.Error.empty()) ++result.FailedThreads;
-    if (CountFailure(session.Options, session.Threads[thread], fetch, after, findings.Alerts)) changed = true;
-    if (changed) findings.Learnt.emplace_back(fetch.Key, std::move(after));
-    findings.Reports.push_back(std::move(report));
+    report.Posts.resize(kept);
+    result.NewPosts += report.Posts.size();
+    // What stays of the pages' posts once the new ones are out is not needed again.
+    for (PageRead& page : fetch.Pages) std::vector<posts::Post>().swap(page.Posts);
   }
-  return findings;
+  if (!fetch.Error.empty()) ++result.FailedThreads;
+  if (CountFailure(session.Options, session.Threads[thread], fetch, after, findings.Alerts)) changed = true;
+  if (changed) findings.Learnt.emplace_back(fetch.Key, std::move(after));
+  findings.Reports[thread] = std::move(report);
 }
 
-// The round's posts on standard output, then its failures and new warnings on standard
-// error; 0 once the posts were written, else the system's error number.
-int WriteOutput(WatchSession& session, const std::vector<ThreadFetch>& fetches, const RoundFindings& findings,
-                const RoundResult& result) {
-  const bool quietJson = session.Repeating && session.Options.Format == OutputFormat::Json && result.NewPosts == 0 &&
-                         result.FailedThreads == 0;
-  errno = 0;
-  const int writeError = quietJson ? 0
-                                   : WriteRound(stdout, session.Options.Format, findings.Reports,
-                                                session.Repeating ? JsonLayout::Line : JsonLayout::Document);
-  for (const ThreadReport& report : findings.Reports) {
-    if (!report.Error.empty()) Tell("thread " + ThreadLabel(report.Number, report.Name) + ": " + report.Error);
-  }
+// A thread's failure and its new warnings on standard error.
+void TellThread(WatchSession& session, std::size_t thread, const ThreadFetch& fetch) {
+  const std::string label = "thread " + ThreadLabel(session.Threads[thread]) + ": ";
+  if (!fetch.Error.empty()) Tell(label + fetch.Error);
+  if (session.Options.Quiet) return;
   // A warning is told once a watch, not every round, and once a state: not again by the runs
   // after it while the thread's round gives it.
-  for (std::size_t thread = 0; thread < fetches.size(); ++thread) {
-    const auto remembered = session.State.find(fetches[thread].Key);
-    const std::string told = remembered != session.State.end() ? "\n" + remembered->second.Warned + "\n" : "";
-    for (const std::string& warning : fetches[thread].Warnings) {
-      if (told.find("\n" + warning + "\n") != std::string::npos) continue;
-      const std::string line = "thread " + ThreadLabel(session.Threads[thread]) + ": warning: " + warning;
-      if (session.Warned.insert(line).second) Tell(line);
-    }
+  const auto remembered = session.State.find(fetch.Key);
+  const std::string told = remembered != session.State.end() ? "\n" + remembered->second.Warned + "\n" : "";
+  for (const std::string& warning : fetch.Warnings) {
+    if (told.find("\n" + warning + "\n") != std::string::npos) continue;
+    const std::string line = label + "warning: " + warning;
+    if (session.Warned.insert(line).second) Tell(line);
   }
-  return writeError;
 }
 
 // The feed is output too: posts it could not take come again next round, as those that could
@@ -325,14 +311,34 @@ void Notify(WatchSession& session, RoundFindings& findings) {
 RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon) {
   if (std::optional<RoundResult> ended = OpenState(session)) return *ended;
   RoundResult result;
-  std::optional<std::vector<ThreadFetch>> fetches = FetchThreads(session, abandon);
+  RoundFindings findings;
+  findings.Reports.resize(session.Threads.size());
+  findings.PostPages.resize(session.Threads.size());
+  // Each thread is printed as soon as it is done, but for the one line a round of a repeating
+  // JSON watch: that line is the round, and a round without news or failures has none.
+  const bool lineARound = session.Repeating && session.Options.Format == OutputFormat::Json;
+  RoundWriter writer(stdout, session.Options.Format, lineARound ? JsonLayout::Line : JsonLayout::Document);
+  errno = 0;
+  Progress progress(session.Threads.size(), !session.Options.Quiet);
+  const auto done = [&](std::size_t thread, ThreadFetch& fetch) {
+    progress.Clear();
+    FindThread(session, thread, fetch, result, findings);
+    if (!lineARound) writer.Thread(findings.Reports[thread]);
+    TellThread(session, thread, fetch);
+    progress.Done(fetch.Pages.size());
+  };
+  std::optional<std::vector<ThreadFetch>> fetches = FetchThreads(session, abandon, done);
+  progress.Clear();
   if (!fetches) {
     if (session.Store) session.Store->Close();
     result.Abandoned = true;
     return result;
   }
-  RoundFindings findings = Findings(session, *fetches, result);
-  const int writeError = WriteOutput(session, *fetches, findings, result);
+  const bool quiet = lineARound && result.NewPosts == 0 && result.FailedThreads == 0;
+  if (lineARound && !quiet) {
+    for (const ThreadReport& report : findings.Reports) writer.Thread(report);
+  }
+  const int writeError = quiet ? 0 : writer.Finish();
   // Stopped while the posts went out: the round is dropped, as one stopped while it waited.
   if (Interrupted()) {
     if (session.Store) session.Store->Close();

@@ -58,7 +58,8 @@ def readme_sizes(readme: str, programs: list[str]) -> None:
 
 def watch_json(output: str) -> None:
     report = json.loads(pathlib.Path(output).read_text(encoding="utf-8"))
-    threads = report.get("threads", [])
+    # Each thread is printed as soon as it is done.
+    threads = sorted(report.get("threads", []), key=lambda t: t.get("thread"))
     if [t.get("thread") for t in threads] != [1, 2]:
         fail(f"expected threads 1 and 2, got {[t.get('thread') for t in threads]}")
     for entry, thread in zip(threads, (202, 305)):

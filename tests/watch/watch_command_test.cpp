@@ -243,7 +243,7 @@ TEST_F(WatchCommand, ThreadsAreFetchedSideBySide) {
   const CliResult result = RunCli({"watch", "--json", "--url", ThreadUrl(402), "--url", ThreadUrl(403), "--url",
                                    ThreadUrl(404)});
   EXPECT_EQ(result.ExitStatus, 0) << result.Err;
-  const nlohmann::json report = nlohmann::json::parse(result.Out);
+  const nlohmann::json report = InGivenOrder(nlohmann::json::parse(result.Out));
   ASSERT_EQ(report["threads"].size(), 3u);
   for (int index = 0; index < 3; ++index) {
     EXPECT_EQ(report["threads"][index]["thread"], index + 1);

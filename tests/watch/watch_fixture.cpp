@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,42 @@ std::string PostLine(int number, int id, int page, int index) {
          std::to_string(page) + "\t" + velthorn::testing::TestServer::Shared().HttpUrl(
                                             "/watch/thread-" + std::to_string(id) + "-" + std::to_string(page) + ".html") +
          "\n";
+}
+
+namespace {
+
+// Where a thread, by number or name, was given.
+std::size_t PlaceOf(const nlohmann::json& thread, const std::vector<std::string>& names) {
+  if (thread.is_number()) return thread.get<std::size_t>();
+  const std::string name = thread.is_string() ? thread.get<std::string>() : thread.dump();
+  return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+}
+
+}  // namespace
+
+nlohmann::json InGivenOrder(nlohmann::json report, const std::vector<std::string>& names) {
+  if (!report.is_object() || !report["threads"].is_array()) return report;
+  std::vector<nlohmann::json> threads(report["threads"].begin(), report["threads"].end());
+  std::stable_sort(threads.begin(), threads.end(), [&](const nlohmann::json& a, const nlohmann::json& b) {
+    return PlaceOf(a["thread"], names) < PlaceOf(b["thread"], names);
+  });
+  report["threads"] = threads;
+  return report;
+}
+
+std::string InGivenOrder(const std::string& tsv, const std::vector<std::string>& names) {
+  std::vector<std::string> lines = Lines(tsv);
+  const auto place = [&](const std::string& line) {
+    const std::string first = line.substr(0, line.find('\t'));
+    const bool number = !first.empty() && first.find_first_not_of("0123456789") == std::string::npos;
+    return number ? nlohmann::json(std::stoul(first)) : nlohmann::json(first);
+  };
+  std::stable_sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
+    return PlaceOf(place(a), names) < PlaceOf(place(b), names);
+  });
+  std::string sorted;
+  for (const std::string& line : lines) sorted += line + "\n";
+  return sorted;
 }
 
 std::string FileContent(const std::string& path) {

@@ -278,7 +278,7 @@ TEST_F(WatchLayout, EachThreadOfTheConfigurationCanNameItsLayout) {
                          ThreadUrl(932) + "\n");
   const CliResult result = RunCli({"watch", "--config", config, "--format", "tsv"});
   EXPECT_EQ(result.ExitStatus, 0) << result.Err;
-  EXPECT_EQ(Floors(result.Out), (std::vector<std::string>{"111#", "112#", "第1页第1楼", "第1页第2楼"}));
+  EXPECT_EQ(Floors(InGivenOrder(result.Out)), (std::vector<std::string>{"111#", "112#", "第1页第1楼", "第1页第2楼"}));
 
   const std::string wrong = WriteTemporaryFile(
       "wrong-layout.ini", "[帖子1]\n网址1=" + DiscuzUrl("thread-910-1-1.html") + "\n布局1=nosuch\n");

@@ -5,9 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -16,6 +19,7 @@
 #include "support/cli_process.h"
 #include "support/scratch_path.h"
 #include "watch/watch_fixture.h"
+#include "watch/watch_process.h"
 
 namespace {
 
@@ -76,7 +80,8 @@ TEST_F(WatchList, ThreeThreadsWithLayoutsAndFiltersOfTheirOwnAreWatchedInOneRunB
 
   const CliResult json = RunCli({"watch", "--watch-list", list, "--json"});
   ASSERT_EQ(json.ExitStatus, 0) << json.Err;
-  const nlohmann::json document = nlohmann::json::parse(json.Out);
+  const nlohmann::json document =
+      InGivenOrder(nlohmann::json::parse(json.Out), {"修炼", "discuz board", "php", "only one"});
   std::vector<std::string> names;
   for (const nlohmann::json& thread : document["threads"]) names.push_back(thread["thread"].get<std::string>());
   EXPECT_EQ(names, (std::vector<std::string>{"修炼", "discuz board", "php", "only one"}));
@@ -164,6 +169,31 @@ TEST_F(WatchList, ASecondRunWithNothingNewPrintsNothingAtAll) {
     EXPECT_EQ(second.ExitStatus, 3) << second.Err;
     EXPECT_EQ(second.Out, "");
     EXPECT_EQ(second.Err, "");
+  }
+}
+
+// One slow forum holds back no other thread: the fast thread is printed, in every format,
+// while the slow thread's server still holds its first page.
+TEST_F(WatchList, EachThreadIsPrintedAsSoonAsItIsDone) {
+  SetThread(785, "pages=1&posts=1&hold=30");
+  SetThread(786, "pages=1&posts=1");
+  const std::string list = List("slow.ini", "[slow]\nurl = " + ThreadUrl(785) + "\n[fast]\nurl = " + ThreadUrl(786) + "\n");
+  struct Case {
+    const char* Format;
+    std::string FastOut;
+  };
+  for (const Case& c : {Case{"tsv", NamedLine("fast", 786, 1, 0)}, Case{"json", "\"thread\": \"fast\""},
+                        Case{"table", "thread fast: " + ThreadUrl(786)}}) {
+    BackgroundCli watch({"watch", "--watch-list", list, "--format", c.Format});
+    ASSERT_TRUE(watch.Started());
+    bool printed = false;
+    for (int tries = 0; tries < 200 && !printed; ++tries) {
+      printed = watch.Out().find(c.FastOut) != std::string::npos;
+      if (!printed) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(printed) << c.Format << ": " << watch.Out();
+    EXPECT_EQ(watch.Out().find("slow"), std::string::npos) << c.Format;
+    EXPECT_EQ(watch.Stop(SIGTERM, std::chrono::seconds(10)), 128 + SIGTERM) << watch.Err();
   }
 }
 

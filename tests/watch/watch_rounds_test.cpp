@@ -130,7 +130,7 @@ TEST_F(WatchRounds, AFailingThreadIsNamedWithItsCauseKeepsItsStateAndCatchesUpLa
 
   const CliResult asJson = RunCli({"watch", "--json", "--url", ThreadUrl(203), "--url", ThreadUrl(204)});
   EXPECT_EQ(asJson.ExitStatus, 1);
-  const nlohmann::json report = nlohmann::json::parse(asJson.Out);
+  const nlohmann::json report = InGivenOrder(nlohmann::json::parse(asJson.Out));
   EXPECT_TRUE(report["threads"][0]["error"].is_null());
   EXPECT_EQ(report["threads"][0]["posts"].size(), 3u);
   EXPECT_THAT(report["threads"][1]["error"].get<std::string>(),
@@ -165,7 +165,7 @@ TEST_F(WatchRounds, EachFailureNamesTheStacksCauseAndEachThreadHasItsOwnTimeLimi
                                     ": total time limit reached while waiting for the headers\n"));
   EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 6: first page " + longLine +
                                     ": header block beyond 64 KiB\n"));
-  const nlohmann::json report = nlohmann::json::parse(result.Out);
+  const nlohmann::json report = InGivenOrder(nlohmann::json::parse(result.Out));
   EXPECT_EQ(report["threads"][0]["error"], "first page " + refused + ": connection refused");
   // The thread beside the slow one is not held up by it.
   EXPECT_TRUE(report["threads"][3]["error"].is_null());

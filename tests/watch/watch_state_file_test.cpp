@@ -158,7 +158,7 @@ TEST_F(WatchStateFile, APasswordInAnAddressIsNeverStoredShownOrHandedOn) {
   const CliResult run = RunCli({"watch", "--json", "--state", state, "--url", url, "--url", refused, "--notify",
                                 "cat > '" + input + "'"});
   EXPECT_EQ(run.ExitStatus, 1) << run.Err;
-  const nlohmann::json report = nlohmann::json::parse(run.Out);
+  const nlohmann::json report = InGivenOrder(nlohmann::json::parse(run.Out));
   EXPECT_EQ(report["threads"][0]["address"], shown);
   EXPECT_EQ(report["threads"][0]["posts"].size(), 1u) << "the key without its password is the same thread";
   EXPECT_THAT(run.Err, HasSubstr("thread 2: first page http://watcher:***@127.0.0.1:1/thread-9-1.html: "));
