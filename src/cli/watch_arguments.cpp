@@ -143,9 +143,16 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
   bool jsonAlias = false;
   app.add_flag("--json", jsonAlias, "the same as --format json");
   app.add_option("--notify", options.NotifyCommand,
-                 "after a round with new posts, runs COMMAND through the shell with the JSON document on its "
-                 "standard input and VELTHORN_NEW_COUNT set")
+                 "after a round with new posts, runs COMMAND through the shell with the round's JSON document on "
+                 "one line on its standard input (a command that appends them to a file makes JSON Lines) and "
+                 "VELTHORN_NEW_COUNT set")
       ->type_name("COMMAND");
+  std::string notifyFormat = "json";
+  app.add_option("--notify-format", notifyFormat,
+                 "what --notify gets: json (the default) or text (a line a post, the thread first, for mail and "
+                 "push messages)")
+      ->type_name("json|text")
+      ->check(OneOf({"json", "text"}));
   app.add_option("--max-time", options.MaxTimeSeconds,
                  "time limit of each thread's downloads, counted from its first request (default 120)")
       ->type_name("SECONDS")
@@ -236,6 +243,7 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
     options.Password = password;
   }
   WarnOfVisiblePasswords(commandLine.Program(), options.Urls);
+  options.NotifyInput = notifyFormat == "text" ? watch::NotifyFormat::Text : watch::NotifyFormat::Json;
   const std::string chosen = jsonAlias ? "json" : format.value_or("table");
   options.Format = chosen == "json" ? OutputFormat::Json : chosen == "tsv" ? OutputFormat::Tsv : OutputFormat::Table;
   return std::nullopt;

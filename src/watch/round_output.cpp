@@ -268,6 +268,32 @@ std::string ThreadLabel(const ThreadReport& report) {
   return report.Name.empty() ? std::to_string(report.Number) : report.Name;
 }
 
+std::string NotifyText(const std::vector<ThreadReport>& reports) {
+  std::string text;
+  for (const ThreadReport& report : reports) {
+    for (std::size_t index = 0; index < report.Posts.size(); ++index) {
+      const posts::PostCells& cells = report.Posts[index].Cells;
+      text += "thread ";
+      posts::AppendTabSeparatedCell(text, ThreadLabel(report));
+      text += ": ";
+      posts::AppendTabSeparatedCell(text, cells[1]);
+      text += " (";
+      posts::AppendTabSeparatedCell(text, cells[0]);
+      text += ", ";
+      posts::AppendTabSeparatedCell(text, cells[3]);
+      text += "): ";
+      posts::AppendTabSeparatedCell(text, cells[2]);
+      const std::string& address = PageOf(report, index).Address;
+      if (!address.empty()) {
+        text += ' ';
+        posts::AppendTabSeparatedCell(text, address);
+      }
+      text += '\n';
+    }
+  }
+  return text;
+}
+
 std::string RoundJson(const std::vector<ThreadReport>& reports, JsonLayout layout) {
   TextOutput text;
   WriteJson(text, reports, layout);

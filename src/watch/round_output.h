@@ -38,6 +38,11 @@ struct ThreadReport {
 };
 
 
+// The round's posts for people, as --notify-format text hands them on: a line a post,
+// "thread NAME: AUTHOR (FLOOR, TIME): TEXT ADDRESS", the cells escaped as tab-separated
+// output escapes them, so that a post stays one line.
+std::string NotifyText(const std::vector<ThreadReport>& reports);
+
 // The thread as the output names it: its name, else its number.
 std::string ThreadLabel(const ThreadReport& report);
 

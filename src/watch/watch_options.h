@@ -12,6 +12,8 @@
 namespace velthorn::watch {
 
 enum class OutputFormat { Table, Tsv, Json };
+// What --notify gets on its input: the round's JSON on one line, or a line a post for people.
+enum class NotifyFormat { Json, Text };
 
 struct WatchOptions {
   std::optional<std::string> ConfigFile;  // UTF-8 name
@@ -22,6 +24,7 @@ struct WatchOptions {
   std::optional<int> EverySeconds;
   OutputFormat Format = OutputFormat::Table;
   std::optional<std::string> NotifyCommand;
+  NotifyFormat NotifyInput = NotifyFormat::Json;
   int MaxTimeSeconds = 120;         // for all of one thread's downloads
   int MaxPagesPerRound = 50;        // pages one thread reads in one round, the one seen last included
   int NotifyTimeoutSeconds = 60;    // then the notification and all it started are ended

@@ -258,8 +258,14 @@ void SaveRound(WatchSession& session, RoundResult& result) {
   session.Store->Close();
 }
 
-std::string Indented(const nlohmann::ordered_json& document) {
-  return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+// A document on one line: a command that appends each to one file leaves JSON Lines.
+std::string OneLine(const nlohmann::ordered_json& document) {
+  return document.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::string NotifyInputText(const WatchOptions& options, const NotifyInput& input) {
+  if (options.NotifyInput == NotifyFormat::Text) return NotifyText(input.Reports);
+  return RoundJson(input.Reports, JsonLayout::Line);
 }
 
 // The change recorded where the state is kept: the file, under its lock again (another run
@@ -288,7 +294,7 @@ void Notify(WatchSession& session, RoundFindings& findings) {
     const NotifyInput input = NotifyInputOf(session.State, findings.Reports);
     if (input.Count > 0) {
       const std::string problem =
-          RunNotifyCommand(*session.Options.NotifyCommand, RoundJson(input.Reports), input.Count, timeout);
+          RunNotifyCommand(*session.Options.NotifyCommand, NotifyInputText(session.Options, input), input.Count, timeout);
       const bool told = problem.empty();
       const bool earlier = std::any_of(input.Earlier.begin(), input.Earlier.end(), [](std::size_t n) { return n > 0; });
       // Without a state kept from round to round there is no next round to tell them in.
@@ -301,7 +307,7 @@ void Notify(WatchSession& session, RoundFindings& findings) {
     const std::size_t count = findings.Alerts.size();
     const nlohmann::ordered_json document = {{"alerts", std::move(findings.Alerts)}};
     const std::string problem =
-        RunNotifyCommand(*session.Options.NotifyFailureCommand, Indented(document), count, timeout);
+        RunNotifyCommand(*session.Options.NotifyFailureCommand, OneLine(document), count, timeout);
     if (!problem.empty()) Tell("the --notify-failure command " + problem);
   }
 }

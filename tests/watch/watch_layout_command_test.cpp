@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "support/cli_process.h"
 #include "watch/watch_fixture.h"
@@ -233,16 +232,9 @@ TEST_F(WatchLayout, FailureAlertsComeOnceAfterThreeFailedRoundsAndOnceOnRecovery
   SetThread(931, "pages=1&posts=2");
   EXPECT_EQ(Watch(ThreadUrl(931), state, alert).ExitStatus, 0);
   EXPECT_EQ(Watch(ThreadUrl(931), state, alert).ExitStatus, 3);
-  std::istringstream documents(FileContent(told));
+  // A document a line, as appended.
   std::vector<nlohmann::json> all;
-  std::string text, line;
-  while (std::getline(documents, line)) {
-    text += line + "\n";
-    if (line == "}") {
-      all.push_back(nlohmann::json::parse(text));
-      text.clear();
-    }
-  }
+  for (const std::string& line : Lines(FileContent(told))) all.push_back(nlohmann::json::parse(line));
   ASSERT_EQ(all.size(), 2u);  // the outage, then the recovery: nothing more
   EXPECT_EQ(all[1]["alerts"][0]["state"], "working");
   EXPECT_TRUE(all[1]["alerts"][0]["error"].is_null());
