@@ -216,7 +216,7 @@ TEST_F(WatchLayout, FailureAlertsComeOnceAfterThreeFailedRoundsAndOnceOnRecovery
   SetThread(931, "pages=1&posts=2&fail=first");
   const std::string state = FreshPath("alerts.json");
   const std::string told = FreshPath("alerts.txt");
-  const std::vector<std::string> alert = {"--notify-failure", "cat >> '" + told + "'; echo >> '" + told + "'"};
+  const std::vector<std::string> alert = {"--notify-failure", "cat >> '" + told + "'"};
   for (int round = 1; round <= 4; ++round) {
     const CliResult failed = Watch(ThreadUrl(931), state, alert);
     EXPECT_EQ(failed.ExitStatus, 1) << round;
