@@ -22,6 +22,7 @@ constexpr Command kCommands[] = {
     {"match", velthorn::cli::RunMatchCommand},
     {"request", velthorn::cli::RunRequestCommand},
     {"watch", velthorn::cli::RunWatchCommand},
+    {"threads", velthorn::cli::RunThreadsCommand},
 };
 
 constexpr const char* kUsage =
@@ -33,6 +34,8 @@ constexpr const char* kUsage =
     "  match PATTERN FILE|-  run a regular expression over a file, print JSON\n"
     "  request URL           perform one request, print JSON\n"
     "  watch                 fetch the threads' last pages, print what is new\n"
+    "  threads [add|remove|test]\n"
+    "                        list the watch list's threads, add one, remove one, or try one\n"
     "  help COMMAND          the options of a command, as COMMAND --help does\n"
     "\n"
     "Options:\n"
@@ -83,7 +86,7 @@ int main(int argc, char** argv) {
   // Every thread of velthorn-cli that reaches COM is in the multi-threaded apartment.
   const com::MultiThreadedApartment apartment;
   const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (given.empty()) return velthorn::TellUsageError("velthorn-cli", "a command is needed: posts, match, request or watch");
+  if (given.empty()) return velthorn::TellUsageError("velthorn-cli", "a command is needed: posts, match, request, watch or threads");
   const std::string& first = given[0];
   if (first == "--help" || first == "-h" || (first == "help" && given.size() == 1)) {
     velthorn::WriteOutput(stdout, kUsage);

@@ -56,6 +56,7 @@ constexpr const char* kDefaultWatchList = "$XDG_CONFIG_HOME/velthorn/watch.ini, 
 std::optional<std::string> ProblemOfTheWhole(const WatchOptions& options, const std::optional<std::string>& format,
                                              bool jsonAlias) {
   if (jsonAlias && format && *format != "json") return "--json contradicts --format";
+  if (options.DryRun && options.EverySeconds) return "--dry-run contradicts --every";
   // An empty name would be found out only after the round's fetches, or not at all.
   const std::pair<const std::optional<std::string>*, const char*> named[] = {
       {&options.ConfigFile, "--config needs a file name"},
@@ -213,6 +214,9 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
   app.add_option("--failures", options.FailuresBeforeAlert, "failed rounds in a row before --notify-failure (default 3)")
       ->type_name("N")
       ->check(WholeNumber(1, 1'000'000, "rounds"));
+  app.add_flag("--dry-run", options.DryRun,
+               "prints what the round would print, and saves nothing: no state, cookie jar or feed is written, no "
+               "command run");
   app.add_flag("--quiet,-q", options.Quiet,
                "standard error for failures only: no warnings, no progress line, no line a round with --every");
   std::string thread;

@@ -2,6 +2,7 @@
 // the spaces around a name and a value are not part of them.
 #include "watch/watch_list.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -86,6 +87,79 @@ std::string WatchListKeyNames() {
   std::string names;
   for (const WatchListKey& key : kKeys) names += (names.empty() ? "" : ", ") + std::string(key.Name);
   return names;
+}
+
+namespace {
+
+// The lines of a text, each with its line break.
+std::vector<std::string_view> LinesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size() - 1);
+    lines.push_back(text.substr(start, end - start + 1));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool HoldsThread(const std::vector<WatchListThread>& threads, const std::string& name) {
+  return std::any_of(threads.begin(), threads.end(), [&](const WatchListThread& thread) { return thread.Name == name; });
+}
+
+}  // namespace
+
+std::optional<std::string> WithThreadAdded(std::string_view text, const std::string& fileName,
+                                           const std::string& name, const std::string& url,
+                                           const std::optional<std::string>& layout, std::string& problem) {
+  const std::optional<std::vector<WatchListThread>> threads = ParseWatchList(text, fileName, {}, problem);
+  if (!threads) return std::nullopt;
+  if (name.empty() || name != Trimmed(name) || name.find_first_of("[]\r\n") != std::string::npos) {
+    problem = "a thread's name cannot be empty, begin or end with a space, or hold [, ], or a line break";
+    return std::nullopt;
+  }
+  if (HoldsThread(*threads, name)) {
+    problem = fileName + " holds a thread [" + name + "] already";
+    return std::nullopt;
+  }
+  if (std::optional<std::string> wrong = AddressProblem(url)) {
+    problem = *wrong;
+    return std::nullopt;
+  }
+  if (layout && (layout->empty() || layout->find_first_of("\r\n") != std::string::npos)) {
+    problem = "--layout needs a name or a file name on one line";
+    return std::nullopt;
+  }
+  std::string added(text);
+  if (!added.empty() && added.back() != '\n') added += '\n';
+  if (!threads->empty()) added += '\n';
+  added += "[" + name + "]\nurl = " + url + "\n";
+  if (layout) added += "layout = " + *layout + "\n";
+  return added;
+}
+
+std::optional<std::string> WithoutThread(std::string_view text, const std::string& fileName, const std::string& name,
+                                         std::string& problem) {
+  const std::optional<std::vector<WatchListThread>> threads = ParseWatchList(text, fileName, {}, problem);
+  if (!threads) return std::nullopt;
+  if (!HoldsThread(*threads, name)) {
+    problem = fileName + " holds no thread [" + name + "]";
+    return std::nullopt;
+  }
+  const std::vector<std::string_view> lines = LinesOf(text);
+  std::size_t heading = lines.size();
+  std::size_t lastKey = 0;
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const std::string_view line = Trimmed(lines[index].substr(0, lines[index].find('\n')));
+    const bool isHeading = line.size() >= 2 && line.front() == '[' && line.back() == ']';
+    if (isHeading && heading < lines.size()) break;  // the next section
+    if (isHeading && Trimmed(line.substr(1, line.size() - 2)) == name) heading = lastKey = index;
+    if (heading < lines.size() && !line.empty() && line.front() != ';' && line.front() != '#') lastKey = index;
+  }
+  std::string kept;
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    if (index < heading || index > lastKey) kept += lines[index];
+  }
+  return kept;
 }
 
 std::optional<std::vector<WatchListThread>> ParseWatchList(std::string_view text, const std::string& fileName,

@@ -36,4 +36,18 @@ std::string WatchListKeyNames();
 std::optional<std::vector<WatchListThread>> ParseWatchList(std::string_view text, const std::string& fileName,
                                                            const std::filesystem::path& folder, std::string& problem);
 
+// The list's text with a section for one more thread at its end, [NAME] with its url and, where
+// given, its layout; every other line as it stands. Null with the problem for a list that does
+// not read (as ParseWatchList says), a name it holds already, a name that cannot stand
+// between [ and ], or an address that cannot be fetched.
+std::optional<std::string> WithThreadAdded(std::string_view text, const std::string& fileName,
+                                           const std::string& name, const std::string& url,
+                                           const std::optional<std::string>& layout, std::string& problem);
+
+// The list's text without thread NAME's section: its heading and the lines up to its last key;
+// every other line, comments and empty lines after its keys included, as it stands. Null with
+// the problem for a list that does not read or has no such thread.
+std::optional<std::string> WithoutThread(std::string_view text, const std::string& fileName, const std::string& name,
+                                         std::string& problem);
+
 }  // namespace velthorn::watch

@@ -20,6 +20,10 @@ struct WatchOptions {
   std::optional<std::string> WatchList;   // UTF-8 name of a watch list (watch_list.h)
   std::vector<std::string> Urls;          // first-page addresses, UTF-8, in thread order
   std::optional<int> Thread;              // the one thread picked, numbered from 1
+  std::optional<std::string> ThreadName;  // or the watch list's thread of this name
+  // What a round would print, and nothing saved: no state, cookie jar or feed written, no
+  // command run.
+  bool DryRun = false;
   std::optional<std::string> StateFile;   // UTF-8 name
   std::optional<int> EverySeconds;
   OutputFormat Format = OutputFormat::Table;

@@ -352,6 +352,14 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     return result;
   }
   result.ExitStatus = result.FailedThreads > 0 ? 1 : result.NewPosts > 0 ? 0 : 3;
+  if (session.Options.DryRun) {
+    if (session.Store) session.Store->Close();
+    if (writeError != 0) {
+      Tell(std::string("cannot write the posts: ") + std::strerror(writeError));
+      result.ExitStatus = 1;
+    }
+    return result;
+  }
   const bool recorded = RecordRound(session, *fetches, findings, writeError, result);
   SaveRound(session, result);
   if (recorded) Notify(session, findings);

@@ -3,6 +3,7 @@
 // the text of a file named instead, under the same sections and keys.
 #include "watch/watched_threads.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
@@ -149,7 +150,7 @@ std::string WatchListToRead(const WatchOptions& options) {
 
 std::string ThreadLabel(int number, const std::string& name) { return name.empty() ? std::to_string(number) : name; }
 
-std::string DefaultWatchList() {
+std::string DefaultWatchListPath() {
 #ifdef _WIN32
   const std::filesystem::path file = PathFromUtf8(TextToUtf8(PlatformProgramDirectory())) / "watch.ini";
 #else
@@ -157,10 +158,14 @@ std::string DefaultWatchList() {
   if (user.empty()) return {};
   const std::filesystem::path file = user.parent_path() / "watch.ini";
 #endif
+  return Utf8Name(file);
+}
+
+std::string DefaultWatchList() {
+  const std::string file = DefaultWatchListPath();
   std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return {};
-  const std::u8string name = file.u8string();
-  return std::string(name.begin(), name.end());
+  if (file.empty() || !std::filesystem::is_regular_file(PathFromUtf8(file), error)) return {};
+  return file;
 }
 
 std::optional<std::vector<WatchedThread>> ThreadsToWatch(const WatchOptions& options, std::string& problem,
@@ -194,6 +199,16 @@ std::optional<std::vector<WatchedThread>> ThreadsToWatch(const WatchOptions& opt
       const std::optional<AddressUser> user = UserOf(address);
       if (user && !user->Password) thread.Address = TextFromUtf8(AddressWithPassword(address, *options.Password));
     }
+  }
+  if (options.ThreadName) {
+    const auto named = std::find_if(threads.begin(), threads.end(),
+                                    [&](const WatchedThread& thread) { return thread.Name == *options.ThreadName; });
+    if (named == threads.end()) {
+      problem = "the watch list names no thread [" + *options.ThreadName + "]";
+      return std::nullopt;
+    }
+    WatchedThread picked = std::move(*named);
+    threads.assign(1, std::move(picked));
   }
   if (options.Thread && *options.Thread > static_cast<int>(threads.size())) {
     problem = "no thread " + std::to_string(*options.Thread) + " (there are " + std::to_string(threads.size()) + ")";

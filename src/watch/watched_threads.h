@@ -39,6 +39,9 @@ inline std::string ThreadLabel(const WatchedThread& thread) { return ThreadLabel
 // $XDG_CONFIG_HOME/velthorn/watch.ini (else ~/.config/velthorn/watch.ini); on Windows
 // watch.ini beside the program. Empty when there is none.
 std::string DefaultWatchList();
+// Where that file is, whether it exists or not (threads add makes it); empty when no folder is
+// known for it.
+std::string DefaultWatchListPath();
 
 // The threads to fetch: those of the watch list (named, else the default one when neither
 // --url nor --config is given), of --url, or of the configuration; only the one picked when a

@@ -197,4 +197,47 @@ TEST_F(WatchList, EachThreadIsPrintedAsSoonAsItIsDone) {
   }
 }
 
+// threads add and remove change the file a section at a time, threads lists it (with each
+// thread's last round from a state), and threads test and watch --dry-run print a round while
+// the state stays as it was, byte for byte.
+TEST_F(WatchList, ThreadsAreAddedListedTriedAndRemoved) {
+  SetThread(787, "pages=1&posts=2");
+  SetThread(788, "pages=1&posts=1");
+  const std::string folder = FreshPath("lists");
+  const std::string list = folder + "/new/watch.ini";  // its folder is made
+  EXPECT_EQ(RunCli({"threads", "add", "first", ThreadUrl(787), "--watch-list", list}).ExitStatus, 0);
+  const CliResult second =
+      RunCli({"threads", "add", "second", ThreadUrl(788), "--layout", "velthorn", "--watch-list", list});
+  EXPECT_EQ(second.ExitStatus, 0) << second.Err;
+  EXPECT_EQ(FileContent(list), "[first]\nurl = " + ThreadUrl(787) + "\n\n[second]\nurl = " + ThreadUrl(788) +
+                                   "\nlayout = velthorn\n");
+  const CliResult twice = RunCli({"threads", "add", "first", ThreadUrl(788), "--watch-list", list});
+  EXPECT_EQ(twice.ExitStatus, 2);
+  EXPECT_EQ(twice.Err, "velthorn-cli threads add: " + list + " holds a thread [first] already\n");
+
+  const std::string state = FreshPath("threads.json");
+  const CliResult listed = RunCli({"threads", "--watch-list", list, "--state", state});
+  EXPECT_EQ(listed.ExitStatus, 0) << listed.Err;
+  EXPECT_EQ(listed.Out, "first\t" + ThreadUrl(787) + "\tnot watched yet\nsecond\t" + ThreadUrl(788) +
+                            "\tnot watched yet\n");
+
+  ASSERT_EQ(RunCli({"watch", "--watch-list", list, "--state", state, "--format", "tsv"}).ExitStatus, 0);
+  const std::string saved = FileContent(state);
+  SetThread(787, "pages=1&posts=3");
+  const CliResult tried = RunCli({"threads", "test", "first", "--watch-list", list, "--state", state, "--format", "tsv"});
+  EXPECT_EQ(tried.ExitStatus, 0) << tried.Err;
+  EXPECT_EQ(tried.Out, NamedLine("first", 787, 1, 2));
+  const CliResult dry = RunCli({"watch", "--dry-run", "--watch-list", list, "--state", state, "--format", "tsv"});
+  EXPECT_EQ(dry.ExitStatus, 0) << dry.Err;
+  EXPECT_EQ(dry.Out, NamedLine("first", 787, 1, 2));
+  EXPECT_EQ(FileContent(state), saved);
+  EXPECT_EQ(RunCli({"threads", "test", "third", "--watch-list", list}).ExitStatus, 2);
+  EXPECT_THAT(RunCli({"threads", "--watch-list", list, "--state", state}).Out,
+              HasSubstr("first\t" + ThreadUrl(787) + "\tlast read " + ThreadUrl(787) + "\n"));
+
+  EXPECT_EQ(RunCli({"threads", "remove", "first", "--watch-list", list}).ExitStatus, 0);
+  EXPECT_EQ(FileContent(list), "\n[second]\nurl = " + ThreadUrl(788) + "\nlayout = velthorn\n");
+  EXPECT_EQ(RunCli({"threads", "remove", "first", "--watch-list", list}).ExitStatus, 2);
+}
+
 }  // namespace

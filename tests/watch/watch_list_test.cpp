@@ -84,5 +84,37 @@ TEST(WatchList, AnEmptyListHasNoThreads) {
   EXPECT_TRUE(threads->empty());
 }
 
+TEST(WatchList, AThreadAddedOrRemovedLeavesEveryOtherLineAsItStands) {
+  const std::string text =
+      "; my threads\n[a]\nurl = http://x/t-1.html\n; b follows\n\n[b]\n# its own\nurl = http://y/t-1.html\n"
+      "layout = discuz\n\n; the end\n";
+  std::string problem;
+  const auto added = WithThreadAdded(text, "list.ini", "新的", "http://z/t-1.html", "phpbb", problem);
+  ASSERT_TRUE(added) << problem;
+  EXPECT_EQ(*added, text + "\n[新的]\nurl = http://z/t-1.html\nlayout = phpbb\n");
+  const auto withoutA = WithoutThread(*added, "list.ini", "a", problem);
+  ASSERT_TRUE(withoutA) << problem;
+  EXPECT_EQ(withoutA->substr(0, 40), "; my threads\n; b follows\n\n[b]\n# its own\n");
+  const auto withoutB = WithoutThread(text, "list.ini", "b", problem);
+  ASSERT_TRUE(withoutB) << problem;
+  EXPECT_EQ(*withoutB, "; my threads\n[a]\nurl = http://x/t-1.html\n; b follows\n\n\n; the end\n");
+  EXPECT_EQ(*WithThreadAdded("", "list.ini", "one", "http://z/t-1.html", std::nullopt, problem),
+            "[one]\nurl = http://z/t-1.html\n");
+
+  struct Refusal {
+    std::string Name;
+    std::string Url;
+    std::string Problem;
+  };
+  for (const Refusal& refusal : {Refusal{"a", "http://z/t-1.html", "list.ini holds a thread [a] already"},
+                                 Refusal{"x]y", "http://z/t-1.html", "a thread's name cannot be empty"},
+                                 Refusal{"c", "z/t-1.html", "the address 'z/t-1.html' has no scheme"}}) {
+    EXPECT_FALSE(WithThreadAdded(text, "list.ini", refusal.Name, refusal.Url, std::nullopt, problem));
+    EXPECT_EQ(problem.substr(0, refusal.Problem.size()), refusal.Problem);
+  }
+  EXPECT_FALSE(WithoutThread(text, "list.ini", "c", problem));
+  EXPECT_EQ(problem, "list.ini holds no thread [c]");
+}
+
 }  // namespace
 }  // namespace velthorn::watch
