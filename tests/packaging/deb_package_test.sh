@@ -81,6 +81,14 @@ for words in "cookies-file" "author" "grep" "MISTAKES" "MANAGING IT"; do
   grep -qF -- "$words" <<<"$list_page" || fail "man 5 velthorn-watch-list does not show '$words'"
 done
 [ -f "$root/usr/share/doc/velthorn/README.md" ] || fail "the README is not installed"
+# The licence, in the machine-readable copyright file as Debian reads it.
+copyright="$root/usr/share/doc/velthorn/copyright"
+grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$copyright" ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qx "License: MIT" "$copyright" || fail "the copyright file names no MIT licence"
+for library in Qt libcurl PCRE2 RE2 ICU; do
+  grep -q "$library" "$copyright" || fail "the copyright file does not name $library's licence"
+done
 
 # Completion, as bash runs it when TAB is pressed.
 bash "$here/completion_check.sh" "$root" || fail "bash completion did not complete as expected"

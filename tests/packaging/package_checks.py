@@ -33,7 +33,7 @@ def fail(message: str) -> None:
 def zip_entries(archive: str, folder: str, names: list[str]) -> None:
     with zipfile.ZipFile(archive) as z:
         entries = z.infolist()
-        found = sorted(e.filename for e in entries if e.filename != folder + "/")
+        found = sorted(e.filename for e in entries if not e.filename.endswith("/"))
         expected = sorted(f"{folder}/{name}" for name in names)
         if found != expected:
             fail(f"{archive} holds {found}, expected {expected}")
