@@ -92,6 +92,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
                     : name == "layout"          ? EntryKey::Layout
                     : name == "unnotified"      ? EntryKey::Unnotified
                     : name == "warned"          ? EntryKey::Warned
+                    : name == "lastRound"       ? EntryKey::LastRound
                                                 : EntryKey::Other;
         where_ = Where::EntryValue;
         return true;
@@ -110,7 +111,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
   };
   enum class TopKey { Version, Threads, Other };
   enum class EntryKey {
-    LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Layout, Unnotified, Warned, Other
+    LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Layout, Unnotified, Warned, LastRound, Other
   };
   enum class Value { Null, Number, Boolean, String, Object, Array, Other };
 
@@ -191,6 +192,10 @@ class StateReader final : public nlohmann::json_sax<Json> {
       case EntryKey::Layout:
         if (value != Value::String) return FailEntry();
         entry_.Layout = posts::NumberOfBuiltInLayout(*string_);
+        return true;
+      case EntryKey::LastRound:
+        if (value != Value::Number || number_ > static_cast<number_unsigned_t>(LLONG_MAX)) return FailEntry();
+        entry_.LastRound = static_cast<long long>(number_);
         return true;
       case EntryKey::Warned:
         if (value != Value::String) return FailEntry();

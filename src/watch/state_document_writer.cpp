@@ -71,6 +71,7 @@ EntryText EntryOf(const std::string& address, const ThreadEntry& entry) {
   text.Middle += "]";
   if (entry.FailedRounds > 0) text.Middle += ", \"failedRounds\": " + std::to_string(entry.FailedRounds);
   if (entry.FailureAlerted) text.Middle += ", \"failureAlerted\": true";
+  if (entry.LastRound > 0) text.Middle += ", \"lastRound\": " + std::to_string(entry.LastRound);
   if (!entry.Warned.empty()) {
     text.Middle += ", \"warned\": ";
     posts::AppendJsonString(text.Middle, entry.Warned);

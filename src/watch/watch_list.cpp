@@ -3,6 +3,7 @@
 #include "watch/watch_list.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <utility>
 
@@ -59,6 +60,16 @@ const WatchListKey kKeys[] = {
      [](WatchListThread& thread, const std::string& value, const std::filesystem::path&) {
        if (const std::string problem = FilterPatternProblem(TextFromUtf8(value)); !problem.empty()) return problem;
        thread.Grep = value;
+       return std::string();
+     }},
+    {"every",
+     [](WatchListThread& thread, const std::string& value, const std::filesystem::path&) {
+       int seconds = 0;
+       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+       if (error != std::errc() || end != value.data() + value.size() || seconds < 1) {
+         return std::string("a whole number of seconds, at least 1");
+       }
+       thread.EverySeconds = seconds;
        return std::string();
      }},
 };

@@ -20,6 +20,7 @@ struct WatchListThread {
   std::optional<std::string> CookiesFile;
   std::vector<std::string> Authors;
   std::optional<std::string> Grep;
+  std::optional<int> EverySeconds;  // the least time between two of its rounds
 };
 
 // A layout as a file names it: a built-in layout's name (or auto) as it is, a relative file

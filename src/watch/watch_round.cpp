@@ -35,20 +35,23 @@ nlohmann::ordered_json FailureAlert(const WatchedThread& thread, const ThreadFet
           {"error", fetch.Error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(fetch.Error)}};
 }
 
-// What a round found: the posts to report and the failures of each thread, the page each
-// post stands on, the entries it learnt (kept once its posts are out) and the alerts of
-// --notify-failure.
+// What a round found: for each thread of the session, in its order, the posts to report (with
+// the pages they stand on) and its failure; the entries it learnt (kept once its posts are out)
+// and the alerts of --notify-failure.
 struct RoundFindings {
   std::vector<ThreadReport> Reports;
-  std::vector<std::vector<std::size_t>> PostPages;  // for each report's post, its page in the fetch
   std::vector<std::pair<std::string, ThreadEntry>> Learnt;
   nlohmann::ordered_json Alerts = nlohmann::ordered_json::array();
 };
 
+// A feed entry's thread: its name, else its last page's title, else its address.
+const std::string& FeedTitleOf(const ThreadReport& report) {
+  return !report.Name.empty() ? report.Name : report.Title.empty() ? report.Key : report.Title;
+}
+
 // The round's new posts into the feed, one entry each, named by their thread and identity and
 // linking to the page the post stands on; only the newest the feed keeps are made.
-bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fetches, const RoundFindings& findings,
-                std::string& problem) {
+bool UpdateFeed(const WatchOptions& options, const RoundFindings& findings, std::string& problem) {
   const std::string now = FeedTime(std::chrono::system_clock::now());
   std::vector<FeedEntry> entries;
   std::size_t skipped = 0;
@@ -56,7 +59,6 @@ bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fet
   for (const ThreadReport& report : findings.Reports) all += report.Posts.size();
   for (std::size_t thread = 0; thread < findings.Reports.size(); ++thread) {
     const ThreadReport& report = findings.Reports[thread];
-    const std::vector<std::size_t>& pages = findings.PostPages[thread];
     for (std::size_t index = 0; index < report.Posts.size(); ++index) {
       // The entries go in oldest first and the feed keeps the newest: the older ones never stay.
       if (all - skipped > static_cast<std::size_t>(options.FeedEntries)) {
@@ -66,8 +68,8 @@ bool UpdateFeed(const WatchOptions& options, const std::vector<ThreadFetch>& fet
       const posts::Post& post = report.Posts[index];
       const posts::PostCells& cells = post.Cells;
       entries.push_back({FeedEntryId(report.Key, KeptId(post.Id)),
-                         FeedEntryTitle(!report.Name.empty() ? report.Name : report.Title.empty() ? report.Key : report.Title, cells[1]),
-                         fetches[thread].Pages[pages[index]].Address, now, cells[1],
+                         FeedEntryTitle(FeedTitleOf(report), cells[1]),
+                         report.Pages[index].Address, now, cells[1],
                          cells[2] + "\n\n" + cells[0] + " " + cells[3]});
     }
   }
@@ -103,10 +105,30 @@ std::optional<RoundResult> OpenState(WatchSession& session) {
 
 // Every thread fetched side by side, each from the last page it was seen on; none when
 // `abandon` said to stop.
-std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session, const std::function<bool()>& abandon,
-                                                     const FetchDone& done) {
+long long SecondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The threads whose round is due: all but those with `every` of their own whose last round,
+// as remembered, was less than that long ago.
+std::vector<std::size_t> ThreadsDue(const WatchSession& session) {
+  std::vector<std::size_t> due;
+  const long long now = SecondsNow();
+  for (std::size_t index = 0; index < session.Threads.size(); ++index) {
+    const WatchedThread& thread = session.Threads[index];
+    const auto remembered = session.State.find(KeptAddressOf(thread.Address));
+    const bool recent = thread.EverySeconds && session.Remembering && remembered != session.State.end() &&
+                        remembered->second.LastRound > 0 && now - remembered->second.LastRound < *thread.EverySeconds;
+    if (!recent) due.push_back(index);
+  }
+  return due;
+}
+
+std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session, const std::vector<std::size_t>& due,
+                                                     const std::function<bool()>& abandon, const FetchDone& done) {
   std::vector<FetchJob> jobs;
-  for (const WatchedThread& thread : session.Threads) {
+  for (const std::size_t index : due) {
+    const WatchedThread& thread = session.Threads[index];
     const auto remembered = session.State.find(KeptAddressOf(thread.Address));
     const bool known = session.Remembering && remembered != session.State.end();
     jobs.push_back({thread, known ? remembered->second.LastPage : std::nullopt,
@@ -159,7 +181,6 @@ void FindThread(const WatchSession& session, std::size_t thread, ThreadFetch& fe
   const PostFilter& filter = session.Filters[thread];
   ThreadReport report{fetch.Number, fetch.Address, fetch.LastPageAddress, {}, fetch.Error, fetch.Title, fetch.Key,
                       session.Threads[thread].Name, ColumnsOf(session.Threads[thread], fetch)};
-  std::vector<std::size_t>& pages = findings.PostPages[thread];
   const auto remembered = session.State.find(fetch.Key);
   const ThreadEntry* before = remembered != session.State.end() ? &remembered->second : nullptr;
   ThreadEntry after = before != nullptr ? *before : ThreadEntry();
@@ -171,6 +192,7 @@ void FindThread(const WatchSession& session, std::size_t thread, ThreadFetch& fe
     read.FailureAlerted = after.FailureAlerted;
     read.Unnotified = std::move(after.Unnotified);
     read.Warned = WarningLines(fetch);
+    read.LastRound = SecondsNow();
     after = std::move(read);
     changed = true;
     std::vector<std::size_t> pageOfPost;
@@ -180,7 +202,6 @@ void FindThread(const WatchSession& session, std::size_t thread, ThreadFetch& fe
     for (std::size_t index = 0; index < report.Posts.size(); ++index) {
       if (filter.Any() && !PassesFilter(filter, report.Posts[index].Cells)) continue;
       if (kept != index) report.Posts[kept] = std::move(report.Posts[index]);
-      pages.push_back(pageOfPost[index]);
       const PageRead& page = fetch.Pages[pageOfPost[index]];
       report.Pages.push_back({page.Number, page.Address});
       ++kept;
@@ -215,13 +236,13 @@ void TellThread(WatchSession& session, std::size_t thread, const ThreadFetch& fe
 // The feed is output too: posts it could not take come again next round, as those that could
 // not be written do. What the round learnt goes into the state only once both took its posts.
 // Whether they did.
-bool RecordRound(WatchSession& session, const std::vector<ThreadFetch>& fetches, RoundFindings& findings,
+bool RecordRound(WatchSession& session, RoundFindings& findings,
                  int writeError, RoundResult& result) {
   const bool written = writeError == 0;
   bool recorded = written;
   std::string problem;
   if (written && session.Options.FeedFile && result.NewPosts > 0 &&
-      !UpdateFeed(session.Options, fetches, findings, problem)) {
+      !UpdateFeed(session.Options, findings, problem)) {
     Tell(problem + "; the round's posts are reported again next round");
     recorded = false;
     result.ExitStatus = 1;
@@ -319,21 +340,22 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   RoundResult result;
   RoundFindings findings;
   findings.Reports.resize(session.Threads.size());
-  findings.PostPages.resize(session.Threads.size());
   // Each thread is printed as soon as it is done, but for the one line a round of a repeating
   // JSON watch: that line is the round, and a round without news or failures has none.
   const bool lineARound = session.Repeating && session.Options.Format == OutputFormat::Json;
   RoundWriter writer(stdout, session.Options.Format, lineARound ? JsonLayout::Line : JsonLayout::Document);
   errno = 0;
   Progress progress(session.Threads.size(), !session.Options.Quiet);
-  const auto done = [&](std::size_t thread, ThreadFetch& fetch) {
+  const std::vector<std::size_t> due = ThreadsDue(session);
+  const auto done = [&](std::size_t job, ThreadFetch& fetch) {
+    const std::size_t thread = due[job];
     progress.Clear();
     FindThread(session, thread, fetch, result, findings);
     if (!lineARound) writer.Thread(findings.Reports[thread]);
     TellThread(session, thread, fetch);
     progress.Done(fetch.Pages.size());
   };
-  std::optional<std::vector<ThreadFetch>> fetches = FetchThreads(session, abandon, done);
+  std::optional<std::vector<ThreadFetch>> fetches = FetchThreads(session, due, abandon, done);
   progress.Clear();
   if (!fetches) {
     if (session.Store) session.Store->Close();
@@ -342,7 +364,7 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
   }
   const bool quiet = lineARound && result.NewPosts == 0 && result.FailedThreads == 0;
   if (lineARound && !quiet) {
-    for (const ThreadReport& report : findings.Reports) writer.Thread(report);
+    for (const std::size_t thread : due) writer.Thread(findings.Reports[thread]);
   }
   const int writeError = quiet ? 0 : writer.Finish();
   // Stopped while the posts went out: the round is dropped, as one stopped while it waited.
@@ -360,7 +382,7 @@ RoundResult RunRound(WatchSession& session, const std::function<bool()>& abandon
     }
     return result;
   }
-  const bool recorded = RecordRound(session, *fetches, findings, writeError, result);
+  const bool recorded = RecordRound(session, findings, writeError, result);
   SaveRound(session, result);
   if (recorded) Notify(session, findings);
   return result;

@@ -34,6 +34,9 @@ struct ThreadEntry {
   // The warnings its last round gave (UTF-8, a line each), told then: a run that gives them
   // again says nothing of them.
   std::string Warned{};
+  // When its pages were last read, in seconds since 1970; 0: never. A watch list's thread with
+  // `every` of its own is read again only once that long has passed.
+  long long LastRound = 0;
 
   bool operator==(const ThreadEntry&) const = default;
 };

@@ -134,6 +134,7 @@ std::optional<std::vector<WatchedThread>> ListedThreads(const std::string& file,
     thread.CookiesFile = entry.CookiesFile;
     thread.Authors = entry.Authors;
     thread.GrepPattern = entry.Grep;
+    thread.EverySeconds = entry.EverySeconds;
   }
   return threads;
 }

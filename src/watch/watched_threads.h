@@ -29,6 +29,7 @@ struct WatchedThread {
   std::optional<std::string> CookiesFile;    // sent besides --cookies-file's, to what they match
   std::vector<std::string> Authors;          // its own --author and --grep, when either is given
   std::optional<std::string> GrepPattern;
+  std::optional<int> EverySeconds;  // read again only this long after its last round, at least
 };
 
 // How messages and the output name a thread: its name, else its number.

@@ -240,4 +240,24 @@ TEST_F(WatchList, ThreadsAreAddedListedTriedAndRemoved) {
   EXPECT_EQ(RunCli({"threads", "remove", "first", "--watch-list", list}).ExitStatus, 2);
 }
 
+// A thread with `every` of its own is read again only once that long has passed since its
+// last round, as the state remembers it; the others every run.
+TEST_F(WatchList, AThreadIsReadNoMoreOftenThanItsOwnEvery) {
+  SetThread(789, "pages=1&posts=1");
+  SetThread(790, "pages=1&posts=1");
+  const std::string list = List("every.ini", "[hourly]\nurl = " + ThreadUrl(789) + "\nevery = 3600\n[always]\nurl = " +
+                                                 ThreadUrl(790) + "\n");
+  const std::string state = FreshPath("every.json");
+  const std::vector<std::string> watch{"watch", "--watch-list", list, "--state", state, "--format", "tsv"};
+  ASSERT_EQ(RunCli(watch).ExitStatus, 0);
+  EXPECT_GT(Requests(789), 0);
+  EXPECT_GT(Requests(790), 0);
+  SetThread(789, "pages=1&posts=2");
+  SetThread(790, "pages=1&posts=2");
+  const CliResult second = RunCli(watch);
+  EXPECT_EQ(second.ExitStatus, 0) << second.Err;
+  EXPECT_EQ(Requests(789), 0) << "read an hour later at the earliest";
+  EXPECT_EQ(second.Out, NamedLine("always", 790, 1, 1));
+}
+
 }  // namespace

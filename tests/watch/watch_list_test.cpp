@@ -27,7 +27,8 @@ TEST(WatchList, ReadsEachThreadWithItsOwnKeysInTheFilesOrder) {
       "grep = 更新|update\r\n"
       "[plain]\n"
       "url = http://c.example/p-1\n"
-      "cookies-file = c.txt\n";
+      "cookies-file = c.txt\n"
+      "every = 3600\n";
   std::string problem;
   const auto threads = Parse(text, problem);
   ASSERT_TRUE(threads) << problem;
@@ -48,6 +49,8 @@ TEST(WatchList, ReadsEachThreadWithItsOwnKeysInTheFilesOrder) {
   EXPECT_EQ(second.Grep, "更新|update");
   EXPECT_EQ((*threads)[2].CookiesFile, (std::filesystem::path("/home/u/lists") / "c.txt").string());
   EXPECT_FALSE((*threads)[2].Layout);
+  EXPECT_EQ((*threads)[2].EverySeconds, 3600);
+  EXPECT_FALSE(first.EverySeconds);
 }
 
 TEST(WatchList, RefusesEveryMistakeNamingTheFileAndTheLine) {
@@ -60,7 +63,7 @@ TEST(WatchList, RefusesEveryMistakeNamingTheFileAndTheLine) {
        "list.ini:5: the thread [a] is named twice (first on line 1)"},
       {"[a]\nurl = http://x/1\nlayout = discuz\nlayout = phpbb\n", "list.ini:4: layout is given twice in [a]"},
       {"[a]\nurl = http://x/1\ncolour = red\n",
-       "list.ini:3: unknown key colour (a thread takes url, layout, cookies-file, author, grep)"},
+       "list.ini:3: unknown key colour (a thread takes url, layout, cookies-file, author, grep, every)"},
       {"url = http://x/1\n[a]\n", "list.ini:1: url stands before the first [thread]"},
       {"[a]\nlayout = discuz\n[b]\nurl = http://y/1\n", "list.ini:1: the thread [a] has no url"},
       {"[a]\nurl http://x/1\n", "list.ini:2: neither a [thread] nor a key = value"},
@@ -68,6 +71,7 @@ TEST(WatchList, RefusesEveryMistakeNamingTheFileAndTheLine) {
       {"[a]\nurl =\n", "list.ini:2: url needs a value"},
       {"[a]\nurl = ftp://x/1\n", "list.ini:2: url: the address 'ftp://x/1' has the scheme 'ftp'"},
       {"[a]\nurl = http://x/1\ngrep = (\n", "list.ini:3: grep: "},
+      {"[a]\nurl = http://x/1\nevery = 5m\n", "list.ini:3: every: a whole number of seconds, at least 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);
