@@ -260,4 +260,29 @@ TEST_F(WatchList, AThreadIsReadNoMoreOftenThanItsOwnEvery) {
   EXPECT_EQ(second.Out, NamedLine("always", 790, 1, 1));
 }
 
+// On a terminal (here the pseudo-terminal of script(1)) a progress line shows the threads done
+// and the pages read, drawn over itself and gone at the end; --quiet draws none.
+TEST_F(WatchList, AProgressLineOnATerminalOnly) {
+  SetThread(794, "pages=1&posts=1");
+  SetThread(795, "pages=1&posts=1&hold=1");
+  const std::string list = List("progress.ini", "[fast]\nurl = " + ThreadUrl(794) + "\n[slow]\nurl = " + ThreadUrl(795) + "\n");
+  for (const bool quiet : {false, true}) {
+    SetThread(795, "pages=1&posts=1&hold=1");
+    const std::string typescript = FreshPath(quiet ? "quiet.typescript" : "progress.typescript");
+    const std::string command = std::string("script -qfec \"") + VELTHORN_CLI_PATH + " watch --watch-list " + list +
+                                " --format tsv" + (quiet ? " --quiet" : "") + "\" /dev/null > '" + typescript + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string shown = FileContent(typescript);
+    EXPECT_THAT(shown, HasSubstr("fast\t")) << shown;
+    if (quiet) {
+      EXPECT_EQ(shown.find("threads done"), std::string::npos) << shown;
+    } else {
+      EXPECT_THAT(shown, HasSubstr("\rvelthorn-cli watch: 1/2 threads done, 1 page read\x1b[K\r\x1b[K")) << shown;
+    }
+  }
+  // Where standard error is no terminal, nothing but the posts.
+  const CliResult plain = RunCli({"watch", "--watch-list", list, "--format", "tsv"});
+  EXPECT_EQ(plain.Err, "");
+}
+
 }  // namespace
