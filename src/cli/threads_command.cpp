@@ -163,7 +163,9 @@ int TestThread(const Arguments& arguments) {
   }
   Arguments watchArguments(arguments.begin() + 1, arguments.end());
   watchArguments.push_back("--dry-run");
-  const bool listNamed = std::find(watchArguments.begin(), watchArguments.end(), "--watch-list") != watchArguments.end();
+  const bool listNamed = std::any_of(watchArguments.begin(), watchArguments.end(), [](const std::string& argument) {
+    return argument == "--watch-list" || argument.starts_with("--watch-list=");
+  });
   if (!listNamed) watchArguments.insert(watchArguments.end(), {"--watch-list", watch::DefaultWatchListPath()});
   watch::WatchOptions options;
   if (const std::optional<int> status = ParseWatchArguments(watchArguments, options)) return *status;
