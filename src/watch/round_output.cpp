@@ -195,7 +195,12 @@ class JsonPieces {
   explicit JsonPieces(JsonLayout layout)
       : lines_(layout == JsonLayout::Line), colon_(lines_ ? ":" : ": ") {}
 
-  std::string Start() const { return "{" + At(1) + "\"threads\"" + colon_ + "["; }
+  std::string Start() const {
+    // Appended rather than added to a literal, which GCC 12 warns of falsely (-Wrestrict).
+    std::string start("{");
+    start.append(At(1)).append("\"threads\"").append(colon_).append("[");
+    return start;
+  }
 
   template <typename Writer>
   void Thread(Writer& output, const ThreadReport& report, bool first) const {
@@ -213,7 +218,8 @@ class JsonPieces {
     posts::AppendJsonRow(piece, report.Columns, lines_ ? -1 : 6);
     piece += "," + At(3) + "\"posts\"" + colon_ + "[";
     for (std::size_t post = 0; post < report.Posts.size() && !output.Failed(); ++post) {
-      piece += (post > 0 ? "," : "") + At(4);
+      if (post > 0) piece += ',';
+      piece += At(4);
       AppendPostObject(piece, report.Posts[post], PageOf(report, post), lines_);
       output.Write(piece);
       piece.clear();

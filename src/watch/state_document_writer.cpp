@@ -81,7 +81,9 @@ EntryText EntryOf(const std::string& address, const ThreadEntry& entry) {
     posts::AppendJsonString(text.Middle, layout->Name);
   }
   for (const posts::Post& post : entry.Unnotified) {
-    std::string item = "[" + Json(post.Id);
+    // Appended rather than added to a literal, which GCC 12 warns of falsely (-Wrestrict).
+    std::string item("[");
+    item += Json(post.Id);
     for (const std::string& cell : post.Cells) item += ", " + Json(cell);
     text.Pending.push_back(item + "]");
   }
