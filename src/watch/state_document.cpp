@@ -91,6 +91,8 @@ class StateReader final : public nlohmann::json_sax<Json> {
                     : name == "failureAlerted"  ? EntryKey::FailureAlerted
                     : name == "layout"          ? EntryKey::Layout
                     : name == "unnotified"      ? EntryKey::Unnotified
+                    : name == "warned"          ? EntryKey::Warned
+                    : name == "lastRound"       ? EntryKey::LastRound
                                                 : EntryKey::Other;
         where_ = Where::EntryValue;
         return true;
@@ -108,7 +110,9 @@ class StateReader final : public nlohmann::json_sax<Json> {
     Start, Top, TopValue, Threads, EntryStart, Entry, EntryValue, Reported, Cells, Unnotified, UnnotifiedPost, Done
   };
   enum class TopKey { Version, Threads, Other };
-  enum class EntryKey { LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Layout, Unnotified, Other };
+  enum class EntryKey {
+    LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Layout, Unnotified, Warned, LastRound, Other
+  };
   enum class Value { Null, Number, Boolean, String, Object, Array, Other };
 
   static std::string Damaged(const std::string& address) { return "the entry of " + address + " is damaged"; }
@@ -188,6 +192,14 @@ class StateReader final : public nlohmann::json_sax<Json> {
       case EntryKey::Layout:
         if (value != Value::String) return FailEntry();
         entry_.Layout = posts::NumberOfBuiltInLayout(*string_);
+        return true;
+      case EntryKey::LastRound:
+        if (value != Value::Number || number_ > static_cast<number_unsigned_t>(LLONG_MAX)) return FailEntry();
+        entry_.LastRound = static_cast<long long>(number_);
+        return true;
+      case EntryKey::Warned:
+        if (value != Value::String) return FailEntry();
+        entry_.Warned = std::move(*string_);
         return true;
       case EntryKey::Reported:
       case EntryKey::Unnotified: return FailEntry();

@@ -163,6 +163,9 @@ std::string ReadFirstPage(const Text& address, bool windowsWay, WatchCookies* co
     // window takes the body as it came.
     firstPage = std::move(download.Body);
     firstPage.resize(std::min(firstPage.size(), firstPage.find('\0')));
+    // The window takes an error page as the page; watch names the error instead of what that
+    // page lacks.
+    if (!download.Status.empty() && !IsSuccessStatus(download.Status)) return "HTTP " + TextToUtf8(download.Status);
     if (!firstPage.empty()) return {};
     return download.Cause.empty() ? std::string("nothing arrived") : download.Cause;
   }
