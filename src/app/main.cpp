@@ -25,7 +25,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", reason.c_str());
     return 1;
   }
-  if (options.ScreenshotFile) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (options.ScreenshotFile) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    KeepQtsWarningsQuiet();
+  }
 
   // 1. The platform: COM on the window thread, the program's directory as working directory.
   ComApartment com;

@@ -13,5 +13,6 @@ int RunPostsCommand(const Arguments& arguments);
 int RunMatchCommand(const Arguments& arguments);
 int RunRequestCommand(const Arguments& arguments);
 int RunWatchCommand(const Arguments& arguments);
+int RunThreadsCommand(const Arguments& arguments);
 
 }  // namespace velthorn::cli

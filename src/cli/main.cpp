@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/command_line/command_line.h"
+#include "runtime/output_writes.h"
 #include "cli/commands.h"
 #include "winapi/com/com_apartment.h"
 
@@ -21,6 +22,7 @@ constexpr Command kCommands[] = {
     {"match", velthorn::cli::RunMatchCommand},
     {"request", velthorn::cli::RunRequestCommand},
     {"watch", velthorn::cli::RunWatchCommand},
+    {"threads", velthorn::cli::RunThreadsCommand},
 };
 
 constexpr const char* kUsage =
@@ -32,6 +34,8 @@ constexpr const char* kUsage =
     "  match PATTERN FILE|-  run a regular expression over a file, print JSON\n"
     "  request URL           perform one request, print JSON\n"
     "  watch                 fetch the threads' last pages, print what is new\n"
+    "  threads [add|remove|test]\n"
+    "                        list the watch list's threads, add one, remove one, or try one\n"
     "  help COMMAND          the options of a command, as COMMAND --help does\n"
     "\n"
     "Options:\n"
@@ -49,7 +53,9 @@ constexpr const char* kUsage =
     "  XDG_CONFIG_HOME       watch reads $XDG_CONFIG_HOME/velthorn/配置.ini (default\n"
     "                        ~/.config/velthorn/配置.ini) when none is beside velthorn-cli (Linux)\n";
 
-int WithOutputChecked(int status) { return velthorn::WithOutputChecked("velthorn-cli", status); }
+int WithOutputChecked(int status, const char* command = nullptr) {
+  return velthorn::WithOutputChecked(command != nullptr ? std::string("velthorn-cli ") + command : "velthorn-cli", status);
+}
 
 const Command* CommandNamed(const std::string& name) {
   for (const Command& command : kCommands) {
@@ -80,10 +86,10 @@ int main(int argc, char** argv) {
   // Every thread of velthorn-cli that reaches COM is in the multi-threaded apartment.
   const com::MultiThreadedApartment apartment;
   const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (given.empty()) return velthorn::TellUsageError("velthorn-cli", "a command is needed: posts, match, request or watch");
+  if (given.empty()) return velthorn::TellUsageError("velthorn-cli", "a command is needed: posts, match, request, watch or threads");
   const std::string& first = given[0];
   if (first == "--help" || first == "-h" || (first == "help" && given.size() == 1)) {
-    std::fputs(kUsage, stdout);
+    velthorn::WriteOutput(stdout, kUsage);
     return WithOutputChecked(0);
   }
   if (first == "--version") {
@@ -94,9 +100,10 @@ int main(int argc, char** argv) {
     // help COMMAND is COMMAND --help.
     if (given.size() > 2) return velthorn::TellUsageError("velthorn-cli", "help takes one COMMAND");
     const Command* command = CommandNamed(given[1]);
-    return command != nullptr ? WithOutputChecked(command->Run({"--help"})) : UnknownCommand(given[1], false);
+    return command != nullptr ? WithOutputChecked(command->Run({"--help"}), command->Name)
+                              : UnknownCommand(given[1], false);
   }
   const Command* command = CommandNamed(first);
   if (command == nullptr) return UnknownCommand(first, true);
-  return WithOutputChecked(command->Run(Arguments(given.begin() + 1, given.end())));
+  return WithOutputChecked(command->Run(Arguments(given.begin() + 1, given.end())), command->Name);
 }

@@ -13,6 +13,7 @@
 #include "cli/regexp_engine_option.h"
 #include "http/web_request.h"
 #include "regex/regex_object.h"
+#include "text/utf8.h"
 
 namespace velthorn::cli {
 
@@ -26,6 +27,7 @@ struct MatchRequest {
   bool FindAll = true;
   bool QuoteMarker = false;
   std::optional<std::string> Replacement;
+  std::optional<std::string> Charset;
   engine::MatchEngine Engine = engine::MatchEngine::kBacktrackingWithFallback;
 };
 
@@ -52,9 +54,14 @@ int RunMatchCommand(const Arguments& arguments) {
   app.add_option("--replace", request.Replacement,
                  "print the text with the matches replaced by TEXT ($1..$99, $&, $`, $', $$) instead of JSON")
       ->type_name("TEXT");
+  app.add_option("--charset", request.Charset,
+                 "the charset FILE is read in, whatever it declares (default: the one it declares, as posts reads "
+                 "a page, else code page 936); the texts and positions of a page read in another charset than "
+                 "code page 936 are those of its UTF-8")
+      ->type_name("NAME");
   AddRegexpEngineOption(app, request.Engine);
   app.add_option("pattern", request.Pattern, "the regular expression, UTF-8")->type_name("PATTERN")->required();
-  app.add_option("file", request.File, "the subject, code page 936; - reads standard input")
+  app.add_option("file", request.File, "the subject; - reads standard input")
       ->type_name("FILE|-")
       ->required();
   if (std::optional<int> status = commandLine.Parse(arguments)) return *status;
@@ -68,16 +75,22 @@ int RunMatchCommand(const Arguments& arguments) {
     replacement = TextFromArgument(*request.Replacement);
     if (!replacement) return commandLine.UsageError("the --replace TEXT holds characters that code page 936 cannot represent");
   }
-  WholeFile subject;
+  WholeFile page;
   std::string error;
-  if (!ReadInput(request.File, kMaxResponseBodyBytes, subject, error)) {
+  if (!ReadInput(request.File, kMaxResponseBodyBytes, page, error)) {
     std::fprintf(stderr, "velthorn-cli match: cannot read '%s': %s\n", request.File.c_str(), error.c_str());
     return 2;
+  }
+  const std::optional<MatchSubject> subject =
+      ReadMatchSubject(page.Bytes(), request.Charset ? std::optional<Text>(TextFromUtf8(*request.Charset)) : std::nullopt);
+  if (!subject) {
+    return commandLine.UsageError("--charset takes the name of a charset the page can be read in, not '" +
+                                  *request.Charset + "'");
   }
 
   const MatchRun run{request.QuoteMarker ? ReplaceQuoteMarkers(*pattern) : *pattern, request.CaseSensitive,
                      request.Multiline, request.FindAll, request.Engine};
-  return replacement ? WriteReplacedText(run, subject.Bytes(), *replacement) : WriteMatchReport(run, subject.Bytes());
+  return replacement ? WriteReplacedText(run, *subject, *replacement) : WriteMatchReport(run, *subject);
 }
 
 }  // namespace velthorn::cli

@@ -1,6 +1,6 @@
 // The texts and positions are those RegexObject gives for the same run: texts through code
-// page 936, positions as byte offsets in the subject, a group's at the first occurrence of its
-// text from its match's start.
+// page 936 (or in UTF-8, for a page read in another charset), positions as byte offsets in the
+// subject, a group's at the first occurrence of its text from its match's start.
 #include "cli/match_report.h"
 
 #include <cstdio>
@@ -17,9 +17,9 @@ namespace {
 
 class StreamedMatches final : public engine::MatchSink {
  public:
-  StreamedMatches(JsonReportWriter& report, std::shared_ptr<const engine::UnitString> subject)
-      : report_(report), subject_(subject->View()) {
-    offsets_.Reset(std::move(subject));
+  StreamedMatches(JsonReportWriter& report, const MatchSubject& subject)
+      : report_(report), subject_(subject.Units->View()), offsets_(subject.Bytes), bytes_(subject.Bytes) {
+    offsets_.Reset(subject.Units);
   }
 
   void Begin(int groupCount) override { groupCount_ = groupCount; }
@@ -28,14 +28,14 @@ class StreamedMatches final : public engine::MatchSink {
     const Text matchText = TextOf(offsets[0], offsets[1]);
     const std::int32_t position = offsets_.ByteOffset(offsets[0]);
     report_.BeginObject();
-    report_.Text("text", matchText);
+    Write("text", matchText);
     report_.Integer("position", position);
     report_.BeginArray("groups");
     for (int group = 1; group <= groupCount_; ++group) {
       const std::size_t start = offsets[2 * group];
       const Text groupText = start == engine::MatchResults::kUnset ? Text() : TextOf(start, offsets[2 * group + 1]);
       report_.BeginObject();
-      report_.Text("text", groupText);
+      Write("text", groupText);
       report_.Integer("position", offsets_.GroupByteOffset(position, matchText, groupText));
       report_.End();
     }
@@ -48,26 +48,35 @@ class StreamedMatches final : public engine::MatchSink {
   std::uint64_t Count() const { return count_; }
 
  private:
-  Text TextOf(std::size_t start, std::size_t end) const { return com::AnsiFromString(subject_.substr(start, end - start)); }
+  std::string TextOf(std::size_t start, std::size_t end) const {
+    return offsets_.BytesOf(subject_.substr(start, end - start));
+  }
+  void Write(std::string_view key, const std::string& text) {
+    if (bytes_ == SubjectBytes::Utf8) {
+      report_.Utf8(key, text);
+    } else {
+      report_.Text(key, text);
+    }
+  }
 
   JsonReportWriter& report_;
   std::u16string_view subject_;
   SubjectOffsets offsets_;
+  SubjectBytes bytes_;
   int groupCount_ = 0;
   std::uint64_t count_ = 0;
 };
 
 }  // namespace
 
-int WriteMatchReport(const MatchRun& run, std::string_view subject) {
-  const std::shared_ptr<const engine::UnitString> units = com::SharedStringFromAnsi(subject);
-
+int WriteMatchReport(const MatchRun& run, const MatchSubject& subject) {
   JsonReportWriter report(stdout, JsonLayout::Compact);
   report.Text("pattern", run.Pattern);
   report.BeginArray("matches");
-  StreamedMatches matches(report, units);
+  StreamedMatches matches(report, subject);
   std::u16string failure;
-  const bool created = engine::StreamMatches(com::StringFromAnsi(run.Pattern), EngineOptions(run), *units, matches, failure);
+  const bool created =
+      engine::StreamMatches(com::StringFromAnsi(run.Pattern), EngineOptions(run), *subject.Units, matches, failure);
   report.End();
   report.Number("count", matches.Count());
   report.Bool("created", created);

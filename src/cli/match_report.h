@@ -3,15 +3,13 @@
 // of the subject and of one match.
 #pragma once
 
-#include <string_view>
-
 #include "cli/match_run.h"
 
 namespace velthorn::cli {
 
-// Writes {"pattern", "matches", "count", "created"[, "error"]} for the run over the subject
-// (code page 936) to standard output; the exit status: 0 the pattern ran, 1 it did not or the
-// report could not be written (told on standard error).
-int WriteMatchReport(const MatchRun& run, std::string_view subject);
+// Writes {"pattern", "matches", "count", "created"[, "error"]} for the run over the subject to
+// standard output; the exit status: 0 the pattern ran, 1 it did not or the report could not be
+// written (told on standard error).
+int WriteMatchReport(const MatchRun& run, const MatchSubject& subject);
 
 }  // namespace velthorn::cli

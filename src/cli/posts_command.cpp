@@ -27,6 +27,7 @@
 #include "regex/show_posts.h"
 #include "runtime/command_line/command_line.h"
 #include "runtime/command_line/option_checks.h"
+#include "runtime/output_writes.h"
 #include "text/utf8.h"
 #include "winapi/com/ansi_string.h"
 
@@ -83,7 +84,7 @@ void AddOptions(CommandLine& commandLine, PostsRequest& request) {
 int WriteDocument(const posts::Layout& layout, const posts::LayoutPage& page) {
   const std::string document =
       posts::PostsDocumentJson(layout, page.Numbers, page.Posts).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-  std::fwrite(document.data(), 1, document.size(), stdout);
+  WriteOutput(stdout, document);
   return 0;
 }
 
@@ -115,7 +116,7 @@ int PrintPage(const posts::Layout& layout, const posts::LayoutPage& page, const 
     }
     out += '\n';
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  WriteOutput(stdout, out);
   return 0;
 }
 

@@ -16,6 +16,8 @@
 #include "http/request_address.h"
 #include "posts/layout.h"
 #include "watch/post_filter.h"
+#include "watch/watch_list.h"
+#include "watch/watched_threads.h"
 
 namespace velthorn::cli {
 
@@ -47,14 +49,22 @@ constexpr const char* kConfigHelp =
     "default ~/.config/velthorn/配置.ini)";
 #endif
 
+#ifdef _WIN32
+constexpr const char* kDefaultWatchList = "watch.ini beside velthorn-cli";
+#else
+constexpr const char* kDefaultWatchList = "$XDG_CONFIG_HOME/velthorn/watch.ini, by default ~/.config/velthorn/watch.ini";
+#endif
+
 // Problems that no one option shows: contradicting options, empty names, a thread beyond the
 // threads there are.
 std::optional<std::string> ProblemOfTheWhole(const WatchOptions& options, const std::optional<std::string>& format,
                                              bool jsonAlias) {
   if (jsonAlias && format && *format != "json") return "--json contradicts --format";
+  if (options.DryRun && options.EverySeconds) return "--dry-run contradicts --every";
   // An empty name would be found out only after the round's fetches, or not at all.
   const std::pair<const std::optional<std::string>*, const char*> named[] = {
       {&options.ConfigFile, "--config needs a file name"},
+      {&options.WatchList, "--watch-list needs a file name"},
       {&options.StateFile, "--state needs a file name"},
       {&options.NotifyCommand, "--notify needs a command"},
       {&options.NotifyFailureCommand, "--notify-failure needs a command"},
@@ -76,8 +86,10 @@ std::optional<std::string> ProblemOfTheWhole(const WatchOptions& options, const 
     if (const std::string problem = watch::FilterPatternProblem(*pattern); !problem.empty()) return "--grep: " + problem;
   }
   if (options.Thread && *options.Thread < 1) return "no thread 0 (threads are numbered from 1)";
+  // A watch list's threads are counted once it is read.
+  const bool listed = options.WatchList || (options.Urls.empty() && !options.ConfigFile && !watch::DefaultWatchList().empty());
   const int threadCount = options.Urls.empty() ? 2 : static_cast<int>(options.Urls.size());
-  if (options.Thread && *options.Thread > threadCount) {
+  if (options.Thread && !listed && *options.Thread > threadCount) {
     return "no thread " + std::to_string(*options.Thread) + " (there are " + std::to_string(threadCount) + ")";
   }
   return std::nullopt;
@@ -112,6 +124,13 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->allow_extra_args(false)
       ->excludes(config);
+  app.add_option("--watch-list", options.WatchList,
+                 "the threads to watch: a file of one [NAME] section a thread, with its url and, for that thread "
+                 "only, " + watch::WatchListKeyNames().substr(5) + " (default: " + kDefaultWatchList +
+                     " where it exists and neither --url nor --config is given)")
+      ->type_name("FILE")
+      ->excludes(config)
+      ->excludes("--url");
   app.add_option("--state", options.StateFile,
                  "remembers what was reported: only new posts are printed, and a thread that moved on to new pages "
                  "is followed there")
@@ -129,9 +148,16 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
   bool jsonAlias = false;
   app.add_flag("--json", jsonAlias, "the same as --format json");
   app.add_option("--notify", options.NotifyCommand,
-                 "after a round with new posts, runs COMMAND through the shell with the JSON document on its "
-                 "standard input and VELTHORN_NEW_COUNT set")
+                 "after a round with new posts, runs COMMAND through the shell with the round's JSON document on "
+                 "one line on its standard input (a command that appends them to a file makes JSON Lines) and "
+                 "VELTHORN_NEW_COUNT set")
       ->type_name("COMMAND");
+  std::string notifyFormat = "json";
+  app.add_option("--notify-format", notifyFormat,
+                 "what --notify gets: json (the default) or text (a line a post, the thread first, for mail and "
+                 "push messages)")
+      ->type_name("json|text")
+      ->check(OneOf({"json", "text"}));
   app.add_option("--max-time", options.MaxTimeSeconds,
                  "time limit of each thread's downloads, counted from its first request (default 120)")
       ->type_name("SECONDS")
@@ -192,6 +218,11 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
   app.add_option("--failures", options.FailuresBeforeAlert, "failed rounds in a row before --notify-failure (default 3)")
       ->type_name("N")
       ->check(WholeNumber(1, 1'000'000, "rounds"));
+  app.add_flag("--dry-run", options.DryRun,
+               "prints what the round would print, and saves nothing: no state, cookie jar or feed is written, no "
+               "command run");
+  app.add_flag("--quiet,-q", options.Quiet,
+               "standard error for failures only: no warnings, no progress line, no line a round with --every");
   PoliteOptions polite;
   AddPoliteOptions(app, options, polite);
   std::string thread;
@@ -223,6 +254,7 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
   }
   if (std::optional<int> status = TakePoliteOptions(commandLine, polite, options)) return status;
   WarnOfVisiblePasswords(commandLine.Program(), options.Urls);
+  options.NotifyInput = notifyFormat == "text" ? watch::NotifyFormat::Text : watch::NotifyFormat::Json;
   const std::string chosen = jsonAlias ? "json" : format.value_or("table");
   options.Format = chosen == "json" ? OutputFormat::Json : chosen == "tsv" ? OutputFormat::Tsv : OutputFormat::Table;
   return std::nullopt;

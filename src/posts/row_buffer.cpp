@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "runtime/output_writes.h"
+
 namespace velthorn::posts {
 
 void RowBuffer::Grow(std::size_t bytes) {
@@ -22,5 +24,7 @@ void RowBuffer::Append(std::string_view bytes) {
   std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
   size_ += bytes.size();
 }
+
+void RowBuffer::WriteTo(std::FILE* out) const { WriteOutput(out, View()); }
 
 }  // namespace velthorn::posts

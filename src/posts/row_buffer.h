@@ -29,9 +29,7 @@ class RowBuffer {
 
   std::string_view View() const { return {data_.get(), size_}; }
   // Writes the bytes to `out` (nothing at all for none).
-  void WriteTo(std::FILE* out) const {
-    if (size_ > 0) std::fwrite(data_.get(), 1, size_, out);
-  }
+  void WriteTo(std::FILE* out) const;
   std::size_t Size() const { return size_; }
   void Clear() { size_ = 0; }
 

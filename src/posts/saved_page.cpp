@@ -84,10 +84,10 @@ Text CharsetToReadIn(const Text& declared) {
   return twoBytes || otherUnicodeForm ? Text("utf-8") : declared;
 }
 
-}  // namespace
-
-SavedPageDecoding DecodeSavedPage(std::string_view bytes, const std::optional<Text>& charset, Text& recoded) {
-  RegexObject charsetRegex;
+// The charset a saved page is read in: the one named, else the one it declares; none where it
+// stands as code page 936. `charsetRegex` keeps COM initialised through the caller's recoding.
+std::optional<Text> CharsetToRecode(RegexObject& charsetRegex, std::string_view bytes,
+                                    const std::optional<Text>& charset) {
   Text name;
   if (charset) {
     name = *charset;
@@ -96,14 +96,41 @@ SavedPageDecoding DecodeSavedPage(std::string_view bytes, const std::optional<Te
     // page is not even read).
     const std::string_view first = bytes.substr(0, kCharsetSearchBytes);
     const Text head(first.substr(0, first.find('\0')));
-    if (!FindDeclaredCharset(charsetRegex, head, name)) return SavedPageDecoding::AsItStands;
+    if (!FindDeclaredCharset(charsetRegex, head, name)) return std::nullopt;
     name = CharsetToReadIn(name);
   }
-  if (!NeedsRecoding(name)) return SavedPageDecoding::AsItStands;
-  std::optional<Text> text = RecodeThroughStream(ByteBuffer(bytes), name);
-  if (!text) return charset ? SavedPageDecoding::Refused : SavedPageDecoding::AsItStands;
-  recoded = std::move(*text);
+  if (!NeedsRecoding(name)) return std::nullopt;
+  return name;
+}
+
+// What a recoding that gave `decoded` makes of the page.
+template <typename Decoded>
+SavedPageDecoding Outcome(std::optional<Decoded> decoded, const std::optional<Text>& charset, Decoded& recoded) {
+  if (!decoded) return charset ? SavedPageDecoding::Refused : SavedPageDecoding::AsItStands;
+  recoded = std::move(*decoded);
   return SavedPageDecoding::Recoded;
+}
+
+}  // namespace
+
+SavedPageDecoding DecodeSavedPage(std::string_view bytes, const std::optional<Text>& charset, Text& recoded) {
+  RegexObject charsetRegex;
+  const std::optional<Text> name = CharsetToRecode(charsetRegex, bytes, charset);
+  if (!name) return SavedPageDecoding::AsItStands;
+  return Outcome(RecodeThroughStream(ByteBuffer(bytes), *name), charset, recoded);
+}
+
+SavedPageDecoding DecodeSavedPageUnits(std::string_view bytes, const std::optional<Text>& charset,
+                                       std::u16string& units) {
+  RegexObject charsetRegex;
+  const std::optional<Text> name = CharsetToRecode(charsetRegex, bytes, charset);
+  if (!name) return SavedPageDecoding::AsItStands;
+  // UTF-8 by its own rules, an ill-formed sequence as U+FFFD, as the stream reads it.
+  if (IsUtf8Name(*name)) {
+    units = engine::UnitsFromUtf8(bytes);
+    return SavedPageDecoding::Recoded;
+  }
+  return Outcome(DecodeThroughStream(ByteBuffer(bytes), *name), charset, units);
 }
 
 std::size_t FirstZeroByte(std::string_view bytes) {

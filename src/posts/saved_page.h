@@ -25,6 +25,11 @@ enum class SavedPageDecoding {
 // With it, that charset whatever the page declares.
 SavedPageDecoding DecodeSavedPage(std::string_view bytes, const std::optional<Text>& charset, Text& recoded);
 
+// The same choice of charset, the page decoded into `units` (every character kept) where it
+// is recoded.
+SavedPageDecoding DecodeSavedPageUnits(std::string_view bytes, const std::optional<Text>& charset,
+                                       std::u16string& units);
+
 // Where the first zero byte is (the end of a page's text), npos when there is none. A large
 // page is looked through in parts side by side, so that its memory is also first read (and
 // mapped) on several threads.

@@ -10,6 +10,7 @@
 
 #include "http/redirect_follower.h"
 #include "http/request_failure_cause.h"
+#include "http/response_header_lines.h"
 #include "text/utf8.h"
 #include "winapi/winhttp/curl_failure.h"
 #include "winapi/winhttp/curl_library.h"
@@ -180,6 +181,7 @@ HttpGetResult HttpGet(const Text& address, const HttpGetLimits& limits, const Re
 
   const RequestClock::time_point deadline = DeadlineWithin(limits.Total, callersDeadline);
   HopFetch last;
+  Text status;
   const ChainOutcome chain = FollowRedirects({.Url = TextToUtf8(address), .Verb = "GET"}, [&](const Hop& hop) {
     last = HopFetch();
     if (RequestClock::now() >= deadline) {
@@ -188,13 +190,14 @@ HttpGetResult HttpGet(const Text& address, const HttpGetLimits& limits, const Re
     } else {
       last = FetchOnce(hop.Url, headers.get(), limits, deadline);
     }
+    status = StatusTextOf(last.Headers.Lines);
     // A response that broke off is the answer as it stands, redirect or not.
     return last.Complete ? HopResponse{.Ends = false, .Headers = std::move(last.Headers.Lines)}
                          : HopResponse{.Ends = true};
   });
   if (last.Failed) return {{}, std::move(last.Cause)};
   if (chain.End == ChainEnd::TooManyRedirects) return {{}, TooManyRedirectsCause()};
-  return {std::move(last.Body), std::move(last.Cause)};
+  return {std::move(last.Body), std::move(last.Cause), std::move(status)};
 }
 
 }  // namespace velthorn

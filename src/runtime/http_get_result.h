@@ -15,6 +15,9 @@ namespace velthorn {
 struct HttpGetResult {
   ByteBuffer Body;
   std::string Cause;
+  // The answer's status code and reason ("404 Not Found"), which the window never looks at;
+  // empty when no answer came.
+  Text Status = {};
 };
 
 }  // namespace velthorn

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
+#include <nlohmann/json.hpp>
 
 #include "text/utf8.h"
 #include "posts/json_rows.h"
@@ -33,6 +35,11 @@ class Output {
     if (pending_.size() >= kPieceBytes) Flush();
   }
   bool Failed() const { return error_ != 0; }
+  // What was written so far, out of the stream's buffer too.
+  void Push() {
+    Flush();
+    if (error_ == 0 && std::fflush(out_) != 0) Fail();
+  }
   // 0, or the error number of the first write that failed.
   int Finish() {
     Flush();
@@ -78,7 +85,11 @@ TableCell ShownInTable(const std::string& utf8) {
     end += Utf8CharacterBytes(static_cast<unsigned char>(utf8[end]));
   }
   end = std::min(end, utf8.size());
-  const std::string safe = posts::SafeText(std::string_view(utf8).substr(0, end));
+  std::string safe;
+  // A line break or a tab is shown escaped too: a row stays one line, its columns in line.
+  for (const char character : posts::SafeText(std::string_view(utf8).substr(0, end))) {
+    safe += character == '\n' ? "\\n" : character == '\t' ? "\\t" : std::string(1, character);
+  }
   const Text start = TextFromUtf8(safe);
   if (end == utf8.size() && start.size() <= kMaxTableCellColumns) return {safe, start.size()};
   static const std::size_t kEllipsisColumns = TextFromUtf8(kEllipsis).size();
@@ -101,12 +112,13 @@ void WriteTable(Output& output, const ThreadReport& report) {
       widths[column] = std::max(widths[column], ShownInTable(cells[column]).Columns);
     }
   };
-  widen(posts::kColumnCaptions);
+  widen(report.Columns);
   for (const posts::Post& post : report.Posts) {
     if (Interrupted()) return;
     widen(post.Cells);
   }
-  output.Write("thread " + std::to_string(report.Number) + ": " + posts::SafeText(report.LastPageAddress) + "\n");
+  output.Write("thread " + posts::SafeText(ThreadLabel(report)) + ": " + posts::SafeText(report.LastPageAddress) +
+               "\n");
   std::string line;
   const auto write = [&](const auto& cells, bool underline) {
     line = "  ";
@@ -126,65 +138,123 @@ void WriteTable(Output& output, const ThreadReport& report) {
     }
     output.Write(line);
   };
-  write(posts::kColumnCaptions, true);
+  write(report.Columns, true);
   for (std::size_t index = 0; index < report.Posts.size() && !output.Failed(); ++index) {
     write(report.Posts[index].Cells, false);
   }
 }
 
+const PostPage& PageOf(const ThreadReport& report, std::size_t post) {
+  static const PostPage kUnknown;
+  return post < report.Pages.size() ? report.Pages[post] : kUnknown;
+}
+
 void WriteTabSeparated(Output& output, const ThreadReport& report) {
   std::string line;
-  for (const posts::Post& post : report.Posts) {
+  for (std::size_t index = 0; index < report.Posts.size(); ++index) {
     if (output.Failed()) return;
-    line = std::to_string(report.Number);
+    const posts::Post& post = report.Posts[index];
+    const PostPage& page = PageOf(report, index);
+    line.clear();
+    posts::AppendTabSeparatedCell(line, ThreadLabel(report));
     for (const std::string& cell : post.Cells) {
       line += '\t';
       posts::AppendTabSeparatedCell(line, cell);
     }
+    line += '\t';
+    posts::AppendTabSeparatedCell(line, post.Id);
+    line += '\t' + (page.Number ? std::to_string(*page.Number) : std::string()) + '\t';
+    posts::AppendTabSeparatedCell(line, page.Address);
     line += '\n';
     output.Write(line);
+  }
+}
+
+// A post as an object of the document, eight spaces deep where it is indented.
+void AppendPostObject(std::string& out, const posts::Post& post, const PostPage& page, bool compact) {
+  nlohmann::ordered_json object = posts::PostObjectJson(post);
+  object["page"] = page.Number ? nlohmann::ordered_json(*page.Number) : nlohmann::ordered_json(nullptr);
+  object["address"] = page.Address.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(page.Address);
+  const auto replace = nlohmann::ordered_json::error_handler_t::replace;
+  if (compact) {
+    out += object.dump(-1, ' ', false, replace);
+    return;
+  }
+  // A dump holds a line break only between its members: strings keep theirs escaped.
+  for (const char character : object.dump(2, ' ', false, replace)) {
+    out += character;
+    if (character == '\n') out.append(8, ' ');
   }
 }
 
 // The document a piece at a time, as nlohmann::json would dump it (indented by two spaces a
 // level, or compact): the header, then each thread with its posts a row at a time, so that
 // writing it takes time in proportion to its size.
-template <typename Writer>
-void WriteJson(Writer& output, const std::vector<ThreadReport>& reports, JsonLayout layout) {
-  const bool lines = layout == JsonLayout::Line;
-  const int indent = lines ? -1 : 0;
-  // A line break and the spaces of `depth` levels; nothing in the compact layout.
-  const auto at = [&](int depth) { return lines ? std::string() : "\n" + std::string(2 * depth, ' '); };
-  const std::string colon = lines ? ":" : ": ";
-  std::string piece = "{" + at(1) + "\"columns\"" + colon;
-  posts::AppendJsonColumns(piece, lines ? -1 : 2);
-  piece += "," + at(1) + "\"threads\"" + colon + "[";
-  for (std::size_t index = 0; index < reports.size() && !output.Failed(); ++index) {
-    const ThreadReport& report = reports[index];
-    piece += (index > 0 ? "," : "") + at(2) + "{" + at(3) + "\"thread\"" + colon + std::to_string(report.Number) +
-             "," + at(3) + "\"address\"" + colon;
+class JsonPieces {
+ public:
+  explicit JsonPieces(JsonLayout layout)
+      : lines_(layout == JsonLayout::Line), colon_(lines_ ? ":" : ": ") {}
+
+  std::string Start() const {
+    // Appended rather than added to a literal, which GCC 12 warns of falsely (-Wrestrict).
+    std::string start("{");
+    start.append(At(1)).append("\"threads\"").append(colon_).append("[");
+    return start;
+  }
+
+  template <typename Writer>
+  void Thread(Writer& output, const ThreadReport& report, bool first) const {
+    std::string piece = (first ? "" : ",") + At(2) + "{" + At(3) + "\"thread\"" + colon_;
+    if (report.Name.empty()) {
+      piece += std::to_string(report.Number);
+    } else {
+      posts::AppendJsonString(piece, report.Name);
+    }
+    piece += "," + At(3) + "\"address\"" + colon_;
     posts::AppendJsonString(piece, report.Address);
-    piece += "," + at(3) + "\"lastPageAddress\"" + colon;
+    piece += "," + At(3) + "\"lastPageAddress\"" + colon_;
     posts::AppendJsonString(piece, report.LastPageAddress);
-    piece += "," + at(3) + "\"posts\"" + colon + "[";
+    piece += "," + At(3) + "\"columns\"" + colon_;
+    posts::AppendJsonRow(piece, report.Columns, lines_ ? -1 : 6);
+    piece += "," + At(3) + "\"posts\"" + colon_ + "[";
     for (std::size_t post = 0; post < report.Posts.size() && !output.Failed(); ++post) {
-      piece += (post > 0 ? "," : "") + at(4);
-      posts::AppendJsonRow(piece, report.Posts[post].Cells, lines ? indent : 8);
+      if (post > 0) piece += ',';
+      piece += At(4);
+      AppendPostObject(piece, report.Posts[post], PageOf(report, post), lines_);
       output.Write(piece);
       piece.clear();
     }
-    if (!report.Posts.empty()) piece += at(3);
-    piece += "]," + at(3) + "\"error\"" + colon;
+    if (!report.Posts.empty()) piece += At(3);
+    piece += "]," + At(3) + "\"error\"" + colon_;
     if (report.Error.empty()) {
       piece += "null";
     } else {
       posts::AppendJsonString(piece, report.Error);
     }
-    piece += at(2) + "}";
+    piece += At(2) + "}";
+    output.Write(piece);
   }
-  if (!reports.empty()) piece += at(1);
-  piece += std::string("]") + (lines ? "" : "\n") + "}\n";
-  output.Write(piece);
+
+  std::string End(bool anyThread) const {
+    return (anyThread ? At(1) : std::string()) + "]" + (lines_ ? "" : "\n") + "}\n";
+  }
+
+ private:
+  // A line break and the spaces of `depth` levels; nothing in the compact layout.
+  std::string At(int depth) const { return lines_ ? std::string() : "\n" + std::string(2 * depth, ' '); }
+
+  bool lines_;
+  std::string colon_;
+};
+
+template <typename Writer>
+void WriteJson(Writer& output, const std::vector<ThreadReport>& reports, JsonLayout layout) {
+  const JsonPieces pieces(layout);
+  output.Write(pieces.Start());
+  for (std::size_t index = 0; index < reports.size() && !output.Failed(); ++index) {
+    pieces.Thread(output, reports[index], index == 0);
+  }
+  output.Write(pieces.End(!reports.empty()));
 }
 
 // Gathers the document in memory, as the notification takes it.
@@ -200,31 +270,90 @@ class TextOutput {
 
 }  // namespace
 
+std::string ThreadLabel(const ThreadReport& report) {
+  return report.Name.empty() ? std::to_string(report.Number) : report.Name;
+}
+
+std::string NotifyText(const std::vector<ThreadReport>& reports) {
+  std::string text;
+  for (const ThreadReport& report : reports) {
+    for (std::size_t index = 0; index < report.Posts.size(); ++index) {
+      const posts::PostCells& cells = report.Posts[index].Cells;
+      text += "thread ";
+      posts::AppendTabSeparatedCell(text, ThreadLabel(report));
+      text += ": ";
+      posts::AppendTabSeparatedCell(text, cells[1]);
+      text += " (";
+      posts::AppendTabSeparatedCell(text, cells[0]);
+      text += ", ";
+      posts::AppendTabSeparatedCell(text, cells[3]);
+      text += "): ";
+      posts::AppendTabSeparatedCell(text, cells[2]);
+      const std::string& address = PageOf(report, index).Address;
+      if (!address.empty()) {
+        text += ' ';
+        posts::AppendTabSeparatedCell(text, address);
+      }
+      text += '\n';
+    }
+  }
+  return text;
+}
+
 std::string RoundJson(const std::vector<ThreadReport>& reports, JsonLayout layout) {
   TextOutput text;
   WriteJson(text, reports, layout);
   return text.Take();
 }
 
-int WriteRound(std::FILE* out, OutputFormat format, const std::vector<ThreadReport>& reports, JsonLayout layout) {
-  Output output(out);
-  switch (format) {
-    case OutputFormat::Tsv:
-      for (const ThreadReport& report : reports) WriteTabSeparated(output, report);
+struct RoundWriter::Stream {
+  Stream(std::FILE* out, OutputFormat format, JsonLayout layout) : Out(out), Format(format), Json(layout) {}
+  Output Out;
+  OutputFormat Format;
+  JsonPieces Json;
+  bool Started = false;  // the document's start is out
+  bool AnyThread = false;
+  bool AnyTable = false;
+};
+
+RoundWriter::RoundWriter(std::FILE* out, OutputFormat format, JsonLayout layout)
+    : stream_(std::make_unique<Stream>(out, format, layout)) {}
+
+RoundWriter::~RoundWriter() = default;
+
+void RoundWriter::Thread(const ThreadReport& report) {
+  Stream& stream = *stream_;
+  switch (stream.Format) {
+    case OutputFormat::Tsv: WriteTabSeparated(stream.Out, report); break;
+    case OutputFormat::Json:
+      if (!stream.Started) stream.Out.Write(stream.Json.Start());
+      stream.Started = true;
+      stream.Json.Thread(stream.Out, report, !stream.AnyThread);
+      stream.AnyThread = true;
       break;
-    case OutputFormat::Json: WriteJson(output, reports, layout); break;
-    case OutputFormat::Table: {
-      bool first = true;
-      for (const ThreadReport& report : reports) {
-        if (report.Posts.empty()) continue;
-        if (!first) output.Write("\n");
-        first = false;
-        WriteTable(output, report);
-      }
+    case OutputFormat::Table:
+      if (report.Posts.empty()) return;
+      if (stream.AnyTable) stream.Out.Write("\n");
+      stream.AnyTable = true;
+      WriteTable(stream.Out, report);
       break;
-    }
   }
-  return output.Finish();
+  stream.Out.Push();
+}
+
+int RoundWriter::Finish() {
+  Stream& stream = *stream_;
+  if (stream.Format == OutputFormat::Json) {
+    if (!stream.Started) stream.Out.Write(stream.Json.Start());
+    stream.Out.Write(stream.Json.End(stream.AnyThread));
+  }
+  return stream.Out.Finish();
+}
+
+int WriteRound(std::FILE* out, OutputFormat format, const std::vector<ThreadReport>& reports, JsonLayout layout) {
+  RoundWriter writer(out, format, layout);
+  for (const ThreadReport& report : reports) writer.Thread(report);
+  return writer.Finish();
 }
 
 }  // namespace velthorn::watch

@@ -49,7 +49,7 @@ int WatchEvery(WatchSession& session) {
       line += ", " + std::to_string(result.FailedThreads) + (result.FailedThreads == 1 ? " thread" : " threads") +
               " failed";
     }
-    Tell(line);
+    if (!session.Options.Quiet) Tell(line);
     const auto next = start + period;
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
     if (Interrupted() || WaitUnlessInterrupted(std::max(wait, std::chrono::milliseconds(0)))) return 0;
@@ -61,8 +61,15 @@ int WatchEvery(WatchSession& session) {
 bool ReadCookies(WatchSession& session) {
   const auto cookies = std::make_shared<WatchCookies>();
   // The jar after the given cookies: what a forum set since replaces what the user gave.
-  const std::pair<const std::optional<std::string>*, CookieSource> files[] = {
-      {&session.Options.CookiesFile, CookieSource::Given}, {&session.Options.CookieJarFile, CookieSource::Kept}};
+  // A watch list's thread may name a cookie file of its own: its cookies go, as every given
+  // one's, to the addresses they match.
+  std::vector<std::pair<const std::optional<std::string>*, CookieSource>> files{
+      {&session.Options.CookiesFile, CookieSource::Given}};
+  for (const WatchedThread& thread : session.Threads) {
+    const bool again = std::any_of(files.begin(), files.end(), [&](const auto& file) { return *file.first == thread.CookiesFile; });
+    if (thread.CookiesFile && !again) files.emplace_back(&thread.CookiesFile, CookieSource::Given);
+  }
+  files.emplace_back(&session.Options.CookieJarFile, CookieSource::Kept);
   for (const auto& [file, source] : files) {
     if (!*file) continue;
     WholeFile bytes;
@@ -106,27 +113,40 @@ int RunWatch(const WatchOptions& options) {
   WatchSession session;
   session.Options = options;
   std::string problem;
-  std::optional<std::vector<WatchedThread>> threads = ThreadsToWatch(session.Options, problem);
+  std::string note;
+  std::optional<std::vector<WatchedThread>> threads = ThreadsToWatch(session.Options, problem, note);
   if (!threads) {
     Tell(problem);
     return 2;
   }
+  if (!note.empty() && !session.Options.Quiet) Tell(note);
   session.Threads = std::move(*threads);
-  session.Filter.Authors = session.Options.Authors;
-  // The command line has checked that the pattern runs.
-  if (session.Options.GrepPattern) session.Filter.Pattern = TextFromUtf8(*session.Options.GrepPattern);
-  if ((session.Options.CookiesFile || session.Options.CookieJarFile) && !ReadCookies(session)) return 2;
+  PostFilter given;
+  given.Authors = session.Options.Authors;
+  // The command line has checked that the pattern runs, the watch list its own.
+  if (session.Options.GrepPattern) given.Pattern = TextFromUtf8(*session.Options.GrepPattern);
+  for (const WatchedThread& thread : session.Threads) {
+    PostFilter& own = session.Filters.emplace_back(given);
+    if (thread.Authors.empty() && !thread.GrepPattern) continue;
+    own.Authors = thread.Authors;
+    own.Pattern = thread.GrepPattern ? std::optional<Text>(TextFromUtf8(*thread.GrepPattern)) : std::nullopt;
+  }
+  const bool ownCookies = std::any_of(session.Threads.begin(), session.Threads.end(),
+                                      [](const WatchedThread& thread) { return thread.CookiesFile.has_value(); });
+  if ((session.Options.CookiesFile || session.Options.CookieJarFile || ownCookies) && !ReadCookies(session)) return 2;
   if (!FeedMayBeWritten(session.Options)) return 2;
-  // --layout for every thread, else each thread's own from the configuration.
+  // A watch list's thread's own layout, else --layout for every thread, else each thread's
+  // own from the configuration.
   for (WatchedThread& thread : session.Threads) {
-    const std::string name = session.Options.LayoutName ? *session.Options.LayoutName : thread.LayoutName;
+    const std::string name =
+        session.Options.LayoutName && !thread.OwnLayout ? *session.Options.LayoutName : thread.LayoutName;
     if (name.empty() || name == posts::kAutoLayoutName) {
       thread.PageChoosesLayout = true;
       continue;
     }
     std::optional<posts::Layout> layout = posts::LoadLayout(name, problem);
     if (!layout) {
-      Tell((session.Options.LayoutName ? "" : "thread " + std::to_string(thread.Number) + ": ") + problem);
+      Tell((session.Options.LayoutName && !thread.OwnLayout ? "" : "thread " + ThreadLabel(thread) + ": ") + problem);
       return 2;
     }
     // The window's own layout by name is the window's way of reading, as without one.

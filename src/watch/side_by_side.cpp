@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "http/request_limits.h"
 #include "http/request_session.h"
@@ -52,6 +53,7 @@ struct Round {
   std::mutex Mutex;
   std::condition_variable JobDone;
   std::size_t JobsDone = 0;  // guarded by Mutex
+  std::vector<std::size_t> Finished;  // the jobs done and not yet handed over, guarded by Mutex
 };
 
 // The forum's route with what the thread asks in its own way: a proxy of its own goes
@@ -91,6 +93,7 @@ void TakeJobs(const std::shared_ptr<Round>& round, HostJobs& host) {
     }
     const std::lock_guard<std::mutex> lock(round->Mutex);
     round->Fetches[job] = std::move(fetch);
+    round->Finished.push_back(job);
     ++round->JobsDone;
     round->JobDone.notify_all();
   }
@@ -99,7 +102,7 @@ void TakeJobs(const std::shared_ptr<Round>& round, HostJobs& host) {
 }  // namespace
 
 std::optional<std::vector<ThreadFetch>> FetchSideBySide(std::vector<FetchJob> jobs, const FetchLimits& limits,
-                                                        const std::function<bool()>& abandon) {
+                                                        const std::function<bool()>& abandon, const FetchDone& done) {
   auto round = std::make_shared<Round>();
   round->Jobs = std::move(jobs);
   round->Fetches.resize(round->Jobs.size());
@@ -146,7 +149,20 @@ std::optional<std::vector<ThreadFetch>> FetchSideBySide(std::vector<FetchJob> jo
   for (HostJobs* host : withoutWorker) TakeJobs(round, *host);
 
   std::unique_lock<std::mutex> lock(round->Mutex);
-  while (round->JobsDone < round->Jobs.size()) {
+  std::size_t handedOver = 0;
+  // Each fetch done is handed over at once, outside the lock: its worker is through with it.
+  const auto handOver = [&] {
+    while (!round->Finished.empty()) {
+      const std::vector<std::size_t> finished = std::exchange(round->Finished, {});
+      lock.unlock();
+      for (const std::size_t job : finished) {
+        if (done) done(job, round->Fetches[job]);
+        ++handedOver;
+      }
+      lock.lock();
+    }
+  };
+  while (handOver(), handedOver < round->Jobs.size()) {
     round->JobDone.wait_for(lock, std::chrono::milliseconds(100));
     if (abandon && abandon()) {
       lock.unlock();

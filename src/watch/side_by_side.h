@@ -34,9 +34,14 @@ struct FetchLimits {
   std::chrono::milliseconds Delay{0};  // least time between the starts of two requests to one forum
 };
 
+// Called on the caller's thread as each fetch is done, in the order they are done, with the
+// job's index: the fetch is the caller's from then on.
+using FetchDone = std::function<void(std::size_t job, ThreadFetch& fetch)>;
+
 // The fetches in the order of the jobs. Null when `abandon` (asked while waiting) says to
 // stop waiting: the fetches still running are left to themselves, for a process that ends.
 std::optional<std::vector<ThreadFetch>> FetchSideBySide(std::vector<FetchJob> jobs, const FetchLimits& limits,
-                                                        const std::function<bool()>& abandon = {});
+                                                        const std::function<bool()>& abandon = {},
+                                                        const FetchDone& done = {});
 
 }  // namespace velthorn::watch

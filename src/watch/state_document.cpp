@@ -91,6 +91,8 @@ class StateReader final : public nlohmann::json_sax<Json> {
                     : name == "failureAlerted"  ? EntryKey::FailureAlerted
                     : name == "layout"          ? EntryKey::Layout
                     : name == "unnotified"      ? EntryKey::Unnotified
+                    : name == "warned"          ? EntryKey::Warned
+                    : name == "lastRound"       ? EntryKey::LastRound
                     : name == "etag"            ? EntryKey::ETag
                     : name == "lastModified"    ? EntryKey::LastModified
                     : name == "pagerThere"      ? EntryKey::PagerThere
@@ -114,7 +116,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
   };
   enum class TopKey { Version, Threads, Other };
   enum class EntryKey {
-    LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Layout, Unnotified,
+    LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Layout, Unnotified, Warned, LastRound,
     ETag, LastModified, PagerThere, RetryAt, LimitedRounds, Other
   };
   enum class Value { Null, Number, Boolean, String, Object, Array, Other };
@@ -201,6 +203,14 @@ class StateReader final : public nlohmann::json_sax<Json> {
       case EntryKey::Layout:
         if (value != Value::String) return FailEntry();
         entry_.Layout = posts::NumberOfBuiltInLayout(*string_);
+        return true;
+      case EntryKey::LastRound:
+        if (value != Value::Number || number_ > static_cast<number_unsigned_t>(LLONG_MAX)) return FailEntry();
+        entry_.LastRound = static_cast<long long>(number_);
+        return true;
+      case EntryKey::Warned:
+        if (value != Value::String) return FailEntry();
+        entry_.Warned = std::move(*string_);
         return true;
       case EntryKey::Reported:
       case EntryKey::Unnotified: return FailEntry();

@@ -71,6 +71,11 @@ EntryText EntryOf(const std::string& address, const ThreadEntry& entry) {
   text.Middle += "]";
   if (entry.FailedRounds > 0) text.Middle += ", \"failedRounds\": " + std::to_string(entry.FailedRounds);
   if (entry.FailureAlerted) text.Middle += ", \"failureAlerted\": true";
+  if (entry.LastRound > 0) text.Middle += ", \"lastRound\": " + std::to_string(entry.LastRound);
+  if (!entry.Warned.empty()) {
+    text.Middle += ", \"warned\": ";
+    posts::AppendJsonString(text.Middle, entry.Warned);
+  }
   if (const posts::Layout* layout = posts::BuiltInLayoutOfNumber(entry.Layout)) {
     text.Middle += ", \"layout\": ";
     posts::AppendJsonString(text.Middle, layout->Name);
@@ -87,7 +92,9 @@ EntryText EntryOf(const std::string& address, const ThreadEntry& entry) {
   if (terms.RetryAt > 0) text.Middle += ", \"retryAt\": " + std::to_string(terms.RetryAt);
   if (terms.LimitedRounds > 0) text.Middle += ", \"limitedRounds\": " + std::to_string(terms.LimitedRounds);
   for (const posts::Post& post : entry.Unnotified) {
-    std::string item = "[" + Json(post.Id);
+    // Appended rather than added to a literal, which GCC 12 warns of falsely (-Wrestrict).
+    std::string item("[");
+    item += Json(post.Id);
     for (const std::string& cell : post.Cells) item += ", " + Json(cell);
     text.Pending.push_back(item + "]");
   }

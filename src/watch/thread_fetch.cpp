@@ -292,6 +292,9 @@ std::string ReadFirstPage(const Text& address, bool windowsWay, const Asking& as
     // window takes the body as it came.
     firstPage = std::move(download.Body);
     firstPage.resize(std::min(firstPage.size(), firstPage.find('\0')));
+    // The window takes an error page as the page; watch names the error instead of what that
+    // page lacks.
+    if (!download.Status.empty() && !IsSuccessStatus(download.Status)) return "HTTP " + TextToUtf8(download.Status);
     if (!firstPage.empty()) return {};
     return download.Cause.empty() ? std::string("nothing arrived") : download.Cause;
   }
@@ -307,6 +310,9 @@ std::string ReadFirstPage(const Text& address, bool windowsWay, const Asking& as
   bytes.clear();
   std::string problem = RequestPage(address, !windowsWay, first, nullptr, firstPage, answer, &bytes, windowsWay);
   if (problem.empty() && asking.Route != nullptr && TakeLimited(answer, fetch)) return {};
+  // The window takes an error page as the page; watch names the error instead of what that
+  // page lacks.
+  if (problem.empty() && windowsWay && !IsSuccessStatus(answer.Status)) return "HTTP " + TextToUtf8(answer.Status);
   if (windowsWay && !problem.empty() && RequestFailed(answer.Status)) {
     // Told as the start-up download tells it: the cause alone.
     const std::size_t open = problem.find(" (");

@@ -11,11 +11,15 @@ NotifyInput NotifyInputOf(const WatchState& state, const std::vector<ThreadRepor
   for (const ThreadReport& report : reports) {
     ThreadReport told = report;
     told.Posts.clear();
+    told.Pages.clear();
     if (const auto entry = state.find(report.Key); entry != state.end()) {
       told.Posts = entry->second.Unnotified;
     }
     input.Earlier.push_back(told.Posts.size());
+    // Where the earlier ones stood is not kept.
+    told.Pages.resize(told.Posts.size());
     told.Posts.insert(told.Posts.end(), report.Posts.begin(), report.Posts.end());
+    told.Pages.insert(told.Pages.end(), report.Pages.begin(), report.Pages.end());
     input.Count += told.Posts.size();
     input.Reports.push_back(std::move(told));
   }

@@ -13,15 +13,23 @@
 namespace velthorn::watch {
 
 enum class OutputFormat { Table, Tsv, Json };
+// What --notify gets on its input: the round's JSON on one line, or a line a post for people.
+enum class NotifyFormat { Json, Text };
 
 struct WatchOptions {
   std::optional<std::string> ConfigFile;  // UTF-8 name
+  std::optional<std::string> WatchList;   // UTF-8 name of a watch list (watch_list.h)
   std::vector<std::string> Urls;          // first-page addresses, UTF-8, in thread order
   std::optional<int> Thread;              // the one thread picked, numbered from 1
+  std::optional<std::string> ThreadName;  // or the watch list's thread of this name
+  // What a round would print, and nothing saved: no state, cookie jar or feed written, no
+  // command run.
+  bool DryRun = false;
   std::optional<std::string> StateFile;   // UTF-8 name
   std::optional<int> EverySeconds;
   OutputFormat Format = OutputFormat::Table;
   std::optional<std::string> NotifyCommand;
+  NotifyFormat NotifyInput = NotifyFormat::Json;
   int MaxTimeSeconds = 120;         // for all of one thread's downloads
   int MaxPagesPerRound = 50;        // pages one thread reads in one round, the one seen last included
   int NotifyTimeoutSeconds = 60;    // then the notification and all it started are ended
@@ -50,6 +58,8 @@ struct WatchOptions {
   // outage) and when it works again.
   std::optional<std::string> NotifyFailureCommand;
   int FailuresBeforeAlert = 3;
+  // Standard error for failures only: no warnings, no progress, no line a round.
+  bool Quiet = false;
   // How watch asks: at least this long between the starts of two requests to one forum, as
   // this agent, with these header lines ("Name: value", UTF-8), through these proxies.
   double DelaySeconds = 1;

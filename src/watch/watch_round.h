@@ -29,7 +29,7 @@ struct WatchSession {
   bool Remembering = false;
   bool Repeating = false;  // --every: a JSON document only for rounds with news or failures
   std::set<std::string> Warned;  // the warnings told already
-  PostFilter Filter;             // from the options' authors and pattern
+  std::vector<PostFilter> Filters;  // each thread's: its own, else the options' authors and pattern
   std::shared_ptr<WatchCookies> Cookies;  // with --cookies-file or --cookie-jar
 };
 

@@ -79,6 +79,12 @@ struct ThreadEntry {
   // Posts the --notify command was to be told of when it failed or was ended: the next
   // round's command is told them, before that round's own. Their ids as KeptId keeps them.
   std::vector<posts::Post> Unnotified{};
+  // The warnings its last round gave (UTF-8, a line each), told then: a run that gives them
+  // again says nothing of them.
+  std::string Warned{};
+  // When its pages were last read, in seconds since 1970; 0: never. A watch list's thread with
+  // `every` of its own is read again only once that long has passed.
+  long long LastRound = 0;
   // What the forum said of the last page and of its wait, where it said anything.
   ValueBox<ForumTerms> Terms{};
 

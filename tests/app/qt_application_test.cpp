@@ -296,6 +296,21 @@ TEST(VelthornProgram, RendersItselfToAPictureAndEnds) {
 
 }
 
+// A picture run says on stderr what the window would have shown (its message box) and nothing
+// of Qt's own: no word about the runtime folder, the offscreen platform or the fonts.
+TEST(VelthornProgram, APictureRunSaysOnlyWhatTheWindowWouldShow) {
+  QTemporaryDir home;
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("XDG_RUNTIME_DIR");
+  environment.insert("XDG_CONFIG_HOME", home.path());  // no 配置.ini: the fetch shows its message
+  program.setProcessEnvironment(environment);
+  program.start(VELTHORN_PROGRAM, {"--screenshot", home.filePath("shot.png")});
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(program.readAllStandardError().toStdString(), "信息： 获取失败，请检查网址是否有误！数量：0\n");
+}
+
 // --first-page-limits shortens the start-up downloads' limits: against a forum that takes the
 // connection and never answers, the window is made (here its picture saved) once the
 // shortened wait for an answer has passed, not after the platform's 30 seconds.

@@ -4,18 +4,33 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "support/cli_process.h"
 
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
 // A refused port: a request there fails at once without a server.
 const std::string kRefusedUrl = "http://127.0.0.1:1/";
+
+// A page of `posts` posts in the window's shape (code page 936: "自动取数时间" in its bytes).
+std::string WindowPage(int posts) {
+  std::string page;
+  for (int post = 0; post < posts; ++post) {
+    page += "<div id=\"p" + std::to_string(post) +
+            "\" class=\"b\">x&nbsp;&nbsp;b - c&nbsp; &nbsp;&nbsp; &nbsp;&nbsp; &nbsp; "
+            "\xD7\xD4\xB6\xAF\xC8\xA1\xCA\xFD\xCA\xB1\xBC\xE4:t</div>\n";
+  }
+  return page;
+}
 
 TEST(CliConventions, ValuesMayFollowAnEqualsSignAndDashDashEndsTheOptions) {
   const CliResult replaced = RunCli({"match", "a", "-", "--replace=b"}, "aXa");
@@ -52,6 +67,8 @@ TEST(CliConventions, AUsageErrorIsOneLineThenThePointerToTheCommandsHelp) {
       {{"request", kRefusedUrl, "--timeout", "1", "--timeout", "2"}, "--timeout is given more than once"},
       {{"watch", "--state", "a.json", "--state", "b.json"}, "--state is given more than once"},
       {{"match", "a", "-", "--replace", "x", "--replace=y"}, "--replace is given more than once"},
+      {{"watch", "--json", "--json"}, "--json is given more than once"},
+      {{"match", "--case-sensitive", "a", "-", "--case-sensitive"}, "--case-sensitive is given more than once"},
       {{"request", "--timeout", "-5", kRefusedUrl},
        "--timeout takes a whole number of seconds from 1 to 2147483, not '-5'"},
       {{"request", "--max-time", "2147483647", kRefusedUrl},
@@ -90,6 +107,38 @@ TEST(CliConventions, AUsageErrorIsOneLineThenThePointerToTheCommandsHelp) {
   const CliResult none = RunCli({});
   EXPECT_EQ(none.ExitStatus, 2);
   EXPECT_THAT(none.Err, HasSubstr("\nTry 'velthorn-cli --help'.\n"));
+}
+
+// Output that never reached its file is a failure that names the command and the reason, whether
+// it failed at the end or long before (more than a buffer's worth).
+TEST(CliConventions, OutputThatCannotBeWrittenIsToldWithTheCommandAndTheReason) {
+  const std::string smallPage = WriteTemporaryFile("small.html", WindowPage(3));
+  const std::string largePage = WriteTemporaryFile("large.html", WindowPage(20000));
+  const std::vector<std::string> cases[] = {
+      {"posts", smallPage},
+      {"posts", largePage},
+      {"posts", "--threads", "1", largePage},
+      {"posts", "--format", "json", largePage},
+      {"match", "x", largePage},
+      {"match", "x", largePage, "--replace", "y"},
+      {"posts", "--help"},
+      {"watch", "--help"},
+      {"request", "--version"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const CliResult result = RunCliWritingTo(arguments, full);
+    ::close(full);
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_THAT(result.Err, StartsWith("velthorn-cli " + arguments[0] + ": cannot write "));
+    EXPECT_THAT(result.Err, EndsWith(": No space left on device\n"));
+  }
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  const CliResult general = RunCliWritingTo({"--help"}, full);
+  ::close(full);
+  EXPECT_EQ(general.Err, "velthorn-cli: cannot write the output: No space left on device\n");
 }
 
 TEST(CliConventions, HelpCommandIsTheCommandsHelpAndEveryCommandTellsTheVersion) {

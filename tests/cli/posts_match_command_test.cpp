@@ -394,6 +394,51 @@ TEST(MatchCommand, MatchesGoOutAsTheyAreFoundAndTheCountFollowsThem) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
+// A page is read in the charset it declares, as posts reads it, or in the one --charset names:
+// every character kept (an emoji too, which code page 936 has not), positions counted in the
+// page's UTF-8. Without either it is code page 936, as the window reads a page.
+TEST(MatchCommand, ReadsThePageInTheCharsetItDeclaresOrTheOneNamed) {
+  const std::string utf8Page = "<p>\xF0\x9F\x98\x80 先修炼 功法</p>";
+  struct Case {
+    std::vector<std::string> Arguments;
+    std::string Page;
+    int Count;
+  };
+  const Case cases[] = {
+      {{"修(炼)", "-", "--charset", "utf-8"}, utf8Page, 1},
+      {{"修(炼)", "-", "--charset=UTF-8"}, utf8Page, 1},
+      {{"修(炼)", "-"}, "<meta charset=\"utf-8\">" + utf8Page, 1},
+      {{"修(炼)", "-"}, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">" + utf8Page, 1},
+      {{"修(炼)", "-"}, utf8Page, 0},
+      {{"修(炼)", "-", "--charset", "gbk"}, utf8Page, 0},
+      {{"修(炼)", "-", "--charset", "gbk"}, "<meta charset=\"utf-8\">" + Gbk("<p>先修炼</p>"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Arguments) + " " + c.Page);
+    const nlohmann::json report = MatchJson(c.Arguments, c.Page);
+    ASSERT_EQ(report["count"], c.Count) << report;
+    if (c.Count == 0 || c.Page.find(Gbk("修炼")) != std::string::npos) continue;
+    const std::size_t at = c.Page.find("修炼");
+    EXPECT_EQ(report["matches"][0]["text"], "修炼");
+    EXPECT_EQ(report["matches"][0]["position"], at);
+    EXPECT_EQ(report["matches"][0]["groups"][0]["text"], "炼");
+    EXPECT_EQ(report["matches"][0]["groups"][0]["position"], at + 3);
+  }
+  // Characters code page 936 cannot hold stay what they are, in the texts and the replaced page.
+  const nlohmann::json emoji = MatchJson({"<p>(\\S+)", "-", "--charset", "utf-8"}, utf8Page);
+  EXPECT_EQ(emoji["matches"][0]["groups"][0]["text"], "\xF0\x9F\x98\x80");
+  const CliResult replaced = RunCommand({"match", "修炼", "-", "--charset", "utf-8", "--replace", "练习"}, utf8Page);
+  EXPECT_EQ(replaced.ExitStatus, 0) << replaced.Err;
+  EXPECT_EQ(replaced.Out, "<p>\xF0\x9F\x98\x80 先练习 功法</p>");
+  // A charset no converter knows is a usage error, as for posts.
+  const CliResult unknown = RunCommand({"match", "a", "-", "--charset", "klingon"}, "a");
+  EXPECT_EQ(unknown.ExitStatus, 2);
+  EXPECT_TRUE(OneLineAndThePointerToTheHelp(unknown.Err, "match")) << unknown.Err;
+  EXPECT_NE(unknown.Err.find("--charset takes the name of a charset the page can be read in, not 'klingon'"),
+            std::string::npos)
+      << unknown.Err;
+}
+
 TEST(MatchCommand, OptionsMapOntoTheCreateOptions) {
   EXPECT_EQ(MatchJson({"abc", "-"}, "ABC abc")["count"], 2);
   EXPECT_EQ(MatchJson({"abc", "-", "--case-sensitive"}, "ABC abc")["count"], 1);

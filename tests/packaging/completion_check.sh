@@ -44,6 +44,10 @@ completes _velthorn_cli "tsv" velthorn-cli watch --format = ts
 completes _velthorn_cli "$folder/page.html" velthorn-cli posts "$folder/pa"
 completes _velthorn_cli "$folder/cookies.txt" velthorn-cli request --cookies-file "$folder/coo"
 completes _velthorn_cli "" velthorn-cli request --timeout ""
+completes _velthorn_cli "discourse discuz" velthorn-cli watch --layout dis
+completes _velthorn_cli "auto" velthorn-cli posts --layout au
+completes _velthorn_cli "$folder/page.html" velthorn-cli watch --layout "$folder/pa"
+completes _velthorn_cli "add remove test" velthorn-cli threads ""
 completes _velthorn "1 2" velthorn --button ""
 completes _velthorn "--screenshot" velthorn --scr
 exit "$failed"

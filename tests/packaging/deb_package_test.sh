@@ -37,8 +37,9 @@ for file in usr/bin/velthorn usr/bin/velthorn-cli usr/share/applications/velthor
   usr/share/icons/hicolor/16x16/apps/velthorn.png usr/share/icons/hicolor/256x256/apps/velthorn.png \
   usr/share/doc/velthorn/配置.ini usr/share/doc/velthorn/copyright usr/share/man/man1/velthorn.1.gz \
   usr/share/man/man1/velthorn-cli.1.gz usr/share/bash-completion/completions/velthorn-cli \
-  usr/share/bash-completion/completions/velthorn usr/share/doc/velthorn/examples/velthorn-watch.service \
-  usr/share/doc/velthorn/examples/velthorn-watch.timer; do
+  usr/share/bash-completion/completions/velthorn usr/lib/systemd/user/velthorn-watch.service \
+  usr/lib/systemd/user/velthorn-watch.timer usr/share/man/man5/velthorn-layout.5.gz \
+  usr/share/man/man5/velthorn-watch-list.5.gz usr/share/doc/velthorn/README.md; do
   [ -f "$root/$file" ] || fail "the package has no /$file"
 done
 for program in velthorn velthorn-cli; do
@@ -59,15 +60,35 @@ cli="$root/usr/bin/velthorn-cli"
 "$cli" --help | grep -q "usage: velthorn-cli" || fail "velthorn-cli --help prints no usage"
 
 # The manual pages, as man finds and shows them: every command's options are there.
-manual() { MANPATH="$root/usr/share/man" man --no-hyphenation --no-justification "$1" 2>&1; }
+manual() { MANPATH="$root/usr/share/man" man --no-hyphenation --no-justification $1 2>&1; }
 cli_page="$(manual velthorn-cli)" || fail "man velthorn-cli failed: $cli_page"
-for words in "velthorn-cli - the Velthorn grabber" "THE WATCH COMMAND" "--state FILE" "--password-file FILE" \
-  "--replace TEXT" "配置.ini" "Exit status: 0 posts printed, 3 nothing new" "ENVIRONMENT" "VELTHORN_CA_BUNDLE" \
-  "VELTHORN_PASSWORD"; do
+for words in "velthorn-cli - the Velthorn grabber" "SYNOPSIS" "OPTIONS" "--state FILE" "--password-file FILE" \
+  "--replace TEXT" "--watch-list FILE" "配置.ini" "0 posts printed, 3 nothing new" "ENVIRONMENT" "VELTHORN_CA_BUNDLE" \
+  "VELTHORN_PASSWORD" "FILES" "watch.ini" "EXIT STATUS" "EXAMPLES" "velthorn-watch-list(5)"; do
   grep -qF -- "$words" <<<"$cli_page" || fail "man velthorn-cli does not show '$words'"
 done
 window_page="$(manual velthorn)" || fail "man velthorn failed: $window_page"
-grep -qF -- "--screenshot FILE.png" <<<"$window_page" || fail "man velthorn does not show --screenshot"
+for words in "--screenshot FILE.png" "FILES" "EXIT STATUS" "EXAMPLES"; do
+  grep -qF -- "$words" <<<"$window_page" || fail "man velthorn does not show '$words'"
+done
+# The two file formats, each with its keys.
+layout_page="$(manual "5 velthorn-layout")" || fail "man 5 velthorn-layout failed: $layout_page"
+for words in "case_sensitive" "LAYOUT FILES" "--layout auto"; do
+  grep -qF -- "$words" <<<"$layout_page" || fail "man 5 velthorn-layout does not show '$words'"
+done
+list_page="$(manual "5 velthorn-watch-list")" || fail "man 5 velthorn-watch-list failed: $list_page"
+for words in "cookies-file" "author" "grep" "MISTAKES" "MANAGING IT"; do
+  grep -qF -- "$words" <<<"$list_page" || fail "man 5 velthorn-watch-list does not show '$words'"
+done
+[ -f "$root/usr/share/doc/velthorn/README.md" ] || fail "the README is not installed"
+# The licence, in the machine-readable copyright file as Debian reads it.
+copyright="$root/usr/share/doc/velthorn/copyright"
+grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$copyright" ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qx "License: MIT" "$copyright" || fail "the copyright file names no MIT licence"
+for library in Qt libcurl PCRE2 RE2 ICU; do
+  grep -q "$library" "$copyright" || fail "the copyright file does not name $library's licence"
+done
 
 # Completion, as bash runs it when TAB is pressed.
 bash "$here/completion_check.sh" "$root" || fail "bash completion did not complete as expected"
@@ -78,13 +99,17 @@ if command -v systemd-analyze >/dev/null 2>&1; then
   units="$scratch/units"
   mkdir -p "$units" "$scratch/runtime"
   for unit in velthorn-watch.service velthorn-watch.timer; do
-    sed "s#/usr/bin/#$root/usr/bin/#g" "$root/usr/share/doc/velthorn/examples/$unit" >"$units/$unit"
+    sed "s#/usr/bin/#$root/usr/bin/#g" "$root/usr/lib/systemd/user/$unit" >"$units/$unit"
   done
   verified="$(cd "$units" && XDG_RUNTIME_DIR="$scratch/runtime" MANPATH="$root/usr/share/man" \
     systemd-analyze --user verify velthorn-watch.service velthorn-watch.timer 2>&1)" ||
     fail "systemd-analyze verify refused the units: $verified"
   [ -z "$verified" ] || fail "systemd-analyze verify warned about the units: $verified"
   grep -qx "SuccessExitStatus=3" "$units/velthorn-watch.service" || fail "the service does not take exit status 3 as success"
+  # One command a run: a second ExecStart of a oneshot would run after the first, with nothing new.
+  [ "$(grep -c '^ExecStart=' "$units/velthorn-watch.service")" = 1 ] || fail "the service has more than one ExecStart"
+else
+  echo "skipped: the systemd units are not verified, systemd-analyze is not installed (Debian package systemd)"
 fi
 page="$source_dir/tests/regex/pages/thread_page_gbk.html"
 installed_rows="$("$cli" posts "$page")" || fail "velthorn-cli posts failed on $page"

@@ -33,7 +33,7 @@ def fail(message: str) -> None:
 def zip_entries(archive: str, folder: str, names: list[str]) -> None:
     with zipfile.ZipFile(archive) as z:
         entries = z.infolist()
-        found = sorted(e.filename for e in entries if e.filename != folder + "/")
+        found = sorted(e.filename for e in entries if not e.filename.endswith("/"))
         expected = sorted(f"{folder}/{name}" for name in names)
         if found != expected:
             fail(f"{archive} holds {found}, expected {expected}")
@@ -58,7 +58,8 @@ def readme_sizes(readme: str, programs: list[str]) -> None:
 
 def watch_json(output: str) -> None:
     report = json.loads(pathlib.Path(output).read_text(encoding="utf-8"))
-    threads = report.get("threads", [])
+    # Each thread is printed as soon as it is done.
+    threads = sorted(report.get("threads", []), key=lambda t: t.get("thread"))
     if [t.get("thread") for t in threads] != [1, 2]:
         fail(f"expected threads 1 and 2, got {[t.get('thread') for t in threads]}")
     for entry, thread in zip(threads, (202, 305)):
@@ -66,7 +67,8 @@ def watch_json(output: str) -> None:
         if not entry["lastPageAddress"].endswith(f"/forum/thread-{thread}-{last}.html"):
             fail(f"thread {thread}: last page {entry['lastPageAddress']}, expected page {last}")
         expected = [list(post) for post in demo_forum.posts(thread, last)]
-        if entry["posts"] != expected:
+        cells = [[post["floor"], post["author"], post["text"], post["time"]] for post in entry["posts"]]
+        if cells != expected:
             fail(f"thread {thread}: posts {entry['posts'][:2]}..., expected {expected[:2]}...")
 
 

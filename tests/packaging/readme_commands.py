@@ -23,6 +23,7 @@ EXEMPTIONS = (
     "needs jq",
     "runs until stopped",
     "reaches a forum on the internet",
+    "needs a program the project does not install",
 )
 BLOCKS = ("```sh", "```cron")
 

@@ -19,7 +19,8 @@ cpack --config "$build/CPackConfig.cmake" -B "$packages" >"$build/cpack-zip.log"
 folder="velthorn-$version-windows-x64"
 archive="$packages/$folder.zip"
 [ -f "$archive" ] || fail "no $archive (made: $(ls "$packages"))"
-python3 "$here/package_checks.py" zip-entries "$archive" "$folder" velthorn.exe velthorn-cli.exe 配置.ini README.txt
+python3 "$here/package_checks.py" zip-entries "$archive" "$folder" velthorn.exe velthorn-cli.exe 配置.ini README.txt \
+  LICENSE.txt notices/PCRE2-LICENCE.txt notices/RE2-LICENSE.txt
 
 unpacked="$build/package-check/zip"
 rm -rf "$unpacked"
@@ -41,6 +42,11 @@ config="$programs/配置.ini"
 iconv -f GBK -t UTF-8 "$config" >/dev/null || fail "配置.ini is not code page 936"
 grep -q $'\xCC\xFB\xD7\xD3\x31' "$config" || fail "配置.ini has no section 帖子1 in code page 936"
 grep -q $'\r$' "$config" || fail "配置.ini does not end its lines with CR LF"
+# The notices the statically linked libraries' licences ask for, and the programs' own.
+for notice in notices/PCRE2-LICENCE.txt notices/RE2-LICENSE.txt; do
+  grep -q "Redistributions of source code must retain" "$programs/$notice" || fail "$notice is not the library's notice"
+done
+grep -q "^MIT License" "$programs/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
 readme="$programs/README.txt"
 [ "$(head -c 3 "$readme")" = $'\xEF\xBB\xBF' ] || fail "README.txt does not start with a UTF-8 byte-order mark"
 grep -q "Velthorn 抓取工具 $version" "$readme" && grep -q "Velthorn grabber $version" "$readme" ||

@@ -33,14 +33,28 @@ nlohmann::ordered_json Document(const std::vector<ThreadReport>& reports) {
   nlohmann::ordered_json threads = nlohmann::ordered_json::array();
   for (const ThreadReport& report : reports) {
     nlohmann::ordered_json posts = nlohmann::ordered_json::array();
-    for (const posts::Post& post : report.Posts) posts.push_back(post.Cells);
-    threads.push_back({{"thread", report.Number},
+    for (std::size_t index = 0; index < report.Posts.size(); ++index) {
+      const posts::Post& post = report.Posts[index];
+      const PostPage page = index < report.Pages.size() ? report.Pages[index] : PostPage();
+      posts.push_back({{"id", post.Id},
+                       {"floor", post.Cells[0]},
+                       {"author", post.Cells[1]},
+                       {"text", post.Cells[2]},
+                       {"time", post.Cells[3]},
+                       {"datetime", post.DateTime.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(post.DateTime)},
+                       {"page", page.Number ? nlohmann::ordered_json(*page.Number) : nlohmann::ordered_json(nullptr)},
+                       {"address", page.Address.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(page.Address)}});
+    }
+    const nlohmann::ordered_json name =
+        report.Name.empty() ? nlohmann::ordered_json(report.Number) : nlohmann::ordered_json(report.Name);
+    threads.push_back({{"thread", name},
                        {"address", report.Address},
                        {"lastPageAddress", report.LastPageAddress},
+                       {"columns", report.Columns},
                        {"posts", posts},
                        {"error", report.Error.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(report.Error)}});
   }
-  return {{"columns", posts::kColumnCaptions}, {"threads", threads}};
+  return {{"threads", threads}};
 }
 
 posts::Post P(const std::string& first, const std::string& time = "2024-05-01 10:00:00") {
@@ -56,7 +70,10 @@ TEST(RoundOutput, JsonIsTheRoundsDocumentInBothLayouts) {
       // Many posts, and cells of every kind of character, across the pieces the writer gathers.
       {{3, "http://forum/t-1.html", "http://forum/t-9.html", std::vector<posts::Post>(5000, P("\x01\"\\\n\xe4\xb8")), "",
         "", ""},
-       {4, "", "", {P(std::string(200000, 'x'))}, "e\t", "", ""}}};
+       {4, "", "", {P(std::string(200000, 'x'))}, "e\t", "", ""}},
+      // A named thread of another layout, its posts with the pages they stand on.
+      {{5, "http://forum/t-1.html", "http://forum/t-3.html", {P("1楼"), P("2楼"), P("3楼")}, "", "", "", "修炼",
+        {"floor", "author", "text", "time"}, {{2, "http://forum/t-2.html"}, {3, "http://forum/t-3.html"}, {}}}}};
   for (const std::vector<ThreadReport>& reports : rounds) {
     const nlohmann::ordered_json document = Document(reports);
     const auto replace = nlohmann::ordered_json::error_handler_t::replace;
@@ -93,6 +110,28 @@ TEST(RoundOutput, TheTableCutsALongCellAtAWholeCharacterWithAnEllipsis) {
     EXPECT_EQ(table.substr(end - c.Shown.size(), c.Shown.size() + 1), c.Shown + "\n") << c.Shown;
     EXPECT_LT(table.size(), 1000u);
   }
+}
+
+// A line break or a tab in a cell is shown escaped: each post stays one row of the table, its
+// columns in line.
+TEST(RoundOutput, ATableRowStaysOneLineWhateverItsCellsHold) {
+  const auto [table, error] =
+      Written(OutputFormat::Table, {{1, "http://forum/t-1.html", "http://forum/t-1.html",
+                                     {{{"1楼", "作者", "第一行\n第二行\r\n\t三", "10:00"}, "a"}, P("2楼")}, "", "", ""}});
+  EXPECT_EQ(error, 0);
+  const std::vector<std::string> lines = [&] {
+    std::vector<std::string> split;
+    for (std::size_t start = 0; start < table.size();) {
+      const std::size_t end = table.find('\n', start);
+      split.push_back(table.substr(start, end - start));
+      start = end + 1;
+    }
+    return split;
+  }();
+  ASSERT_EQ(lines.size(), 5U) << table;  // the thread's line, the header and its underline, two rows
+  EXPECT_EQ(lines[3].find("1楼"), 2U);
+  EXPECT_NE(lines[3].find("第一行\\n第二行\\r\\n\\t三"), std::string::npos) << lines[3];
+  EXPECT_EQ(lines[4].find("2楼"), 2U);
 }
 
 #ifndef _WIN32

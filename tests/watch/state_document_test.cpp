@@ -68,8 +68,8 @@ TEST(StateDocument, AnEarlierVersionsLongIdIsReadAsItsDigest) {
 // that does not fit even without its ids is left out. What is written is always readable.
 TEST(StateDocument, AStateBeyondItsBoundKeepsEachThreadsNewestIds) {
   WatchState state;
-  for (int id = 0; id < 100; ++id) state["http://forum/a-1.html"].Reported.Add("a" + std::to_string(id));
-  for (int id = 0; id < 10; ++id) state["http://forum/b-1.html"].Reported.Add("b" + std::to_string(id));
+  for (int id = 0; id < 100; ++id) state["http://forum/a-1.html"].Reported.Add(std::string("a").append(std::to_string(id)));
+  for (int id = 0; id < 10; ++id) state["http://forum/b-1.html"].Reported.Add(std::string("b").append(std::to_string(id)));
   state["http://forum/c-1.html"].LastPageAddress = std::string(500, 'c');
   bool trimmed = true;
   const std::string whole = StateDocument(state, SIZE_MAX, trimmed);
@@ -84,7 +84,8 @@ TEST(StateDocument, AStateBeyondItsBoundKeepsEachThreadsNewestIds) {
   const PostIds& b = read["http://forum/b-1.html"].Reported;
   ASSERT_GT(a.Size(), 10u);
   EXPECT_LT(a.Size(), 100u);
-  EXPECT_EQ(*a.begin(), "a" + std::to_string(100 - a.Size())) << "the oldest went";
+  // Appended rather than added to a literal, which GCC 12 warns of falsely (-Wrestrict).
+  EXPECT_EQ(*a.begin(), std::string("a").append(std::to_string(100 - a.Size()))) << "the oldest went";
   EXPECT_EQ(b.Size(), 10u);
   EXPECT_EQ(read["http://forum/c-1.html"].LastPageAddress, std::string(500, 'c'));
   // Too small for the long entry even without ids: it is left out, the others stay.

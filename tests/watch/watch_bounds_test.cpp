@@ -211,7 +211,7 @@ TEST_F(WatchBounds, AHugeCellIsCutInTheTableOnlyAndTheTableStaysSmall) {
   EXPECT_EQ(tsv.ExitStatus, 0);
   EXPECT_NE(tsv.Out.find(std::string(kCell, 'k')), std::string::npos) << "tsv keeps every byte";
   const CliResult json = RunCli({"watch", "--json", "--url", ThreadUrl(234)});
-  EXPECT_EQ(nlohmann::json::parse(json.Out)["threads"][0]["posts"][0][1].get<std::string>().size(), kCell);
+  EXPECT_EQ(nlohmann::json::parse(json.Out)["threads"][0]["posts"][0]["author"].get<std::string>().size(), kCell);
 }
 
 TEST_F(WatchBounds, OutputThatCouldNotBeWrittenLeavesItsPostsForTheNextRound) {

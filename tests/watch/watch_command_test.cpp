@@ -55,22 +55,29 @@ TEST_F(WatchCommand, PrintsOneThreadAsJson) {
   const CliResult result = RunCli({"watch", "2", "--json", "--config", config});
   ASSERT_EQ(result.ExitStatus, 0) << result.Err;
   const nlohmann::json report = nlohmann::json::parse(result.Out);
-  EXPECT_EQ(report["columns"], nlohmann::json({"经脉", "Kestal", "Vombri", "发 帖 时 间"}));
   ASSERT_EQ(report["threads"].size(), 1u);
   const nlohmann::json& thread = report["threads"][0];
+  EXPECT_EQ(thread["columns"], nlohmann::json({"经脉", "Kestal", "Vombri", "发 帖 时 间"}));
   EXPECT_EQ(thread["thread"], 2);
   EXPECT_EQ(thread["address"], server_.HttpUrl("/forum/thread-305-1.html"));
   EXPECT_EQ(thread["lastPageAddress"], server_.HttpUrl("/forum/thread-305-4.html"));
   ASSERT_EQ(thread["posts"].size(), 5u);
-  EXPECT_EQ(thread["posts"][0], nlohmann::json({"足少阴肾经", "唐文博", "小有所成 95%", "2024-03-07 09:08:35"}));
+  // Each post with what tells it apart and where it stands.
+  const nlohmann::json& first = thread["posts"][0];
+  EXPECT_EQ(std::vector<std::string>({first["floor"], first["author"], first["text"], first["time"]}),
+            (std::vector<std::string>{"足少阴肾经", "唐文博", "小有所成 95%", "2024-03-07 09:08:35"}));
+  EXPECT_FALSE(first["id"].get<std::string>().empty());
+  EXPECT_EQ(first["page"], 4);
+  EXPECT_EQ(first["address"], server_.HttpUrl("/forum/thread-305-4.html"));
 }
 
-TEST_F(WatchCommand, AThreadTheConfigurationLacksIsNamedWithWhatIsMissing) {
+// A 配置.ini of one thread watches that one and ends as its round does; thread 2 asked for is
+// named with what is missing, and a thread beyond the window's two is not lost without a word.
+TEST_F(WatchCommand, AConfigurationOfOneThreadWatchesThatOne) {
   const std::string config = Config("watch_one.ini", "/forum/thread-202-1.html", "");
   const CliResult result = RunCli({"watch", "--config", config});
-  EXPECT_EQ(result.ExitStatus, 1);
-  EXPECT_EQ(result.Err, "velthorn-cli watch: thread 2: the configuration " + config +
-                            " has no 网址2 in section [帖子2]\n");
+  EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
   EXPECT_THAT(result.Out, HasSubstr("手阳明大肠经"));
   EXPECT_THAT(result.Out, Not(HasSubstr("thread 2")));
 
@@ -78,11 +85,26 @@ TEST_F(WatchCommand, AThreadTheConfigurationLacksIsNamedWithWhatIsMissing) {
   EXPECT_EQ(onlyFirst.ExitStatus, 0);
   EXPECT_THAT(onlyFirst.Out, Not(HasSubstr("thread 2")));
 
-  const CliResult asJson = RunCli({"watch", "--json", "--config", config});
+  const CliResult second = RunCli({"watch", "2", "--config", config});
+  EXPECT_EQ(second.ExitStatus, 1);
+  EXPECT_EQ(second.Err, "velthorn-cli watch: thread 2: the configuration " + config +
+                            " has no 网址2 in section [帖子2]\n");
+
+  const CliResult asJson = RunCli({"watch", "--json", "2", "--config", config});
   const nlohmann::json report = nlohmann::json::parse(asJson.Out);
-  EXPECT_EQ(report["threads"][1]["lastPageAddress"], "");
-  EXPECT_TRUE(report["threads"][1]["posts"].empty());
-  EXPECT_THAT(report["threads"][1]["error"].get<std::string>(), HasSubstr("has no 网址2 in section [帖子2]"));
+  EXPECT_EQ(report["threads"][0]["lastPageAddress"], "");
+  EXPECT_TRUE(report["threads"][0]["posts"].empty());
+  EXPECT_THAT(report["threads"][0]["error"].get<std::string>(), HasSubstr("has no 网址2 in section [帖子2]"));
+
+  const std::string three = WriteTemporaryFile(
+      "watch_three.ini", velthorn::TextFromUtf8("[帖子1]\r\n网址1=" + server_.HttpUrl("/forum/thread-202-1.html") +
+                                                "\r\n[帖子3]\r\n网址3=" + server_.HttpUrl("/forum/thread-305-1.html") +
+                                                "\r\n"));
+  const CliResult beyond = RunCli({"watch", "--config", three});
+  EXPECT_EQ(beyond.ExitStatus, 0);
+  EXPECT_EQ(beyond.Err, "velthorn-cli watch: the configuration " + three +
+                            " holds the window's two threads: [帖子3] and the others after it are not watched; name "
+                            "more threads in a watch list (--watch-list)\n");
 }
 
 // http:// forgotten in 配置.ini: no request could take the address, so none is made, and the
@@ -187,8 +209,8 @@ TEST_F(WatchCommand, TsvIsOneEscapedLinePerPostAfterItsThreadNumber) {
                                    "--url", ThreadUrl(401), "2"});
   EXPECT_EQ(result.ExitStatus, 0) << result.Err;
   EXPECT_EQ(result.Out,
-            "2\t第1页第1楼\t陈子墨\t进度\\t1\\\\0\t2024-05-02 10:00:41\n"
-            "2\t第1页第2楼\t王思源\t进度\\t1\\\\1\t2024-05-02 10:01:41\n");
+            "2\t第1页第1楼\t陈子墨\t进度\\t1\\\\0\t2024-05-02 10:00:41\tpost_401_1_0\t1\t" + ThreadUrl(401) + "\n" +
+            "2\t第1页第2楼\t王思源\t进度\\t1\\\\1\t2024-05-02 10:01:41\tpost_401_1_1\t1\t" + ThreadUrl(401) + "\n");
 }
 
 // ESC, an OSC 52 clipboard sequence and BEL from a page or a server never reach the terminal
@@ -202,7 +224,7 @@ TEST_F(WatchCommand, ControlCharactersFromAPageOrAServerAreShownEscaped) {
     EXPECT_EQ(result.ExitStatus, 0) << format << result.Err;
     EXPECT_EQ(result.Out.find_first_of("\x1b\x07"), std::string::npos) << format;
     if (format == "json") {
-      EXPECT_EQ(nlohmann::json::parse(result.Out)["threads"][0]["posts"][0][1], poster);
+      EXPECT_EQ(nlohmann::json::parse(result.Out)["threads"][0]["posts"][0]["author"], poster);
     } else {
       EXPECT_THAT(result.Out, HasSubstr(shown)) << format;
     }
@@ -221,7 +243,7 @@ TEST_F(WatchCommand, ThreadsAreFetchedSideBySide) {
   const CliResult result = RunCli({"watch", "--json", "--url", ThreadUrl(402), "--url", ThreadUrl(403), "--url",
                                    ThreadUrl(404)});
   EXPECT_EQ(result.ExitStatus, 0) << result.Err;
-  const nlohmann::json report = nlohmann::json::parse(result.Out);
+  const nlohmann::json report = InGivenOrder(nlohmann::json::parse(result.Out));
   ASSERT_EQ(report["threads"].size(), 3u);
   for (int index = 0; index < 3; ++index) {
     EXPECT_EQ(report["threads"][index]["thread"], index + 1);
@@ -303,6 +325,15 @@ TEST_F(WatchCommand, BadArgumentsAreUsageErrors) {
   EXPECT_EQ(help.ExitStatus, 0);
   EXPECT_THAT(help.Out, HasSubstr("usage: velthorn-cli watch"));
   EXPECT_THAT(help.Out, HasSubstr("How long a round takes at most"));
+}
+
+// A first page the forum has not (an error page in its place) is named by its status and
+// address, not by what that error page lacks.
+TEST_F(WatchCommand, AnHttpErrorOnTheFirstPageNamesTheStatusAndTheAddress) {
+  const std::string missing = server_.HttpUrl("/watch/gone-1.html");
+  const CliResult result = RunCli({"watch", "--url", missing});
+  EXPECT_EQ(result.ExitStatus, 1);
+  EXPECT_EQ(result.Err, "velthorn-cli watch: thread 1: first page " + missing + ": HTTP 404 Not Found\n");
 }
 
 }  // namespace

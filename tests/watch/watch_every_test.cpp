@@ -114,7 +114,7 @@ TEST_F(WatchEvery, ATerminationRequestEndsAWatchWaitingForItsNotificationAndTheN
     ASSERT_TRUE(watch.Started());
     ASSERT_TRUE(WaitFor([&] { return !FileContent(pidFile).empty(); }, 30s)) << watch.Err();
     EXPECT_EQ(watch.Stop(SIGTERM, 2s), c.Status) << watch.Err();
-    EXPECT_EQ(watch.Out(), "1\t第1页第1楼\t赵雨桐\t进度 1.0\t2024-05-02 10:00:03\n");
+    EXPECT_EQ(watch.Out(), PostLine(1, 303, 1, 0));
     EXPECT_EQ(nlohmann::json::parse(FileContent(state))["threads"][ThreadUrl(303)]["reported"].size(), 1u)
         << "the round was saved before its notification";
     const pid_t notified = static_cast<pid_t>(std::stol(FileContent(pidFile)));

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -56,7 +57,46 @@ std::string PostLine(int number, int id, int page, int index) {
   std::snprintf(time, sizeof time, "2024-05-%02d 10:%02d:%02d", page % 28 + 1, index % 60, id % 60);
   return std::to_string(number) + "\t第" + std::to_string(page) + "页第" + std::to_string(index + 1) + "楼\t" +
          kPosters[(id + page + index) % 5] + "\t进度 " + std::to_string(page) + "." + std::to_string(index) + "\t" +
-         time + "\n";
+         time + "\tpost_" + std::to_string(id) + "_" + std::to_string(page) + "_" + std::to_string(index) + "\t" +
+         std::to_string(page) + "\t" + velthorn::testing::TestServer::Shared().HttpUrl(
+                                            "/watch/thread-" + std::to_string(id) + "-" + std::to_string(page) + ".html") +
+         "\n";
+}
+
+namespace {
+
+// Where a thread, by number or name, was given.
+std::size_t PlaceOf(const nlohmann::json& thread, const std::vector<std::string>& names) {
+  if (thread.is_number()) return thread.get<std::size_t>();
+  const std::string name = thread.is_string() ? thread.get<std::string>() : thread.dump();
+  return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+}
+
+}  // namespace
+
+nlohmann::json InGivenOrder(nlohmann::json report, const std::vector<std::string>& names) {
+  if (!report.is_object() || !report["threads"].is_array()) return report;
+  std::vector<nlohmann::json> threads(report["threads"].begin(), report["threads"].end());
+  std::stable_sort(threads.begin(), threads.end(), [&](const nlohmann::json& a, const nlohmann::json& b) {
+    return PlaceOf(a["thread"], names) < PlaceOf(b["thread"], names);
+  });
+  report["threads"] = threads;
+  return report;
+}
+
+std::string InGivenOrder(const std::string& tsv, const std::vector<std::string>& names) {
+  std::vector<std::string> lines = Lines(tsv);
+  const auto place = [&](const std::string& line) {
+    const std::string first = line.substr(0, line.find('\t'));
+    const bool number = !first.empty() && first.find_first_not_of("0123456789") == std::string::npos;
+    return number ? nlohmann::json(std::stoul(first)) : nlohmann::json(first);
+  };
+  std::stable_sort(lines.begin(), lines.end(), [&](const std::string& a, const std::string& b) {
+    return PlaceOf(place(a), names) < PlaceOf(place(b), names);
+  });
+  std::string sorted;
+  for (const std::string& line : lines) sorted += line + "\n";
+  return sorted;
 }
 
 std::string FileContent(const std::string& path) {

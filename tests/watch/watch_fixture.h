@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,15 @@ class WatchFixture : public ::testing::Test {
 };
 
 // The TSV line of post `index` (from 0) of page `page` of watched thread `id`, printed as
-// thread `number`: the cells the forum server gives that post.
+// thread `number`: the cells the forum server gives that post, its id, page and address.
 std::string PostLine(int number, int id, int page, int index);
+
+// Each thread is printed as soon as it is done: the round's output in the order the threads
+// were given, for the tests that look at more than one. The document's threads by number, or
+// by their place in `names`; tab-separated lines likewise by their first field, each
+// thread's lines in their order.
+nlohmann::json InGivenOrder(nlohmann::json report, const std::vector<std::string>& names = {});
+std::string InGivenOrder(const std::string& tsv, const std::vector<std::string>& names = {});
 
 // The whole content of a file; empty when there is none.
 std::string FileContent(const std::string& path);

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "support/cli_process.h"
 #include "watch/watch_fixture.h"
@@ -217,7 +216,7 @@ TEST_F(WatchLayout, FailureAlertsComeOnceAfterThreeFailedRoundsAndOnceOnRecovery
   SetThread(931, "pages=1&posts=2&fail=first");
   const std::string state = FreshPath("alerts.json");
   const std::string told = FreshPath("alerts.txt");
-  const std::vector<std::string> alert = {"--notify-failure", "cat >> '" + told + "'; echo >> '" + told + "'"};
+  const std::vector<std::string> alert = {"--notify-failure", "cat >> '" + told + "'"};
   for (int round = 1; round <= 4; ++round) {
     const CliResult failed = Watch(ThreadUrl(931), state, alert);
     EXPECT_EQ(failed.ExitStatus, 1) << round;
@@ -233,16 +232,9 @@ TEST_F(WatchLayout, FailureAlertsComeOnceAfterThreeFailedRoundsAndOnceOnRecovery
   SetThread(931, "pages=1&posts=2");
   EXPECT_EQ(Watch(ThreadUrl(931), state, alert).ExitStatus, 0);
   EXPECT_EQ(Watch(ThreadUrl(931), state, alert).ExitStatus, 3);
-  std::istringstream documents(FileContent(told));
+  // A document a line, as appended.
   std::vector<nlohmann::json> all;
-  std::string text, line;
-  while (std::getline(documents, line)) {
-    text += line + "\n";
-    if (line == "}") {
-      all.push_back(nlohmann::json::parse(text));
-      text.clear();
-    }
-  }
+  for (const std::string& line : Lines(FileContent(told))) all.push_back(nlohmann::json::parse(line));
   ASSERT_EQ(all.size(), 2u);  // the outage, then the recovery: nothing more
   EXPECT_EQ(all[1]["alerts"][0]["state"], "working");
   EXPECT_TRUE(all[1]["alerts"][0]["error"].is_null());
@@ -278,13 +270,15 @@ TEST_F(WatchLayout, EachThreadOfTheConfigurationCanNameItsLayout) {
                          ThreadUrl(932) + "\n");
   const CliResult result = RunCli({"watch", "--config", config, "--format", "tsv"});
   EXPECT_EQ(result.ExitStatus, 0) << result.Err;
-  EXPECT_EQ(Floors(result.Out), (std::vector<std::string>{"111#", "112#", "第1页第1楼", "第1页第2楼"}));
+  EXPECT_EQ(Floors(InGivenOrder(result.Out)), (std::vector<std::string>{"111#", "112#", "第1页第1楼", "第1页第2楼"}));
 
   const std::string wrong = WriteTemporaryFile(
       "wrong-layout.ini", "[帖子1]\n网址1=" + DiscuzUrl("thread-910-1-1.html") + "\n布局1=nosuch\n");
   const CliResult refused = RunCli({"watch", "--config", wrong});
   EXPECT_EQ(refused.ExitStatus, 2);
-  EXPECT_THAT(refused.Err, HasSubstr("velthorn-cli watch: thread 1: no layout nosuch"));
+  // A layout file's name is taken from the configuration's own folder.
+  const std::string beside = (std::filesystem::path(wrong).parent_path() / "nosuch").string();
+  EXPECT_THAT(refused.Err, HasSubstr("velthorn-cli watch: thread 1: no layout " + beside + ": "));
 }
 
 }  // namespace

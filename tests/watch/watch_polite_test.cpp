@@ -147,7 +147,7 @@ TEST_F(WatchPolite, AForumThatAsksToWaitIsLeftAloneUntilTheTimeItNamed) {
     const CliResult again = Watch({ThreadUrl(c.Thread)}, state, failures);
     EXPECT_EQ(again.ExitStatus, 1);
     EXPECT_THAT(again.Err, HasSubstr(c.Status + " (asked to wait) again after the wait"));
-    EXPECT_THAT(FileContent(alerts), HasSubstr("\"state\": \"failing\""));
+    EXPECT_THAT(FileContent(alerts), HasSubstr("\"state\":\"failing\""));
     EXPECT_NEAR(StateEntry(state, ThreadUrl(c.Thread))["retryAt"].get<long long>(), Now() + 240, 5) << "doubled";
   }
 }
@@ -359,6 +359,31 @@ TEST_F(WatchPolite, RequestsGoThroughTheProxyGivenOrTheEnvironmentsButNoProxysHo
     const std::vector<nlohmann::json> asked = LoggedRequests(760);
     ASSERT_EQ(asked.size(), 2u);
     for (const nlohmann::json& request : asked) EXPECT_EQ(request.contains("Via"), c.Proxied) << request.dump();
+  }
+}
+
+// A watch list's thread may ask in its own way: its own agent, its own proxy, its own delay.
+TEST_F(WatchPolite, AWatchListsThreadAsksInItsOwnWay) {
+  SetThread(770, "pages=2&posts=1");
+  SetThread(771, "pages=2&posts=1");
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(server_.ProxyPort());
+  const std::string list = WriteTemporaryFile("polite-list.ini", "[own]\nurl = " + ThreadUrl(770) +
+                                                                      "\nuser-agent = Own/1.0\nproxy = " + proxy +
+                                                                      "\ndelay = 0.3\n[plain]\nurl = " + ThreadUrl(771) +
+                                                                      "\n");
+  ForgetLog();
+  const CliResult run = RunCli({"watch", "--format", "tsv", "--watch-list", list, "--user-agent", "Watch/2.0"});
+  EXPECT_EQ(run.ExitStatus, 0) << run.Err;
+  const std::vector<nlohmann::json> own = LoggedRequests(770);
+  ASSERT_EQ(own.size(), 2u);
+  for (const nlohmann::json& request : own) {
+    EXPECT_EQ(request["User-Agent"], "Own/1.0");
+    EXPECT_TRUE(request.contains("Via")) << request.dump();
+  }
+  EXPECT_GE(own[1]["at"].get<double>() - own[0]["at"].get<double>(), 0.28);
+  for (const nlohmann::json& request : LoggedRequests(771)) {
+    EXPECT_EQ(request["User-Agent"], "Watch/2.0");
+    EXPECT_FALSE(request.contains("Via")) << request.dump();
   }
 }
 

@@ -72,20 +72,22 @@ TEST_F(WatchRounds, ARollOverReportsTheRestOfTheOldPageAndEveryNewPage) {
   EXPECT_EQ(Watch({ThreadUrl(202)}, state).ExitStatus, 3);
 }
 
-// A post is known by the id of its element, else by its time: its text may change.
+// A post is known by the id of its element, else by its time: its text may change. The id
+// is printed with it.
 TEST_F(WatchRounds, PostsAreKnownByWhatSurvivesAnEdit) {
   struct Case {
     int Thread;
     std::string Before;
     std::string After;  // one post more than before, and every post edited
-    std::string NewLine;
+    std::string NewLine;  // up to its id
+    std::string Id;
   };
   for (const Case& c : std::vector<Case>{
-           {221, "posts=2", "posts=3&edit=1", "1\t第1页第3楼\t赵雨桐\t进度 1.2 (edited 1 times)\t2024-05-02 10:02:41\n"},
+           {221, "posts=2", "posts=3&edit=1", "1\t第1页第3楼\t赵雨桐\t进度 1.2 (edited 1 times)\t2024-05-02 10:02:41\t", "post_221_1_2"},
            {222, "posts=2&noid=1", "posts=3&noid=1&edit=2",
-            "1\t第1页第3楼\t林清远\t进度 1.2 (edited 2 times)\t2024-05-02 10:02:42\n"},
+            "1\t第1页第3楼\t林清远\t进度 1.2 (edited 2 times)\t2024-05-02 10:02:42\t", "2024-05-02 10:02:42"},
            // Every post with the same cells: still one post each.
-           {223, "posts=2&same=1", "posts=3&same=1", "1\t第1页第1楼\t赵雨桐\t进度 1.0\t2024-05-02 10:00:43\n"}}) {
+           {223, "posts=2&same=1", "posts=3&same=1", "1\t第1页第1楼\t赵雨桐\t进度 1.0\t2024-05-02 10:00:43\t", "post_223_1_2"}}) {
     SetThread(c.Thread, "pages=1&" + c.Before);
     const std::string state = FreshPath("identity_" + std::to_string(c.Thread) + ".json");
     const CliResult first = Watch({ThreadUrl(c.Thread)}, state);
@@ -93,7 +95,7 @@ TEST_F(WatchRounds, PostsAreKnownByWhatSurvivesAnEdit) {
     SetThread(c.Thread, "pages=1&" + c.After);
     const CliResult edited = Watch({ThreadUrl(c.Thread)}, state);
     EXPECT_EQ(edited.ExitStatus, 0) << c.After << edited.Err;
-    EXPECT_EQ(edited.Out, c.NewLine) << c.After;
+    EXPECT_EQ(edited.Out, c.NewLine + c.Id + "\t1\t" + ThreadUrl(c.Thread) + "\n") << c.After;
   }
 }
 
@@ -128,7 +130,7 @@ TEST_F(WatchRounds, AFailingThreadIsNamedWithItsCauseKeepsItsStateAndCatchesUpLa
 
   const CliResult asJson = RunCli({"watch", "--json", "--url", ThreadUrl(203), "--url", ThreadUrl(204)});
   EXPECT_EQ(asJson.ExitStatus, 1);
-  const nlohmann::json report = nlohmann::json::parse(asJson.Out);
+  const nlohmann::json report = InGivenOrder(nlohmann::json::parse(asJson.Out));
   EXPECT_TRUE(report["threads"][0]["error"].is_null());
   EXPECT_EQ(report["threads"][0]["posts"].size(), 3u);
   EXPECT_THAT(report["threads"][1]["error"].get<std::string>(),
@@ -163,7 +165,7 @@ TEST_F(WatchRounds, EachFailureNamesTheStacksCauseAndEachThreadHasItsOwnTimeLimi
                                     ": total time limit reached while waiting for the headers\n"));
   EXPECT_THAT(result.Err, HasSubstr("velthorn-cli watch: thread 6: first page " + longLine +
                                     ": header block beyond 64 KiB\n"));
-  const nlohmann::json report = nlohmann::json::parse(result.Out);
+  const nlohmann::json report = InGivenOrder(nlohmann::json::parse(result.Out));
   EXPECT_EQ(report["threads"][0]["error"], "first page " + refused + ": connection refused");
   // The thread beside the slow one is not held up by it.
   EXPECT_TRUE(report["threads"][3]["error"].is_null());
@@ -222,7 +224,9 @@ TEST_F(WatchRounds, NotifyGetsExactlyTheNewPostsOnItsInputAndTheirCount) {
   document = nlohmann::json::parse(FileContent(input));
   EXPECT_EQ(document["threads"][0]["address"], ThreadUrl(206));
   EXPECT_EQ(document["threads"][0]["posts"],
-            nlohmann::json::array({{"第1页第3楼", "赵雨桐", "进度 1.2", "2024-05-02 10:02:26"}}));
+            nlohmann::json::parse(R"([{"id": "post_206_1_2", "floor": "第1页第3楼", "author": "赵雨桐", "text": "进度 1.2",
+                                      "time": "2024-05-02 10:02:26", "datetime": null, "page": 1,
+                                      "address": ")" + ThreadUrl(206) + "\"}]"));
   EXPECT_EQ(FileContent(count), "1\n");
 
   // A command that fails is reported; the posts are printed and the status is theirs.
@@ -264,8 +268,8 @@ TEST_F(WatchRounds, PostsANotifyCommandWasNotToldAreToldNextRound) {
     const nlohmann::json told = nlohmann::json::parse(FileContent(input), nullptr, false);
     ASSERT_TRUE(told.is_object()) << FileContent(input);
     EXPECT_EQ(told["threads"][0]["posts"].size(), 3u);
-    EXPECT_EQ(told["threads"][0]["posts"][0][0], "第1页第1楼");
-    EXPECT_EQ(told["threads"][0]["posts"][2][0], "第1页第3楼");
+    EXPECT_EQ(told["threads"][0]["posts"][0]["floor"], "第1页第1楼");
+    EXPECT_EQ(told["threads"][0]["posts"][2]["floor"], "第1页第3楼");
     EXPECT_EQ(FileContent(count), "3\n");
     // Told now: the next round has nothing to tell.
     std::remove(input.c_str());

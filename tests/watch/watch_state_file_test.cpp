@@ -158,7 +158,7 @@ TEST_F(WatchStateFile, APasswordInAnAddressIsNeverStoredShownOrHandedOn) {
   const CliResult run = RunCli({"watch", "--json", "--state", state, "--url", url, "--url", refused, "--notify",
                                 "cat > '" + input + "'"});
   EXPECT_EQ(run.ExitStatus, 1) << run.Err;
-  const nlohmann::json report = nlohmann::json::parse(run.Out);
+  const nlohmann::json report = InGivenOrder(nlohmann::json::parse(run.Out));
   EXPECT_EQ(report["threads"][0]["address"], shown);
   EXPECT_EQ(report["threads"][0]["posts"].size(), 1u) << "the key without its password is the same thread";
   EXPECT_THAT(run.Err, HasSubstr("thread 2: first page http://watcher:***@127.0.0.1:1/thread-9-1.html: "));
@@ -220,8 +220,9 @@ TEST_F(WatchStateFile, APasswordInAConfiguredAddressWithoutASchemeIsNeverStoredO
   const CliResult run = RunCli({"watch", "--json", "--config", configuration, "--state", state, "--failures", "1",
                                 "--notify-failure", "cat > '" + alerts + "'"});
   EXPECT_EQ(run.ExitStatus, 1) << run.Err;
-  EXPECT_EQ(nlohmann::json::parse(run.Out)["threads"][0]["address"], "watcher:***@" + hostAndPath);
-  EXPECT_EQ(nlohmann::json::parse(run.Out)["threads"][1]["address"], "//watcher:***@" + hostAndPath);
+  const nlohmann::json report = InGivenOrder(nlohmann::json::parse(run.Out));
+  EXPECT_EQ(report["threads"][0]["address"], "watcher:***@" + hostAndPath);
+  EXPECT_EQ(report["threads"][1]["address"], "//watcher:***@" + hostAndPath);
   EXPECT_FALSE(FileContent(alerts).empty());
   for (const std::string& text : {run.Out, run.Err, FileContent(state), FileContent(alerts)}) {
     EXPECT_THAT(text, Not(HasSubstr(secret)));

@@ -8,6 +8,11 @@
 
 namespace velthorn {
 
+// From here on Qt's own notes and warnings (the runtime folder, the offscreen platform's
+// limits) are not printed: a picture run says on stderr only what the window would show.
+// Its errors still are.
+void KeepQtsWarningsQuiet();
+
 // Prints a message box's caption and text to stderr instead of showing it (UTF-8), so an
 // offscreen run never waits for a user.
 void PrintMessageBox(const MessageBoxRequest& request);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "runtime/command_line/help_text.h"
+#include "runtime/output_writes.h"
 
 namespace velthorn {
 
@@ -92,6 +93,7 @@ std::optional<int> CommandLine::Parse(const std::vector<std::string>& arguments)
   std::vector<std::string> leftOver = app_.remaining();
   leftOver.erase(std::remove(leftOver.begin(), leftOver.end(), "--"), leftOver.end());
   if (!leftOver.empty()) problem = ProblemOfLeftOver(leftOver);
+  if (!problem) problem = SwitchGivenTwice();
   if (problem) return UsageError(*problem);
   return std::nullopt;
 }
@@ -99,6 +101,16 @@ std::optional<int> CommandLine::Parse(const std::vector<std::string>& arguments)
 int CommandLine::UsageError(const std::string& problem) const {
   output_(UsageErrorText(program_, problem), true);
   return 2;
+}
+
+// CLI11 counts a switch given twice rather than refusing it, as it refuses a value.
+std::optional<std::string> CommandLine::SwitchGivenTwice() const {
+  for (const CLI::Option* option : app_.get_options()) {
+    if (option->nonpositional() && option->get_items_expected_max() == 0 && option->count() > 1) {
+      return option->get_name() + " is given more than once";
+    }
+  }
+  return std::nullopt;
 }
 
 std::string CommandLine::ProblemOfLeftOver(const std::vector<std::string>& leftOver) const {
@@ -141,7 +153,7 @@ std::string CommandLine::ProblemOf(const CLI::Error& error) const {
   return said;
 }
 
-void PrintToStandardStreams(const std::string& text, bool isError) { std::fputs(text.c_str(), isError ? stderr : stdout); }
+void PrintToStandardStreams(const std::string& text, bool isError) { WriteOutput(isError ? stderr : stdout, text); }
 
 std::string UsageErrorText(const std::string& program, const std::string& problem) {
   return program + ": " + problem + "\nTry '" + program + " --help'.\n";
@@ -154,10 +166,12 @@ int TellUsageError(const std::string& program, const std::string& problem) {
 
 int WithOutputChecked(const std::string& program, int status) {
   const bool flushed = std::fflush(stdout) == 0;
-  const int reason = errno;
+  const int flushFailure = errno;
   if (flushed && !std::ferror(stdout)) return status;
-  std::fprintf(stderr, "%s: cannot write the output%s%s\n", program.c_str(), flushed ? "" : ": ",
-               flushed ? "" : std::strerror(reason));
+  // A write that failed long before the end failed first, for its own reason.
+  const int reason = StandardOutputFailure() != 0 ? StandardOutputFailure() : flushed ? 0 : flushFailure;
+  std::fprintf(stderr, "%s: cannot write the output%s%s\n", program.c_str(), reason != 0 ? ": " : "",
+               reason != 0 ? std::strerror(reason) : "");
   return status == 0 ? 1 : status;
 }
 

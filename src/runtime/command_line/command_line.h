@@ -44,6 +44,7 @@ class CommandLine {
  private:
   std::string ProblemOf(const CLI::Error& error) const;
   std::string ProblemOfLeftOver(const std::vector<std::string>& leftOver) const;
+  std::optional<std::string> SwitchGivenTwice() const;
 
   std::string program_;
   CLI::App app_;
@@ -58,7 +59,8 @@ int TellUsageError(const std::string& program, const std::string& problem);
 
 // `status`, or a failure when what the program wrote to standard output did not all get there
 // (a full disk, a closed pipe): the output is then not what the status would vouch for. The
-// failure is said on standard error.
+// failure is said on standard error, after `program` ("velthorn-cli posts"), with the reason
+// of the first write that failed.
 int WithOutputChecked(const std::string& program, int status);
 
 // The word of `known` nearest to `word` by edits (a letter added, dropped, changed or two

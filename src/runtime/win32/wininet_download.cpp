@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "http/redirect_follower.h"
+#include "http/response_header_lines.h"
 #include "runtime/win32/win32_text.h"
 #include "runtime/win32/wininet_deadline_watch.h"
 #include "runtime/win32/wininet_http_get.h"
@@ -104,9 +105,9 @@ WinInetDownload::Outcome WinInetDownload::WaitForOutcome() {
   std::unique_lock<std::mutex> lock(mutex_);
   if (!ended_.wait_until(lock, deadline_, [this] { return done_; })) {
     callerLeft_ = true;
-    return {std::move(body_), DeadlineCause(phase_)};
+    return {std::move(body_), DeadlineCause(phase_), status_};
   }
-  return {std::move(body_), std::move(cause_)};
+  return {std::move(body_), std::move(cause_), status_};
 }
 
 // At least 1 ms, and never past the deadline: a time-out of 0 would mean none at all.
@@ -160,6 +161,10 @@ std::string WinInetDownload::Transfer() {
     HopResponse response;
     if (!open) failure = std::move(problem);
     response.Ends = !open || !ResponseHeaderBlock(open->Request.get(), response.Headers);
+    if (!response.Headers.empty()) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      status_ = StatusTextOf(response.Headers);
+    }
     return response;
   };
   // A redirect to an address WinINet cannot split is not followed: its response is the answer.

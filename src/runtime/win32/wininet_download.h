@@ -43,6 +43,7 @@ class WinInetDownload {
   struct Outcome {
     ByteBuffer Body;
     std::string Cause;  // empty when the body came whole
+    Text Status = {};   // the answer's status code and reason; empty when none came
   };
   // Waits until the download has ended or its deadline has passed; at the deadline what had
   // arrived is the body (the download's thread may still wait on the stack: Wine 8 lets a
@@ -80,6 +81,7 @@ class WinInetDownload {
   std::condition_variable ended_;
   ByteBuffer body_;
   std::string cause_;
+  Text status_;
   RequestPhase phase_ = RequestPhase::WaitingForHeaders;
   bool done_ = false;
   bool callerLeft_ = false;

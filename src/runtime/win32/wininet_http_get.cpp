@@ -24,7 +24,7 @@ HttpGetResult WinInetHttpGet(const Text& address, const HttpGetLimits& limits, c
   // Without a thread of its own the download runs here, bounded by the stack's time-outs alone.
   if (!StartDetachedThread([download] { download->Run(); })) download->Run();
   WinInetDownload::Outcome outcome = download->WaitForOutcome();
-  return {std::move(outcome.Body), std::move(outcome.Cause)};
+  return {std::move(outcome.Body), std::move(outcome.Cause), std::move(outcome.Status)};
 }
 
 }  // namespace velthorn
