@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <iterator>
+#include <string_view>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "watch/shown_address.h"
@@ -84,21 +86,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
         where_ = Where::EntryStart;
         return true;
       case Where::Entry:
-        entryKey_ = name == "lastPage"          ? EntryKey::LastPage
-                    : name == "lastPageAddress" ? EntryKey::LastPageAddress
-                    : name == "reported"        ? EntryKey::Reported
-                    : name == "failedRounds"    ? EntryKey::FailedRounds
-                    : name == "failureAlerted"  ? EntryKey::FailureAlerted
-                    : name == "layout"          ? EntryKey::Layout
-                    : name == "unnotified"      ? EntryKey::Unnotified
-                    : name == "warned"          ? EntryKey::Warned
-                    : name == "lastRound"       ? EntryKey::LastRound
-                    : name == "etag"            ? EntryKey::ETag
-                    : name == "lastModified"    ? EntryKey::LastModified
-                    : name == "pagerThere"      ? EntryKey::PagerThere
-                    : name == "retryAt"         ? EntryKey::RetryAt
-                    : name == "limitedRounds"   ? EntryKey::LimitedRounds
-                                                : EntryKey::Other;
+        entryKey_ = EntryKeyOf(name);
         where_ = Where::EntryValue;
         return true;
       default: return Fail("it is not a velthorn-cli watch state file");
@@ -120,6 +108,23 @@ class StateReader final : public nlohmann::json_sax<Json> {
     ETag, LastModified, PagerThere, RetryAt, LimitedRounds, Other
   };
   enum class Value { Null, Number, Boolean, String, Object, Array, Other };
+
+  // The members of an entry by their names; any other is passed over.
+  static EntryKey EntryKeyOf(std::string_view name) {
+    static constexpr std::pair<std::string_view, EntryKey> kKeys[] = {
+        {"lastPage", EntryKey::LastPage},         {"lastPageAddress", EntryKey::LastPageAddress},
+        {"reported", EntryKey::Reported},         {"failedRounds", EntryKey::FailedRounds},
+        {"failureAlerted", EntryKey::FailureAlerted}, {"layout", EntryKey::Layout},
+        {"unnotified", EntryKey::Unnotified},     {"warned", EntryKey::Warned},
+        {"lastRound", EntryKey::LastRound},       {"etag", EntryKey::ETag},
+        {"lastModified", EntryKey::LastModified}, {"pagerThere", EntryKey::PagerThere},
+        {"retryAt", EntryKey::RetryAt},           {"limitedRounds", EntryKey::LimitedRounds},
+    };
+    for (const auto& [known, key] : kKeys) {
+      if (name == known) return key;
+    }
+    return EntryKey::Other;
+  }
 
   static std::string Damaged(const std::string& address) { return "the entry of " + address + " is damaged"; }
 
