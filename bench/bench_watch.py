@@ -2,7 +2,8 @@
 """Watch benchmark: rounds of velthorn-cli watch over 1, 64 and 1,000 threads of the local forum
 server (one forum, asked --per-host 4 requests at a time as by default, and every thread side
 by side with --per-host N; a first round with --state that reports every post and a second that
-finds nothing new), then the state file of 1k to 100k threads saved and loaded by the watcher's
+finds nothing new), a round of 1,000 threads over kept connections beside the figure from
+before they were kept, then the state file of 1k to 100k threads saved and loaded by the watcher's
 own code (watch_state_bench); the pages that once exhausted it, a 10 MB cell, a page
 marker of 99,999,999 pages and one of 100 MB; and a page of a million posts in each format
 (peak memory against the page's size), with JSON against tab-separated lines on 200,000. Prints wall time (best of several runs) and peak resident memory,
@@ -70,7 +71,9 @@ def rounds(cli, port, scratch):
                 if os.path.exists(leftover):
                     os.remove(leftover)
 
-        base = [cli, "watch", "--format", "tsv", "--max-time", "600"]
+        # The least delay between requests to one forum would make the round a matter of the
+        # delay alone: measured without it.
+        base = [cli, "watch", "--format", "tsv", "--max-time", "600", "--delay", "0"]
         cases = [
             ("one forum, --per-host 4", base + urls, 0, None),
             ("one forum, --per-host %d" % count, base + ["--per-host", str(count)] + urls, 0, None),
@@ -81,6 +84,41 @@ def rounds(cli, port, scratch):
             seconds, peak = best_of(command, status, prepare)
             results[(count, name)] = (seconds, peak)
             print("%-8d %-34s %10.3f %10.1f" % (count, name, seconds, peak / MB))
+    return results
+
+
+# A round of 1,000 threads of one forum before its connections were kept (one for each
+# request, HTTP/1.0 for the first pages): as docs/testing.md had it.
+BEFORE_KEPT_CONNECTIONS = {"seconds": 1.1, "peak MB": 22.0, "connections": 2000}
+
+
+def kept_connections(cli, port, scratch):
+    """A round of 1,000 threads of one forum, --per-host 4, with the connections the forum
+    accepted; then the next round with --state, which asks each thread's known last page alone."""
+    def accepted():
+        counts = json.loads(urllib.request.urlopen("http://127.0.0.1:%d/watch/connections?reset=1" % port).read())
+        return counts.get(str(port), 0) - 1  # the request that asked came on one of its own
+
+    urls = []
+    for index in range(1000):
+        urls += ["--url", "http://127.0.0.1:%d/watch/thread-%d-1.html" % (port, 900_000 + index)]
+    state = os.path.join(scratch, "kept.json")
+    base = [cli, "watch", "--format", "tsv", "--max-time", "600", "--delay", "0", "--per-host", "4"]
+    print()
+    print("%-44s %10s %10s %12s" % ("1,000 threads, one forum, --per-host 4", "seconds", "peak MB", "connections"))
+    before = BEFORE_KEPT_CONNECTIONS
+    print("%-44s %10.3f %10.1f %12d" % ("before kept connections", before["seconds"], before["peak MB"],
+                                         before["connections"]))
+    results = {}
+    for name, command, status in [("kept connections", base + urls, 0),
+                                  ("kept connections, --state, first round", base + ["--state", state] + urls, 0),
+                                  ("kept connections, --state, nothing new", base + ["--state", state] + urls, 3)]:
+        accepted()
+        seconds, peak, exit_status = run_once(command)
+        if exit_status != status:
+            sys.exit("benchmark: %s ended with %d, not %d" % (name, exit_status, status))
+        results[name] = (seconds, peak, accepted())
+        print("%-44s %10.3f %10.1f %12d" % (name, seconds, peak / MB, results[name][2]))
     return results
 
 
@@ -96,7 +134,7 @@ def hostile_pages(cli, port, scratch):
     results = {}
     url = watched(800_001, "pages=1&posts=2&cell=10000000")
     for output in ("table", "tsv", "json"):
-        seconds, peak = best_of([cli, "watch", "--format", output, "--url", url], 0)
+        seconds, peak = best_of([cli, "watch", "--delay", "0", "--format", output, "--url", url], 0)
         results["10 MB cell, " + output] = (seconds, peak)
     # The same page saved, through posts: what the extraction alone costs.
     saved = os.path.join(scratch, "cell.html")
@@ -105,13 +143,15 @@ def hostile_pages(cli, port, scratch):
     results["the same page through posts"] = best_of([cli, "posts", saved], 0)
     state = os.path.join(scratch, "huge-marker.json")
     url = watched(800_002, "pages=1&posts=2")
-    subprocess.run([cli, "watch", "--state", state, "--url", url], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([cli, "watch", "--delay", "0", "--state", state, "--url", url], check=True,
+                   stdout=subprocess.DEVNULL)
     watched(800_002, "pages=1&posts=2&marker=99999999")
-    results["marker of 99,999,999 pages after a state"] = best_of([cli, "watch", "--state", state, "--url", url], 1)
+    results["marker of 99,999,999 pages after a state"] = best_of(
+        [cli, "watch", "--delay", "0", "--state", state, "--url", url], 1)
     # A first page of 100 MB that is all page marker (it was made into an address: 16 times
     # the page).
     url = watched(800_003, "pages=1&posts=2&marker_digits=%d" % (100 * MB))
-    results["a 100 MB page marker"] = best_of([cli, "watch", "--url", url], 1)
+    results["a 100 MB page marker"] = best_of([cli, "watch", "--delay", "0", "--url", url], 1)
     for name, (seconds, peak) in results.items():
         print("%-44s %10.3f %10.1f" % (name, seconds, peak / MB))
     return results
@@ -132,7 +172,7 @@ def large_pages(cli, port):
         with urllib.request.urlopen(url) as answer:
             size = len(answer.read())
         for output in ("tsv", "json", "table"):
-            seconds, peak = best_of([cli, "watch", "--format", output, "--url", url], 0)
+            seconds, peak = best_of([cli, "watch", "--delay", "0", "--format", output, "--url", url], 0)
             name = "%d posts, %s" % (posts, output)
             results[name] = (seconds, peak, peak / size)
             print("%-44s %10.3f %10.1f %10.2f" % (name, seconds, peak / MB, peak / size))
@@ -174,6 +214,7 @@ def main():
         port = json.loads(server.stdout.readline())["http"]
         with tempfile.TemporaryDirectory(prefix="velthorn-bench-watch-") as scratch:
             round_results = rounds(cli, port, scratch)
+            kept = kept_connections(cli, port, scratch)
             hostile = hostile_pages(cli, port, scratch)
             large = large_pages(cli, port)
             state_results = states(os.path.join(build, "bench", "watch_state_bench"), scratch)
@@ -186,6 +227,8 @@ def main():
     worst_ratio = max(ratio for entries, (_, _, ratio) in state_results.items() if entries >= 10_000)
     side_by_side = round_results[(1000, "one forum, --per-host 1000")][0]
     targets = [
+        ("1,000 threads' connections, --per-host 4", "<= 8", "%d" % kept["kept connections"][2],
+         kept["kept connections"][2] <= 8),
         ("60k threads' state saved", "< 2 s", "%.3f s" % save60k, save60k < 2),
         ("memory of a load of 10k+ threads", "<= 2x the file", "%.2fx" % worst_ratio, worst_ratio <= 2),
         ("a round of 1,000 threads side by side", "< 120 s (--max-time)", "%.2f s" % side_by_side,

@@ -12,6 +12,7 @@
 #include "runtime/command_line/option_checks.h"
 #include "cli/argument_text.h"
 #include "cli/secret_input.h"
+#include "cli/watch_polite_options.h"
 #include "http/request_address.h"
 #include "posts/layout.h"
 #include "watch/post_filter.h"
@@ -32,8 +33,11 @@ constexpr const char* kSummary =
 
 constexpr const char* kFooter =
     "How long a round takes at most: --max-time for each --per-host threads of one forum in turn, the forums side "
-    "by side (by default 120 seconds for up to 4 threads of a forum, 240 for up to 8), plus up to --max-time "
-    "waiting for a --state file that another run holds, plus --notify-timeout for the notification.\n"
+    "by side (by default 120 seconds for up to 4 threads of a forum, 240 for up to 8), and at least --delay for "
+    "each request to one forum after its first (a thread with nothing new costs one request where its pages "
+    "show the pager; a forum that answers 429 or 503 is not asked for the thread before its Retry-After), plus "
+    "up to --max-time waiting for a --state file that another run holds, plus --notify-timeout for the "
+    "notification.\n"
     "Exit status: 0 posts printed, 3 nothing new, 1 a thread failed (named on standard error), 2 usage error or "
     "unreadable input.";
 
@@ -219,6 +223,8 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
                "command run");
   app.add_flag("--quiet,-q", options.Quiet,
                "standard error for failures only: no warnings, no progress line, no line a round with --every");
+  PoliteOptions polite;
+  AddPoliteOptions(app, options, polite);
   std::string thread;
   app.add_option("thread", thread, "watch only that thread, numbered from 1")->type_name("1|2|N");
   if (std::optional<int> status = commandLine.Parse(arguments)) return status;
@@ -246,6 +252,7 @@ std::optional<int> ParseWatchArguments(const std::vector<std::string>& arguments
   } else if (const char* password = FromEnvironment("VELTHORN_PASSWORD")) {
     options.Password = password;
   }
+  if (std::optional<int> status = TakePoliteOptions(commandLine, polite, options)) return status;
   WarnOfVisiblePasswords(commandLine.Program(), options.Urls);
   options.NotifyInput = notifyFormat == "text" ? watch::NotifyFormat::Text : watch::NotifyFormat::Json;
   const std::string chosen = jsonAlias ? "json" : format.value_or("table");

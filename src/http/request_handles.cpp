@@ -33,7 +33,7 @@ ByteBuffer ObjectNameOf(const URL_COMPONENTS& parts) {
 RequestHandles::~RequestHandles() {
   bound::WinHttpCloseHandle(Request);
   bound::WinHttpCloseHandle(Connection);
-  bound::WinHttpCloseHandle(Session);
+  if (OwnsSession) bound::WinHttpCloseHandle(Session);
 }
 
 void RequestHandles::CloseForNextHop(bool newHost) {

@@ -14,6 +14,7 @@ namespace velthorn {
 // never opened is closed as 0, which the stack ignores.
 struct RequestHandles {
   HINTERNET Session = nullptr;
+  bool OwnsSession = true;  // false: the caller's, which it closes itself
   HINTERNET Connection = nullptr;
   HINTERNET Request = nullptr;
   RequestHandles() = default;

@@ -25,10 +25,12 @@ constexpr DefaultLine kDefaultLines[] = {
 
 }  // namespace
 
-Text BuildRequestHeaderBlock(const Text& ExtraHeaders, const Text* RequestCookies) {
+Text BuildRequestHeaderBlock(const Text& ExtraHeaders, const Text* RequestCookies, bool withDefaultLines) {
   Text block = ExtraHeaders.empty() ? Text() : TextConcat(ExtraHeaders, "\r\n");
   for (const DefaultLine& line : kDefaultLines) {
-    if (TextFind(block, line.SearchText, 1, line.CaseInsensitive) == -1) block = TextConcat(block, line.Line);
+    if (withDefaultLines && TextFind(block, line.SearchText, 1, line.CaseInsensitive) == -1) {
+      block = TextConcat(block, line.Line);
+    }
   }
   if (RequestCookies != nullptr && !RequestCookies->empty() && TextFind(block, "Cookie: ", 1, true) == -1) {
     block = TextConcat(block, "Cookie: ", *RequestCookies, "\r\n");

@@ -6,7 +6,8 @@
 
 namespace velthorn {
 
-// RequestCookies null: the caller passed none (no Cookie line is added).
-Text BuildRequestHeaderBlock(const Text& ExtraHeaders, const Text* RequestCookies);
+// RequestCookies null: the caller passed none (no Cookie line is added). Without
+// `withDefaultLines` the caller's lines are the whole block but for the Cookie line.
+Text BuildRequestHeaderBlock(const Text& ExtraHeaders, const Text* RequestCookies, bool withDefaultLines = true);
 
 }  // namespace velthorn

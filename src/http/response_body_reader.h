@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "http/body_decoding.h"
 #include "http/request_limits.h"
 #include "http/web_request.h"
 #include "winapi/win_types.h"
@@ -26,8 +27,10 @@ struct BodyReadLimits {
   std::string Host;    // for the causes
 };
 
-// headBytes: how much of a streamed body's start to keep in Head.
-BodyRead ReadResponseBody(HINTERNET request, ResponseBodySink* sink, BodyReadLimits limits,
-                              std::size_t headBytes);
+// headBytes: how much of a streamed body's start to keep in Head. With a decoder, what is
+// read is decoded first: everything here (the bound, the zero byte, the head) is of the
+// decoded body, and encoded data that is broken or ends early is a read that broke off.
+BodyRead ReadResponseBody(HINTERNET request, ResponseBodySink* sink, BodyReadLimits limits, std::size_t headBytes,
+                          BodyDecoder* decoder = nullptr);
 
 }  // namespace velthorn

@@ -33,6 +33,18 @@ std::optional<Text> LocationOf(const Text& line) {
   return TextMid(line, 11, TextLength(line) - 10);
 }
 
+std::optional<Text> HeaderValueOf(const Text& headerText, std::string_view name) {
+  const Text wanted(name);
+  for (const Text& line : TextSplit(headerText, "\r\n")) {
+    const int colon = TextFind(line, ":");
+    if (colon == -1) continue;
+    const Text lineName = TextTrim(TextLeft(line, colon - 1));
+    if (TextLength(lineName) != TextLength(wanted) || TextFind(lineName, wanted, 1, true) != 1) continue;
+    return TextTrim(TextMid(line, colon + 1, TextLength(line) - colon));
+  }
+  return std::nullopt;
+}
+
 std::optional<std::uint64_t> DeclaredBodyLength(const Text& headerText) {
   const Text status = TextLeft(StatusTextOf(headerText), 3);
   if (status.empty() || status[0] == '1' || status == "204" || status == "304") return std::nullopt;

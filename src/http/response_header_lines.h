@@ -1,9 +1,10 @@
 // What WebRequest reads from the raw response header text: the status text, the cookie item
-// of a Set-Cookie line and the value of a Location line.
+// of a Set-Cookie line, the value of a Location line and that of any header by its name.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "seams/text_types.h"
 
@@ -22,6 +23,10 @@ std::optional<Text> CookieItemOf(const Text& line);
 
 // The rest of the line when its first 10 bytes are "Location: ", letter case ignored.
 std::optional<Text> LocationOf(const Text& line);
+
+// The value of the first header line of that name (letter case ignored), trimmed; none when
+// the block has no such line.
+std::optional<Text> HeaderValueOf(const Text& headerText, std::string_view name);
 
 // The body length that the response declares (its Content-Length), when its body is to be
 // that long: none for a chunked body, a response that has no body (1xx, 204, 304) and a

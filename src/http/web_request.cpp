@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "http/body_buffer.h"
+#include "http/body_decoding.h"
 #include "http/charset_step.h"
 #include "http/redirect_follower.h"
 #include "http/redirect_rules.h"
@@ -19,6 +20,7 @@
 #include "http/request_handles.h"
 #include "http/request_header_block.h"
 #include "http/request_messages.h"
+#include "http/request_session.h"
 #include "http/response_body_reader.h"
 #include "http/response_header_lines.h"
 #include "regex/regex_object.h"
@@ -98,6 +100,7 @@ class RequestCall {
   Text connectedOrigin_;    // the host of the open connection
   Text headerBlock_;
   Text body_;  // the stack takes a writable pointer; the caller's text is only read
+  bool decodesHere_ = false;  // the stack has no decompression of its own: zlib decodes the body
   int timeoutMs_ = kDefaultTimeoutMs;
   int phaseMs_ = kDefaultTimeoutMs;
 };
@@ -120,7 +123,7 @@ void RequestCall::TellCause(std::string cause) {
 
 Text RequestCall::Run() {
   if (!CheckPlatform() || !CrackFirstAddress() || !OpenSession()) return TakeExit();
-  headerBlock_ = BuildRequestHeaderBlock(in_.ExtraHeaders, in_.RequestCookies);
+  headerBlock_ = BuildRequestHeaderBlock(in_.ExtraHeaders, in_.RequestCookies, !in_.HeadersAsGiven);
   origin_ = OriginOf(address_.Url);
   body_ = in_.PostData;
   const long long requestedMs = static_cast<long long>(in_.TimeoutSeconds) * 1000;
@@ -149,14 +152,16 @@ bool RequestCall::CrackFirstAddress() {
   return CrackAddress(in_.Url, address_) || Refuse(messages::kBadUrl, "address not understood");
 }
 
-// Stage 4: session, one for every hop, so that the stack's cookies carry from hop to hop.
+// Stage 4: session, one for every hop, so that the stack's cookies carry from hop to hop: the
+// call's own, or the one the caller keeps.
 bool RequestCall::OpenSession() {
   stagesEntered_ = 2;
-  const Text& proxy = in_.ProxyAddress;
-  const DWORD accessType = proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY;
-  const WideString proxyList(proxy.empty() ? Text() : address_.Secure ? proxy : TextConcat("http=", proxy));
-  // Without a proxy the platform takes no proxy name at all (WINHTTP_NO_PROXY_NAME).
-  handles_.Session = bound::WinHttpOpen(nullptr, accessType, proxy.empty() ? nullptr : proxyList.get(), nullptr, 0);
+  if (in_.Session != nullptr) {
+    handles_.OwnsSession = false;
+    handles_.Session = in_.Session->Handle();
+  } else {
+    handles_.Session = OpenRequestSession(in_.ProxyAddress, address_.Secure);
+  }
   return handles_.Session != nullptr || Refuse(messages::kNoSession, RefusedCause("the session"));
 }
 
@@ -224,8 +229,12 @@ bool RequestCall::SetCredentials(bool toAddressedHost) {
 
 // Stages 9 and 10: the stack keeps no cookies of its own unless the caller carries cookies,
 // and follows no redirect itself: the follower does (unless told not to), so that its rules
-// are the same on every platform.
+// are the same on every platform. A stack that cannot decode bodies leaves that to zlib.
 bool RequestCall::SetOptions() {
+  if (in_.Decompress && !decodesHere_) {
+    DWORD codings = WINHTTP_DECOMPRESSION_FLAG_GZIP | WINHTTP_DECOMPRESSION_FLAG_DEFLATE;
+    decodesHere_ = !bound::WinHttpSetOption(handles_.Request, WINHTTP_OPTION_DECOMPRESSION, &codings, sizeof codings);
+  }
   if (in_.RequestCookies == nullptr) {
     DWORD feature = WINHTTP_DISABLE_COOKIES;
     if (!bound::WinHttpSetOption(handles_.Request, WINHTTP_OPTION_DISABLE_FEATURE, &feature, sizeof feature)) {
@@ -240,7 +249,11 @@ bool RequestCall::SetOptions() {
 // Stage 11: header block; another host gets no Cookie line and no Authorization.
 bool RequestCall::AddHeaders(bool toAddressedHost) {
   stagesEntered_ = 6;
-  const WideString hopBlock(toAddressedHost ? headerBlock_ : WithoutHostBoundLines(headerBlock_));
+  Text block = toAddressedHost ? headerBlock_ : WithoutHostBoundLines(headerBlock_);
+  if (decodesHere_ && TextFind(block, "Accept-Encoding:", 1, true) == -1) {
+    block = TextConcat(block, kDecodedCodingsLine, "\r\n");
+  }
+  const WideString hopBlock(block);
   return bound::WinHttpAddRequestHeaders(handles_.Request, hopBlock.get(), hopBlock.Length(),
                                          WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE) ||
          Refuse(messages::kHeaders, RefusedCause("the header lines"));
@@ -279,8 +292,13 @@ RedirectVerdict RequestCall::LookAtRedirect(const Hop& next) {
 // The last response: the body (a read that breaks off keeps what had arrived), then the
 // header block, the cookies and the page text.
 Text RequestCall::ReadResponse(const Hop& last) {
-  BodyRead received = ReadResponseBody(handles_.Request, in_.BodySink,
-                                       {in_.Deadline, phaseMs_, TextToUtf8(address_.HostName)}, kCharsetSearchBytes);
+  std::optional<BodyDecoder> decoder;
+  if (Text encoded; decodesHere_ && QueryRawHeaders(handles_.Request, encoded)) {
+    if (const std::optional<ContentCoding> coding = ContentCodingOf(encoded)) decoder.emplace(*coding);
+  }
+  BodyRead received =
+      ReadResponseBody(handles_.Request, in_.BodySink, {in_.Deadline, phaseMs_, TextToUtf8(address_.HostName)},
+                       kCharsetSearchBytes, decoder ? &*decoder : nullptr);
   if (received.BrokeOff && in_.StatusText != nullptr) *in_.StatusText = messages::kRead;
   stagesEntered_ = 9;
   Text headerText;
@@ -298,8 +316,10 @@ bool RequestCall::ReadHeaders(const Hop& last, BodyRead& received, Text& headerT
   if (!QueryRawHeaders(handles_.Request, headerText)) {
     return Refuse(nullptr, received.BrokeOff ? received.Cause : "the response headers could not be read");
   }
+  // A decoded body is as long as it decodes to, whatever the length of what came.
+  const bool decoded = in_.Decompress && NamesAContentCoding(headerText);
   if (const std::optional<std::uint64_t> declared = DeclaredBodyLength(headerText);
-      !received.BrokeOff && declared && last.Verb != "HEAD" && received.Size < *declared) {
+      !received.BrokeOff && declared && !decoded && last.Verb != "HEAD" && received.Size < *declared) {
     received.BrokeOff = true;
     received.Cause = "body broke off: " + std::to_string(received.Size) + " of " + std::to_string(*declared) +
                      " bytes arrived";

@@ -12,6 +12,8 @@
 
 namespace velthorn {
 
+class RequestSession;
+
 // Takes the response body as it arrives, in place of WebRequest collecting it (a body too
 // large to hold, written to a file as it comes).
 class ResponseBodySink {
@@ -72,6 +74,17 @@ struct WebRequestOptions {
   // HOST", "certificate not trusted: ...", "time-out while waiting for the headers", "body
   // limit (256 MiB) reached", "more than 10 redirects", ...); empty after a complete response.
   std::string* FailureCause = nullptr;
+  // The three below are watch's, for requests the window never makes.
+  // ExtraHeaders is the whole header block: none of the routine's default lines is added
+  // (the Cookie line of RequestCookies still is).
+  bool HeadersAsGiven = false;
+  // Asks for the body gzip- or deflate-encoded (br too where the stack decodes it) and gives
+  // it decoded: by the stack's own decompression where it has it, else by zlib here. The body
+  // bound applies to the decoded body, its Content-Length line to none.
+  bool Decompress = false;
+  // A session the caller keeps in place of one for this call: its proxy is the one it was
+  // opened with (ProxyAddress is not looked at), and it stays open after the call.
+  const RequestSession* Session = nullptr;
 };
 
 // WebRequest with the options' members as its parameters: the eighteen in their order, then

@@ -13,7 +13,9 @@
 #include <utility>
 
 #include "http/request_limits.h"
+#include "http/request_session.h"
 #include "text/utf8.h"
+#include "watch/host_turns.h"
 #include "watch/shown_address.h"
 #include "winapi/com/com_apartment.h"
 
@@ -22,9 +24,26 @@ namespace velthorn::watch {
 namespace {
 
 struct HostJobs {
+  explicit HostJobs(std::chrono::milliseconds delay) : Turns(delay) {}
   std::vector<std::size_t> Jobs;  // indexes into Round::Jobs, in job order
   std::atomic<std::size_t> Next{0};
+  HostTurns Turns;
+  std::unique_ptr<RequestSession> Session;  // with watch's route
+  std::optional<FetchRoute> Route;          // watch's, with the forum's proxy, session and turns
+  std::mutex Mutex;
+  std::optional<ThreadFetch> Limited;  // guarded by Mutex: the fetch the forum answered 429 or 503
 };
+
+// A thread its forum asked to wait for, before it was asked.
+ThreadFetch DeferredFetch(const FetchJob& job, const ThreadFetch& limited) {
+  ThreadFetch fetch;
+  fetch.Number = job.Thread.Number;
+  fetch.Address = ShownAddressOf(job.Thread.Address);
+  fetch.Key = KeptAddressOf(job.Thread.Address);
+  fetch.Deferred = true;
+  fetch.WaitSeconds = limited.WaitSeconds;
+  return fetch;
+}
 
 struct Round {
   std::vector<FetchJob> Jobs;
@@ -37,14 +56,41 @@ struct Round {
   std::vector<std::size_t> Finished;  // the jobs done and not yet handed over, guarded by Mutex
 };
 
+// The forum's route with what the thread asks in its own way: a proxy of its own goes
+// without the forum's session, which goes through the forum's proxy.
+std::optional<FetchRoute> ThreadsRoute(const std::optional<FetchRoute>& forums, const ThreadRoute& own) {
+  if (!forums) return std::nullopt;
+  FetchRoute route = *forums;
+  if (own.Delay) route.Delay = own.Delay;
+  if (own.UserAgent) route.UserAgent = *own.UserAgent;
+  if (own.Proxy) {
+    route.Proxy = *own.Proxy;
+    route.Session = nullptr;
+  }
+  return route;
+}
+
 void TakeJobs(const std::shared_ptr<Round>& round, HostJobs& host) {
   for (std::size_t next = host.Next++; next < host.Jobs.size(); next = host.Next++) {
     const std::size_t job = host.Jobs[next];
+    const FetchJob& asked = round->Jobs[job];
+    std::optional<ThreadFetch> limited;
+    {
+      const std::lock_guard<std::mutex> lock(host.Mutex);
+      limited = host.Limited;
+    }
     // All of the thread's downloads, the first page's included, share its time limit.
     const RequestDeadline deadline = RequestClock::now() + round->Limits.MaxTime;
-    ThreadFetch fetch = FetchThread(round->Jobs[job].Thread, round->Jobs[job].PreviousLastPage,
-                                    round->Limits.MaxPages, deadline, round->Limits.FirstPage,
-                                    round->Jobs[job].RecordedLayout);
+    const std::optional<FetchRoute> route = ThreadsRoute(host.Route, asked.Route);
+    ThreadFetch fetch = limited ? DeferredFetch(asked, *limited)
+                                : FetchThread(asked.Thread, asked.PreviousLastPage, round->Limits.MaxPages, deadline,
+                                              round->Limits.FirstPage, asked.RecordedLayout,
+                                              {.Route = route ? &*route : nullptr,
+                                               .Known = asked.Known ? &*asked.Known : nullptr});
+    if (fetch.Limited) {
+      const std::lock_guard<std::mutex> lock(host.Mutex);
+      if (!host.Limited) host.Limited = fetch;
+    }
     const std::lock_guard<std::mutex> lock(round->Mutex);
     round->Fetches[job] = std::move(fetch);
     round->Finished.push_back(job);
@@ -64,7 +110,19 @@ std::optional<std::vector<ThreadFetch>> FetchSideBySide(std::vector<FetchJob> jo
   std::map<std::string, HostJobs*> byHost;
   for (std::size_t job = 0; job < round->Jobs.size(); ++job) {
     HostJobs*& host = byHost[HostOf(ShownAddressOf(round->Jobs[job].Thread.Address))];
-    if (host == nullptr) host = round->Hosts.emplace_back(std::make_unique<HostJobs>()).get();
+    if (host == nullptr) {
+      host = round->Hosts.emplace_back(std::make_unique<HostJobs>(limits.Delay)).get();
+      if (limits.Route) {
+        host->Route = limits.Route;
+        const std::string address = ShownAddressOf(round->Jobs[job].Thread.Address);
+        if (limits.ProxyOf) host->Route->Proxy = limits.ProxyOf(address);
+        // Proxied, every scheme goes through the proxy; the session keeps the forum's
+        // connections for the round.
+        host->Session = std::make_unique<RequestSession>(TextFromUtf8(host->Route->Proxy.Address), true);
+        host->Route->Session = host->Session.get();
+        host->Route->Turns = &host->Turns;
+      }
+    }
     host->Jobs.push_back(job);
   }
 

@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <iterator>
+#include <string_view>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "watch/shown_address.h"
@@ -84,16 +86,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
         where_ = Where::EntryStart;
         return true;
       case Where::Entry:
-        entryKey_ = name == "lastPage"          ? EntryKey::LastPage
-                    : name == "lastPageAddress" ? EntryKey::LastPageAddress
-                    : name == "reported"        ? EntryKey::Reported
-                    : name == "failedRounds"    ? EntryKey::FailedRounds
-                    : name == "failureAlerted"  ? EntryKey::FailureAlerted
-                    : name == "layout"          ? EntryKey::Layout
-                    : name == "unnotified"      ? EntryKey::Unnotified
-                    : name == "warned"          ? EntryKey::Warned
-                    : name == "lastRound"       ? EntryKey::LastRound
-                                                : EntryKey::Other;
+        entryKey_ = EntryKeyOf(name);
         where_ = Where::EntryValue;
         return true;
       default: return Fail("it is not a velthorn-cli watch state file");
@@ -111,9 +104,27 @@ class StateReader final : public nlohmann::json_sax<Json> {
   };
   enum class TopKey { Version, Threads, Other };
   enum class EntryKey {
-    LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Layout, Unnotified, Warned, LastRound, Other
+    LastPage, LastPageAddress, Reported, FailedRounds, FailureAlerted, Layout, Unnotified, Warned, LastRound,
+    ETag, LastModified, PagerThere, RetryAt, LimitedRounds, Other
   };
   enum class Value { Null, Number, Boolean, String, Object, Array, Other };
+
+  // The members of an entry by their names; any other is passed over.
+  static EntryKey EntryKeyOf(std::string_view name) {
+    static constexpr std::pair<std::string_view, EntryKey> kKeys[] = {
+        {"lastPage", EntryKey::LastPage},         {"lastPageAddress", EntryKey::LastPageAddress},
+        {"reported", EntryKey::Reported},         {"failedRounds", EntryKey::FailedRounds},
+        {"failureAlerted", EntryKey::FailureAlerted}, {"layout", EntryKey::Layout},
+        {"unnotified", EntryKey::Unnotified},     {"warned", EntryKey::Warned},
+        {"lastRound", EntryKey::LastRound},       {"etag", EntryKey::ETag},
+        {"lastModified", EntryKey::LastModified}, {"pagerThere", EntryKey::PagerThere},
+        {"retryAt", EntryKey::RetryAt},           {"limitedRounds", EntryKey::LimitedRounds},
+    };
+    for (const auto& [known, key] : kKeys) {
+      if (name == known) return key;
+    }
+    return EntryKey::Other;
+  }
 
   static std::string Damaged(const std::string& address) { return "the entry of " + address + " is damaged"; }
 
@@ -181,9 +192,14 @@ class StateReader final : public nlohmann::json_sax<Json> {
         entry_.LastPageAddress = std::move(*string_);
         seen_ |= kSeenLastPageAddress;
         return true;
-      case EntryKey::FailedRounds:
-        if (value != Value::Number || number_ > static_cast<number_unsigned_t>(LLONG_MAX)) return FailEntry();
-        entry_.FailedRounds = static_cast<long long>(number_);
+      case EntryKey::FailedRounds: return TakeCount(value, entry_.FailedRounds);
+      case EntryKey::RetryAt: return TakeCount(value, entry_.Terms.Edit().RetryAt);
+      case EntryKey::LimitedRounds: return TakeCount(value, entry_.Terms.Edit().LimitedRounds);
+      case EntryKey::ETag: return TakeValidator(value, entry_.Terms.Edit().ETag);
+      case EntryKey::LastModified: return TakeValidator(value, entry_.Terms.Edit().LastModified);
+      case EntryKey::PagerThere:
+        if (value != Value::Boolean) return FailEntry();
+        entry_.Terms.Edit().PagerThere = boolean_;
         return true;
       case EntryKey::FailureAlerted:
         if (value != Value::Boolean) return FailEntry();
@@ -205,6 +221,18 @@ class StateReader final : public nlohmann::json_sax<Json> {
       case EntryKey::Unnotified: return FailEntry();
       case EntryKey::Other: return true;
     }
+    return true;
+  }
+
+  bool TakeCount(Value value, long long& count) {
+    if (value != Value::Number || number_ > static_cast<number_unsigned_t>(LLONG_MAX)) return FailEntry();
+    count = static_cast<long long>(number_);
+    return true;
+  }
+
+  bool TakeValidator(Value value, std::string& validator) {
+    if (value != Value::String || string_->size() > kMaxValidatorBytes) return FailEntry();
+    validator = std::move(*string_);
     return true;
   }
 

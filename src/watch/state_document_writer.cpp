@@ -80,6 +80,17 @@ EntryText EntryOf(const std::string& address, const ThreadEntry& entry) {
     text.Middle += ", \"layout\": ";
     posts::AppendJsonString(text.Middle, layout->Name);
   }
+  const ForumTerms& terms = *entry.Terms;
+  const std::pair<const char*, const std::string*> validators[] = {{"etag", &terms.ETag},
+                                                                    {"lastModified", &terms.LastModified}};
+  for (const auto& [name, value] : validators) {
+    if (value->empty()) continue;
+    text.Middle += std::string(", \"") + name + "\": ";
+    posts::AppendJsonString(text.Middle, *value);
+  }
+  if (terms.PagerThere) text.Middle += ", \"pagerThere\": true";
+  if (terms.RetryAt > 0) text.Middle += ", \"retryAt\": " + std::to_string(terms.RetryAt);
+  if (terms.LimitedRounds > 0) text.Middle += ", \"limitedRounds\": " + std::to_string(terms.LimitedRounds);
   for (const posts::Post& post : entry.Unnotified) {
     // Appended rather than added to a literal, which GCC 12 warns of falsely (-Wrestrict).
     std::string item("[");

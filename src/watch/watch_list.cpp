@@ -12,6 +12,7 @@
 #include "runtime/whole_file.h"
 #include "text/utf8.h"
 #include "watch/post_filter.h"
+#include "watch/proxy_choice.h"
 
 namespace velthorn::watch {
 
@@ -70,6 +71,28 @@ const WatchListKey kKeys[] = {
          return std::string("a whole number of seconds, at least 1");
        }
        thread.EverySeconds = seconds;
+       return std::string();
+     }},
+    {"delay",
+     [](WatchListThread& thread, const std::string& value, const std::filesystem::path&) {
+       double seconds = -1;
+       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+       if (error != std::errc() || end != value.data() + value.size() || !(seconds >= 0 && seconds <= 3600)) {
+         return std::string("a number of seconds from 0 to 3600");
+       }
+       thread.DelaySeconds = seconds;
+       return std::string();
+     }},
+    {"user-agent",
+     [](WatchListThread& thread, const std::string& value, const std::filesystem::path&) {
+       if (value.empty()) return std::string("an agent's name");
+       thread.UserAgent = value;
+       return std::string();
+     }},
+    {"proxy",
+     [](WatchListThread& thread, const std::string& value, const std::filesystem::path&) {
+       if (std::optional<std::string> problem = ProxyProblem("", value)) return *problem;
+       thread.Proxy = value;
        return std::string();
      }},
 };

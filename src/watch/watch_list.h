@@ -21,6 +21,10 @@ struct WatchListThread {
   std::vector<std::string> Authors;
   std::optional<std::string> Grep;
   std::optional<int> EverySeconds;  // the least time between two of its rounds
+  // How its requests ask the forum, in place of --delay, --user-agent and --proxy.
+  std::optional<double> DelaySeconds;
+  std::optional<std::string> UserAgent;
+  std::optional<std::string> Proxy;
 };
 
 // A layout as a file names it: a built-in layout's name (or auto) as it is, a relative file

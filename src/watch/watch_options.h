@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/http_get_limits.h"
+#include "watch/proxy_choice.h"
 
 namespace velthorn::watch {
 
@@ -59,6 +60,12 @@ struct WatchOptions {
   int FailuresBeforeAlert = 3;
   // Standard error for failures only: no warnings, no progress, no line a round.
   bool Quiet = false;
+  // How watch asks: at least this long between the starts of two requests to one forum, as
+  // this agent, with these header lines ("Name: value", UTF-8), through these proxies.
+  double DelaySeconds = 1;
+  std::string UserAgent;
+  std::vector<std::string> HeaderLines;
+  ProxySettings Proxies;
 };
 
 inline constexpr int kShortestRoundSeconds = 10;

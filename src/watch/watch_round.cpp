@@ -16,6 +16,8 @@
 #include "watch/interruption.h"
 #include "watch/notify_command.h"
 #include "watch/progress.h"
+#include "watch/proxy_choice.h"
+#include "watch/retry_after.h"
 #include "watch/round_output.h"
 #include "watch/shown_address.h"
 #include "watch/side_by_side.h"
@@ -110,7 +112,8 @@ long long SecondsNow() {
 }
 
 // The threads whose round is due: all but those with `every` of their own whose last round,
-// as remembered, was less than that long ago.
+// as remembered, was less than that long ago, and those whose forum asked to wait until a time
+// still to come.
 std::vector<std::size_t> ThreadsDue(const WatchSession& session) {
   std::vector<std::size_t> due;
   const long long now = SecondsNow();
@@ -119,9 +122,20 @@ std::vector<std::size_t> ThreadsDue(const WatchSession& session) {
     const auto remembered = session.State.find(KeptAddressOf(thread.Address));
     const bool recent = thread.EverySeconds && session.Remembering && remembered != session.State.end() &&
                         remembered->second.LastRound > 0 && now - remembered->second.LastRound < *thread.EverySeconds;
-    if (!recent) due.push_back(index);
+    const bool waiting = remembered != session.State.end() && remembered->second.Terms->RetryAt > now;
+    if (!recent && !waiting) due.push_back(index);
   }
   return due;
+}
+
+// Watch's own way of asking, as the options say.
+FetchLimits LimitsOf(const WatchOptions& options) {
+  FetchLimits limits{std::chrono::seconds(options.MaxTimeSeconds), options.MaxPagesPerRound, options.RequestsPerHost,
+                     options.FirstPageLimits};
+  limits.Route = FetchRoute{.UserAgent = options.UserAgent, .HeaderLines = options.HeaderLines};
+  limits.ProxyOf = [proxies = options.Proxies](const std::string& address) { return ProxyFor(proxies, address); };
+  limits.Delay = std::chrono::milliseconds(static_cast<long long>(options.DelaySeconds * 1000));
+  return limits;
 }
 
 std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session, const std::vector<std::size_t>& due,
@@ -131,14 +145,42 @@ std::optional<std::vector<ThreadFetch>> FetchThreads(const WatchSession& session
     const WatchedThread& thread = session.Threads[index];
     const auto remembered = session.State.find(KeptAddressOf(thread.Address));
     const bool known = session.Remembering && remembered != session.State.end();
-    jobs.push_back({thread, known ? remembered->second.LastPage : std::nullopt,
-                    known && remembered->second.Layout != 0
-                        ? posts::BuiltInLayoutOfNumber(remembered->second.Layout)->Name
-                        : std::string()});
+    FetchJob& job = jobs.emplace_back();
+    job.Thread = thread;
+    job.Route = thread.Route;
+    if (!known) continue;
+    const ThreadEntry& entry = remembered->second;
+    job.PreviousLastPage = entry.LastPage;
+    if (entry.Layout != 0) job.RecordedLayout = posts::BuiltInLayoutOfNumber(entry.Layout)->Name;
+    const ForumTerms& terms = *entry.Terms;
+    job.Known = KnownPage{entry.LastPageAddress, entry.LastPage, {terms.ETag, terms.LastModified}, terms.PagerThere};
   }
-  const FetchLimits limits{std::chrono::seconds(session.Options.MaxTimeSeconds), session.Options.MaxPagesPerRound,
-                           session.Options.RequestsPerHost, session.Options.FirstPageLimits};
-  return FetchSideBySide(std::move(jobs), limits, abandon, done);
+  return FetchSideBySide(std::move(jobs), LimitsOf(session.Options), abandon, done);
+}
+
+// A forum's 429 or 503 into the thread's entry: the thread waits; once it has waited, the
+// same answer again is a failure of the round.
+void TakeForumsWait(ThreadFetch& fetch, ThreadEntry& after) {
+  const long long now = SecondsNow();
+  if (fetch.Deferred) {
+    // Not asked: left alone since another thread of its forum was told to wait.
+    if (fetch.WaitSeconds && after.Terms->RetryAt <= now) {
+      after.Terms.Edit().RetryAt = now + WaitAfterLimit(fetch.WaitSeconds, 1);
+    }
+    return;
+  }
+  ForumTerms& terms = after.Terms.Edit();
+  const bool waitedBefore = terms.RetryAt != 0;
+  if (terms.LimitedRounds < std::numeric_limits<long long>::max()) ++terms.LimitedRounds;
+  const long long wait = WaitAfterLimit(fetch.WaitSeconds, terms.LimitedRounds);
+  terms.RetryAt = now + wait;
+  const std::string said = "the forum answered " + std::string(fetch.LimitedStatus) + " (asked to wait)";
+  const std::string until = "the thread is not asked again for " + std::to_string(wait) + " seconds";
+  if (waitedBefore) {
+    fetch.Error = fetch.Address + ": " + said + " again after the wait; " + until;
+  } else {
+    fetch.Warnings.push_back(said + ": " + until);
+  }
 }
 
 // A thread's failed rounds counted in `after`, and the alert that starts or ends an outage.
@@ -185,9 +227,28 @@ void FindThread(const WatchSession& session, std::size_t thread, ThreadFetch& fe
   const ThreadEntry* before = remembered != session.State.end() ? &remembered->second : nullptr;
   ThreadEntry after = before != nullptr ? *before : ThreadEntry();
   bool changed = false;
+  const bool waiting = fetch.Deferred || fetch.Limited;
+  if (waiting) {
+    TakeForumsWait(fetch, after);
+    changed = before == nullptr || after != *before;
+    report.Error = fetch.Error;
+  } else if (after.Terms->RetryAt != 0 || after.Terms->LimitedRounds != 0) {
+    after.Terms.Edit().RetryAt = 0;
+    after.Terms.Edit().LimitedRounds = 0;
+    changed = true;
+  }
+  // The last page was the same: the thread had its round, with nothing new.
+  if (fetch.NotModified) {
+    after.LastRound = SecondsNow();
+    changed = true;
+  }
   // A thread that failed part of the way keeps the pages it read before.
   if (!fetch.Pages.empty()) {
     ThreadEntry read = EntryAfter(fetch);
+    if (after.Terms->RetryAt != 0 || after.Terms->LimitedRounds != 0) {
+      read.Terms.Edit().RetryAt = after.Terms->RetryAt;
+      read.Terms.Edit().LimitedRounds = after.Terms->LimitedRounds;
+    }
     read.FailedRounds = after.FailedRounds;
     read.FailureAlerted = after.FailureAlerted;
     read.Unnotified = std::move(after.Unnotified);
@@ -212,7 +273,11 @@ void FindThread(const WatchSession& session, std::size_t thread, ThreadFetch& fe
     for (PageRead& page : fetch.Pages) std::vector<posts::Post>().swap(page.Posts);
   }
   if (!fetch.Error.empty()) ++result.FailedThreads;
-  if (CountFailure(session.Options, session.Threads[thread], fetch, after, findings.Alerts)) changed = true;
+  // A thread waiting for its forum's time is neither failing nor working again.
+  if ((!waiting || !fetch.Error.empty()) &&
+      CountFailure(session.Options, session.Threads[thread], fetch, after, findings.Alerts)) {
+    changed = true;
+  }
   if (changed) findings.Learnt.emplace_back(fetch.Key, std::move(after));
   findings.Reports[thread] = std::move(report);
 }

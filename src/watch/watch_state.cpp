@@ -113,6 +113,12 @@ ThreadEntry EntryAfter(const ThreadFetch& fetch) {
   const PageRead& last = fetch.Pages.back();
   entry.LastPage = last.Number;
   entry.LastPageAddress = last.Address;
+  if (last.Validators.Any() || fetch.PagerOnLastPage) {
+    ForumTerms& terms = entry.Terms.Edit();
+    terms.ETag = last.Validators.ETag;
+    terms.LastModified = last.Validators.LastModified;
+    terms.PagerThere = fetch.PagerOnLastPage;
+  }
   for (const posts::Post& post : last.Posts) entry.Reported.Add(post.Id);
   return entry;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,53 @@
 #include "watch/thread_fetch.h"
 
 namespace velthorn::watch {
+
+// What a forum said of a thread: kept apart from its entry, and only where it said anything,
+// so that the state of many threads stays small in memory.
+struct ForumTerms {
+  // The last page's validators as the forum gave them (each at most kMaxValidatorBytes): the
+  // next round asks for the page only if it changed.
+  std::string ETag;
+  std::string LastModified;
+  // The last page shows the pager: the next round starts there, without the first page.
+  bool PagerThere = false;
+  // A forum that answered 429 or 503 is not asked for the thread before RetryAt (seconds since
+  // the epoch; 0: no wait); LimitedRounds such answers in a row make the wait double.
+  long long RetryAt = 0;
+  long long LimitedRounds = 0;
+
+  bool operator==(const ForumTerms&) const = default;
+};
+
+// A value held on the heap only once it is set: copied whole, compared by its value, read as
+// the default value while there is none.
+template <typename T>
+class ValueBox {
+ public:
+  ValueBox() = default;
+  ValueBox(const ValueBox& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+  ValueBox(ValueBox&&) noexcept = default;
+  ValueBox& operator=(const ValueBox& other) {
+    if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+    return *this;
+  }
+  ValueBox& operator=(ValueBox&&) noexcept = default;
+  ~ValueBox() = default;
+
+  const T& operator*() const {
+    static const T none{};
+    return value_ ? *value_ : none;
+  }
+  const T* operator->() const { return &**this; }
+  T& Edit() {
+    if (!value_) value_ = std::make_unique<T>();
+    return *value_;
+  }
+  bool operator==(const ValueBox& other) const { return **this == *other; }
+
+ private:
+  std::unique_ptr<T> value_;
+};
 
 struct ThreadEntry {
   std::optional<long long> LastPage;  // its number, when the thread's first page told one
@@ -37,6 +85,8 @@ struct ThreadEntry {
   // When its pages were last read, in seconds since 1970; 0: never. A watch list's thread with
   // `every` of its own is read again only once that long has passed.
   long long LastRound = 0;
+  // What the forum said of the last page and of its wait, where it said anything.
+  ValueBox<ForumTerms> Terms{};
 
   bool operator==(const ThreadEntry&) const = default;
 };

@@ -4,6 +4,7 @@
 #include "watch/watched_threads.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
@@ -109,7 +110,8 @@ std::optional<std::vector<WatchedThread>> ConfiguredThreads(const std::optional<
 }
 
 // The threads of a watch list, each with its own keys.
-std::optional<std::vector<WatchedThread>> ListedThreads(const std::string& file, std::string& problem) {
+std::optional<std::vector<WatchedThread>> ListedThreads(const std::string& file, const WatchOptions& options,
+                                                        std::string& problem) {
   WholeFile bytes;
   std::string reason;
   if (!bytes.Read(PathFromUtf8(file), kMaxConfigurationBytes, reason)) {
@@ -135,6 +137,18 @@ std::optional<std::vector<WatchedThread>> ListedThreads(const std::string& file,
     thread.Authors = entry.Authors;
     thread.GrepPattern = entry.Grep;
     thread.EverySeconds = entry.EverySeconds;
+    if (entry.DelaySeconds) {
+      thread.Route.Delay = std::chrono::milliseconds(static_cast<long long>(*entry.DelaySeconds * 1000));
+    }
+    thread.Route.UserAgent = entry.UserAgent;
+    // Its own proxy, its password in the list or the environment's; no_proxy still counts.
+    if (entry.Proxy) {
+      ProxySettings own;
+      own.Given = *entry.Proxy;
+      own.GivenPassword = ProxyHoldsPassword(*entry.Proxy) ? std::nullopt : options.Proxies.GivenPassword;
+      own.NoProxy = options.Proxies.NoProxy;
+      thread.Route.Proxy = ProxyFor(own, entry.Url);
+    }
   }
   return threads;
 }
@@ -173,7 +187,7 @@ std::optional<std::vector<WatchedThread>> ThreadsToWatch(const WatchOptions& opt
                                                          std::string& note) {
   std::vector<WatchedThread> threads;
   if (const std::string list = WatchListToRead(options); !list.empty()) {
-    std::optional<std::vector<WatchedThread>> listed = ListedThreads(list, problem);
+    std::optional<std::vector<WatchedThread>> listed = ListedThreads(list, options, problem);
     if (!listed) return std::nullopt;
     threads = std::move(*listed);
   } else if (!options.Urls.empty()) {

@@ -30,6 +30,7 @@ struct WatchedThread {
   std::vector<std::string> Authors;          // its own --author and --grep, when either is given
   std::optional<std::string> GrepPattern;
   std::optional<int> EverySeconds;  // read again only this long after its last round, at least
+  ThreadRoute Route;                // how its requests ask, where not as the watch's
 };
 
 // How messages and the output name a thread: its name, else its number.

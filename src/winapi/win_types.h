@@ -78,6 +78,9 @@ inline constexpr DWORD WINHTTP_ADDREQ_FLAG_REPLACE = 0x80000000;
 inline constexpr DWORD WINHTTP_QUERY_RAW_HEADERS_CRLF = 22;
 inline constexpr DWORD WINHTTP_OPTION_RECEIVE_TIMEOUT = 6;
 inline constexpr DWORD WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT = 7;
+inline constexpr DWORD WINHTTP_OPTION_DECOMPRESSION = 118;
+inline constexpr DWORD WINHTTP_DECOMPRESSION_FLAG_GZIP = 0x1;
+inline constexpr DWORD WINHTTP_DECOMPRESSION_FLAG_DEFLATE = 0x2;
 
 // Error codes as GetLastError reports them after a failed call.
 inline constexpr DWORD ERROR_INVALID_HANDLE = 6;

@@ -1,5 +1,6 @@
 // Spawns the binary with its three standard streams on temporary files (no shell).
 #include "support/cli_process.h"
+#include "support/test_run_arguments.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ CliResult Run(const std::vector<std::string>& arguments, const std::string& inpu
   std::vector<char*> argv;
   std::string program = VELTHORN_CLI_PATH;
   argv.push_back(program.data());
-  std::vector<std::string> copies = arguments;
+  std::vector<std::string> copies = ArgumentsOfTestRun(arguments);
   for (std::string& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
 

@@ -20,9 +20,13 @@ TEST(StateDocument, IsReadBackAsItWasWritten) {
   // Posts the notification was not told, and an outage counted.
   state["http://forum/t-3.html"] = {2, "http://forum/t-2.html", {"p1"}, {}, 4, true, 0,
                                     {{{"楼", "作者", "\"文\"\n", "时"}, "p1"}, {{"", "", "", ""}, ""}}};
+  // The last page's validators, and a forum's wait.
+  ThreadEntry waiting{5, "http://forum/t-5.html", {"p9"}, {}};
+  waiting.Terms.Edit() = {"W/\"abc\"", "Sun, 06 Nov 1994 08:49:37 GMT", true, 1'800'000'000, 2};
+  state["http://forum/t-4.html"] = waiting;
   const std::string text = StateDocument(state);
   EXPECT_EQ(text.rfind("{\"velthornWatchState\": 3, \"threads\": {\n", 0), 0u) << text;
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << "one thread a line: " << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7) << "one thread a line: " << text;
 
   WatchState read{{"http://left/over.html", {}}};
   ASSERT_EQ(ReadStateDocument(text, read), "");
@@ -162,6 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
                 kEntryDamaged},
         Refusal{"{\"velthornWatchState\": 2, \"threads\": {\"http://x/t-1.html\": {\"lastPage\": 1, "
                 "\"lastPageAddress\": 5, \"reported\": []}}}",
+                kEntryDamaged},
+        Refusal{"{\"velthornWatchState\": 3, \"threads\": {\"http://x/t-1.html\": {\"lastPage\": 1, "
+                "\"lastPageAddress\": \"\", \"reported\": [], \"etag\": 5}}}",
+                kEntryDamaged},
+        Refusal{"{\"velthornWatchState\": 3, \"threads\": {\"http://x/t-1.html\": {\"lastPage\": 1, "
+                "\"lastPageAddress\": \"\", \"reported\": [], \"retryAt\": -1}}}",
+                kEntryDamaged},
+        Refusal{"{\"velthornWatchState\": 3, \"threads\": {\"http://x/t-1.html\": {\"lastPage\": 1, "
+                "\"lastPageAddress\": \"\", \"reported\": [], \"pagerThere\": 1}}}",
                 kEntryDamaged},
         Refusal{"{\"velthornWatchState\": 2, \"threads\": {\"http://x/t-1.html\": {\"lastPage\": 1, "
                 "\"lastPageAddress\": \"\", \"reported\": [7]}}}",

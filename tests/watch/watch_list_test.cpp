@@ -28,7 +28,10 @@ TEST(WatchList, ReadsEachThreadWithItsOwnKeysInTheFilesOrder) {
       "[plain]\n"
       "url = http://c.example/p-1\n"
       "cookies-file = c.txt\n"
-      "every = 3600\n";
+      "every = 3600\n"
+      "delay = 2.5\n"
+      "user-agent = MyReader/1.0 (+mail)\n"
+      "proxy = http://me@proxy.example:3128\n";
   std::string problem;
   const auto threads = Parse(text, problem);
   ASSERT_TRUE(threads) << problem;
@@ -51,6 +54,11 @@ TEST(WatchList, ReadsEachThreadWithItsOwnKeysInTheFilesOrder) {
   EXPECT_FALSE((*threads)[2].Layout);
   EXPECT_EQ((*threads)[2].EverySeconds, 3600);
   EXPECT_FALSE(first.EverySeconds);
+  // How the third thread's requests ask, in place of the command line's.
+  EXPECT_EQ((*threads)[2].DelaySeconds, 2.5);
+  EXPECT_EQ((*threads)[2].UserAgent, "MyReader/1.0 (+mail)");
+  EXPECT_EQ((*threads)[2].Proxy, "http://me@proxy.example:3128");
+  EXPECT_FALSE(first.DelaySeconds || first.UserAgent || first.Proxy);
 }
 
 TEST(WatchList, RefusesEveryMistakeNamingTheFileAndTheLine) {
@@ -63,7 +71,8 @@ TEST(WatchList, RefusesEveryMistakeNamingTheFileAndTheLine) {
        "list.ini:5: the thread [a] is named twice (first on line 1)"},
       {"[a]\nurl = http://x/1\nlayout = discuz\nlayout = phpbb\n", "list.ini:4: layout is given twice in [a]"},
       {"[a]\nurl = http://x/1\ncolour = red\n",
-       "list.ini:3: unknown key colour (a thread takes url, layout, cookies-file, author, grep, every)"},
+       "list.ini:3: unknown key colour (a thread takes url, layout, cookies-file, author, grep, every, delay, "
+       "user-agent, proxy)"},
       {"url = http://x/1\n[a]\n", "list.ini:1: url stands before the first [thread]"},
       {"[a]\nlayout = discuz\n[b]\nurl = http://y/1\n", "list.ini:1: the thread [a] has no url"},
       {"[a]\nurl http://x/1\n", "list.ini:2: neither a [thread] nor a key = value"},
@@ -72,6 +81,9 @@ TEST(WatchList, RefusesEveryMistakeNamingTheFileAndTheLine) {
       {"[a]\nurl = ftp://x/1\n", "list.ini:2: url: the address 'ftp://x/1' has the scheme 'ftp'"},
       {"[a]\nurl = http://x/1\ngrep = (\n", "list.ini:3: grep: "},
       {"[a]\nurl = http://x/1\nevery = 5m\n", "list.ini:3: every: a whole number of seconds, at least 1"},
+      {"[a]\nurl = http://x/1\ndelay = -1\n", "list.ini:3: delay: a number of seconds from 0 to 3600"},
+      {"[a]\nurl = http://x/1\ndelay = 1s\n", "list.ini:3: delay: a number of seconds from 0 to 3600"},
+      {"[a]\nurl = http://x/1\nproxy = socks5://p:1080\n", "list.ini:3: proxy: only http:// proxies are supported"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Text);

@@ -11,6 +11,7 @@
 
 #include "support/cli_process.h"
 #include "watch/watch_fixture.h"
+#include "support/test_run_arguments.h"
 
 BackgroundCli::BackgroundCli(const std::vector<std::string>& arguments) : BackgroundCli(arguments, -1) {}
 
@@ -29,7 +30,7 @@ BackgroundCli::BackgroundCli(const std::vector<std::string>& arguments, int outp
   }
   posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(), O_WRONLY | O_TRUNC, 0);
   std::string program = VELTHORN_CLI_PATH;
-  std::vector<std::string> copies = arguments;
+  std::vector<std::string> copies = ArgumentsOfTestRun(arguments);
   std::vector<char*> argv{program.data()};
   for (std::string& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);

@@ -1,6 +1,7 @@
 // velthorn-cli.exe watch as Windows runs it, over the system's WinHTTP and cmd: the state
 // file replaced in place across runs, --notify through cmd /c with the document on its
-// input and the count in its environment, and threads fetched side by side.
+// input and the count in its environment, threads fetched side by side, and the forums asked
+// in watch's own polite way.
 #include <windows.h>
 
 #include <gmock/gmock.h>
@@ -11,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "http/web_request.h"
 #include "watch/watch_fixture.h"
 #include "winapi/system/code_page_win.h"
+#include "support/test_run_arguments.h"
 
 namespace {
 
@@ -59,7 +62,7 @@ std::filesystem::path SystemPath(std::string path) {
 CliRun RunCli(const std::vector<std::string>& arguments) {
   const std::wstring programPath = SystemPath(VELTHORN_CLI_PROGRAM).wstring();
   std::wstring commandLine = Quoted(programPath);
-  for (const std::string& argument : arguments) commandLine += L" " + Quoted(Wide(argument));
+  for (const std::string& argument : ArgumentsOfTestRun(arguments)) commandLine += L" " + Quoted(Wide(argument));
 
   const auto temporary = std::filesystem::temp_directory_path();
   const auto outPath = temporary / L"velthorn_watch_win_stdout.txt";
@@ -168,6 +171,42 @@ TEST_F(WatchOnWindows, FetchesThreadsSideBySide) {
   for (const nlohmann::json& thread : report["threads"]) {
     EXPECT_EQ(thread["posts"].size(), 1u) << thread.dump();
   }
+}
+
+// watch's own way of asking over the system's WinHTTP: gzip and deflate pages decoded (by the
+// stack's option, else zlib), the last page asked for with its validators and a 304 nothing
+// new, a forum's 429 kept in the state, and the threads of one forum over a few connections.
+TEST_F(WatchOnWindows, AsksTheForumsPolitely) {
+  for (const auto& [id, coding] : {std::pair{606, "gzip"}, std::pair{607, "deflate"}}) {
+    SetThread(id, std::string("pages=2&posts=1&validators=1&encode=") + coding);
+    const std::string state = FreshPath("polite_" + std::to_string(id) + ".json");
+    const std::vector<std::string> watch{"watch", "--url", ThreadUrl(id), "--state", state, "--format", "tsv"};
+    const CliRun read = RunCli(watch);
+    EXPECT_EQ(read.ExitCode, 0u) << coding << read.Err;
+    EXPECT_THAT(read.Out, HasSubstr("1\t第2页第1楼\t")) << coding;
+    const CliRun unchanged = RunCli(watch);
+    EXPECT_EQ(unchanged.ExitCode, 3u) << coding << unchanged.Err;
+    EXPECT_EQ(unchanged.Out + unchanged.Err, "") << coding;
+  }
+
+  SetThread(608, "pages=1&posts=1&limit=429&retry=90");
+  const std::string limitedState = FreshPath("polite_limited.json");
+  const CliRun limited = RunCli({"watch", "--url", ThreadUrl(608), "--state", limitedState});
+  EXPECT_EQ(limited.ExitCode, 3u) << limited.Err;
+  EXPECT_THAT(limited.Err, HasSubstr("not asked again for 90 seconds"));
+  EXPECT_TRUE(nlohmann::json::parse(FileContent(limitedState))["threads"][ThreadUrl(608)].contains("retryAt"));
+
+  std::vector<std::string> many{"watch", "--format", "tsv", "--per-host", "2"};
+  for (int id = 610; id < 630; ++id) {
+    SetThread(id, "pages=2&posts=1");
+    many.insert(many.end(), {"--url", ThreadUrl(id)});
+  }
+  velthorn::WebRequest(server_.HttpUrl("/watch/connections?reset=1"));
+  const CliRun run = RunCli(many);
+  EXPECT_EQ(run.ExitCode, 0u) << run.Err;
+  const nlohmann::json counts =
+      nlohmann::json::parse(std::string(velthorn::WebRequest(server_.HttpUrl("/watch/connections?reset=1"))));
+  EXPECT_LE(counts.value(std::to_string(server_.HttpPort()), 0), 2 * 2 + 1) << "40 requests over kept connections";
 }
 
 }  // namespace

@@ -71,6 +71,11 @@ Exchange RunExchangeStages(const std::u16string& url, const ExchangeOptions& opt
                                                        &headersWithin, sizeof headersWithin)) {
     return result;
   }
+  DWORD decompression = options.Decompression;
+  if (decompression != 0 && !standin::WinHttpSetOption(handles.Request, WINHTTP_OPTION_DECOMPRESSION, &decompression,
+                                                       sizeof decompression)) {
+    return result;
+  }
   if (!options.Headers.empty() &&
       !standin::WinHttpAddRequestHeaders(handles.Request, options.Headers.c_str(), DWORD(options.Headers.size()),
                                          WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE)) {

@@ -20,6 +20,7 @@ struct ExchangeOptions {
   bool DisableCookies = false;
   bool DisableRedirects = false;
   DWORD ReceiveResponseTimeoutMs = 0;  // 0: not set (WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT)
+  DWORD Decompression = 0;             // 0: not set (WINHTTP_OPTION_DECOMPRESSION)
 };
 
 enum class Stage { Crack, Open, Connect, OpenRequest, Options, Send, Receive, Read, Headers, Done };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "support/test_server.h"
 #include "winhttp_exchange.h"
@@ -241,6 +242,80 @@ TEST_F(WinHttpStandIn, BodiesComeBackAsServedWhateverTheirFraming) {
       EXPECT_EQ(exchange.Body, c.Body) << c.Path;
     }
   }
+}
+
+// The connections the server's plain-HTTP port accepted since the last time this was asked.
+int ConnectionsAcceptedSinceLastAsked() {
+  const Exchange counts = RunExchange(Wide(TestServer::Shared().HttpUrl("/watch/connections?reset=1")));
+  const std::string key = "\"" + std::to_string(TestServer::Shared().HttpPort()) + "\": ";
+  const std::size_t at = counts.Body.find(key);
+  return at == std::string::npos ? 0 : std::atoi(counts.Body.c_str() + at + key.size());
+}
+
+// With the decompression option the stand-in asks for the encodings named and hands back
+// the page they encode, as the system stack does where it has the option; without it, the
+// body as it was sent (above).
+TEST_F(WinHttpStandIn, DecompressionAsksForTheEncodingsNamedAndDecodesThem) {
+  RunExchange(Http("/watch/set/7101?encode=deflate"));
+  struct Case {
+    std::string Path;
+    DWORD Flags;
+    std::string Body;  // its start
+    std::string Asked;  // the Accept-Encoding line the server saw, where the body shows it
+  };
+  const Case cases[] = {
+      {"/gzip", WINHTTP_DECOMPRESSION_FLAG_GZIP | WINHTTP_DECOMPRESSION_FLAG_DEFLATE, "compressed text", ""},
+      {"/gzip", WINHTTP_DECOMPRESSION_FLAG_GZIP, "compressed text", ""},
+      {"/watch/thread-7101-1.html", WINHTTP_DECOMPRESSION_FLAG_DEFLATE, "<html><head>", ""},
+      {"/echo", WINHTTP_DECOMPRESSION_FLAG_GZIP, "GET /echo", "\r\nAccept-Encoding: gzip\r\n"},
+      {"/echo", WINHTTP_DECOMPRESSION_FLAG_DEFLATE, "GET /echo", "\r\nAccept-Encoding: deflate\r\n"},
+      {"/echo", WINHTTP_DECOMPRESSION_FLAG_GZIP | WINHTTP_DECOMPRESSION_FLAG_DEFLATE, "GET /echo", "gzip"},
+  };
+  for (const Case& c : cases) {
+    ExchangeOptions options;
+    options.Decompression = c.Flags;
+    const Exchange exchange = RunExchange(Http(c.Path), options);
+    ASSERT_EQ(exchange.StoppedAt, Stage::Done) << c.Path;
+    EXPECT_THAT(exchange.Body, StartsWith(c.Body)) << c.Path << " " << c.Flags;
+    EXPECT_THAT(exchange.Body, HasSubstr(c.Asked)) << c.Path << " " << c.Flags;
+  }
+  ExchangeOptions unknown;
+  unknown.Decompression = 4;
+  const Exchange refused = RunExchange(Http("/gzip"), unknown);
+  EXPECT_EQ(refused.StoppedAt, Stage::Options);
+  EXPECT_EQ(refused.LastError, ERROR_INVALID_PARAMETER);
+}
+
+// A decoded body goes through the same bounded buffer: a gzip body of 64 MiB of zeros (64 KiB
+// on the wire) comes out whole, never more than a little of it waiting at once.
+TEST_F(WinHttpStandIn, ADecodedBodyStreamsThroughTheBoundedBufferToo) {
+  ExchangeOptions options;
+  options.Decompression = WINHTTP_DECOMPRESSION_FLAG_GZIP;
+  const Exchange exchange = RunExchange(Http("/watch/bomb?size=67108864"), options);
+  ASSERT_EQ(exchange.StoppedAt, Stage::Done);
+  EXPECT_EQ(exchange.Body.size(), std::size_t{64} << 20);
+  EXPECT_EQ(exchange.Body.find_first_not_of('\0'), std::string::npos);
+  EXPECT_LE(exchange.LargestAvailable, 2u * 1024 * 1024);
+}
+
+// Requests to one host reuse the connections that earlier ones left open, each session's
+// and each thread's alike: one after another they need one connection, side by side at most
+// one each.
+TEST_F(WinHttpStandIn, RequestsToOneHostReuseTheConnectionsLeftOpen) {
+  ConnectionsAcceptedSinceLastAsked();
+  for (int request = 0; request < 10; ++request) {
+    ASSERT_EQ(RunExchange(Http("/echo")).StoppedAt, Stage::Done);
+  }
+  EXPECT_LE(ConnectionsAcceptedSinceLastAsked(), 2) << "the counting request may need one of its own";
+  constexpr int kThreads = 6;
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([] {
+      for (int request = 0; request < 8; ++request) EXPECT_EQ(RunExchange(Http("/echo")).StoppedAt, Stage::Done);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_LE(ConnectionsAcceptedSinceLastAsked(), kThreads + 1);
 }
 
 TEST_F(WinHttpStandIn, LargeBodyStreamsThroughABoundedBuffer) {

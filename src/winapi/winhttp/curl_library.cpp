@@ -27,6 +27,7 @@ CurlLibrary::CurlLibrary(const char* file) : library_(std::make_unique<DynamicLi
         bind(functions_.easy_getinfo, "curl_easy_getinfo") && bind(functions_.easy_perform, "curl_easy_perform") &&
         bind(functions_.easy_pause, "curl_easy_pause") && bind(functions_.easy_strerror, "curl_easy_strerror") &&
         bind(functions_.multi_init, "curl_multi_init") && bind(functions_.multi_cleanup, "curl_multi_cleanup") &&
+        bind(functions_.multi_setopt, "curl_multi_setopt") &&
         bind(functions_.multi_add_handle, "curl_multi_add_handle") &&
         bind(functions_.multi_remove_handle, "curl_multi_remove_handle") &&
         bind(functions_.multi_perform, "curl_multi_perform") && bind(functions_.multi_poll, "curl_multi_poll") &&

@@ -11,6 +11,7 @@
 #include "winapi/winhttp/curl_library.h"
 #include "winapi/winhttp/header_names.h"
 #include "winapi/winhttp/proxy_list.h"
+#include "winapi/winhttp/shared_connections.h"
 #include "winapi/winhttp/winhttp_standin.h"
 
 namespace standin::winhttp {
@@ -59,14 +60,19 @@ int MillisecondsUntil(Clock::time_point moment) {
 
 }  // namespace
 
-SessionCookies::SessionCookies() {
-  share_ = Curl().share_init();
-  if (share_ != nullptr) Curl().share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+// What CURLOPT_ACCEPT_ENCODING asks for under the decompression flags: with both, every
+// encoding libcurl decodes ("", br too where it has it).
+const char* AcceptedEncodings(DWORD flags) {
+  const DWORD both = WINHTTP_DECOMPRESSION_FLAG_GZIP | WINHTTP_DECOMPRESSION_FLAG_DEFLATE;
+  if ((flags & both) == both) return "";
+  return (flags & WINHTTP_DECOMPRESSION_FLAG_GZIP) != 0 ? "gzip" : "deflate";
 }
 
-SessionCookies::~SessionCookies() {
-  if (share_ != nullptr) Curl().share_cleanup(share_);
-}
+// Read from the network in pieces this small while decoding: a piece is decoded whole before
+// the body's buffer can say it is full, and a compression bomb's piece grows a thousandfold.
+constexpr long kDecodedReadBytes = 16L * 1024L;
+// Idle connections the shared cache keeps, of every host together.
+constexpr long kKeptConnections = 64;
 
 HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(settings)) {
   easy_ = Curl().easy_init();
@@ -77,10 +83,18 @@ HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(sett
   Curl().easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
   Curl().easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   Curl().easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);  // a redirect is the response
-  Curl().easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  if (settings_.Decompression != 0) {
+    Curl().easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, AcceptedEncodings(settings_.Decompression));
+  } else {
+    Curl().easy_setopt(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  }
   Curl().easy_setopt(easy_, CURLOPT_PATH_AS_IS, 1L);
   Curl().easy_setopt(easy_, CURLOPT_NOPROXY, "");  // only the session's proxy list counts, never the environment
-  Curl().easy_setopt(easy_, CURLOPT_BUFFERSIZE, 128L * 1024L);
+  Curl().easy_setopt(easy_, CURLOPT_BUFFERSIZE, settings_.Decompression != 0 ? kDecodedReadBytes : 128L * 1024L);
+  if (CURLSH* connections = SharedConnections(); connections != nullptr) {
+    Curl().easy_setopt(easy_, CURLOPT_SHARE, connections);
+  }
+  if (multi_ != nullptr) Curl().multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kKeptConnections);
   Curl().easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
   Curl().easy_setopt(easy_, CURLOPT_HEADERDATA, this);
   Curl().easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
@@ -113,13 +127,19 @@ HttpTransfer::HttpTransfer(TransferSettings settings) : settings_(std::move(sett
   }
 }
 
-// The engine is switched on by an empty cookie file; its cookies live in the session's store.
+// The engine starts from the session's store; its cookies go back there once the response's
+// headers are in (KeepSessionCookies).
 void HttpTransfer::UseSessionCookies() {
   if (!settings_.CookiesEnabled) return;
-  Curl().easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
-  if (settings_.Cookies && settings_.Cookies->Handle() != nullptr) {
-    Curl().easy_setopt(easy_, CURLOPT_SHARE, settings_.Cookies->Handle());
+  if (settings_.Cookies) {
+    settings_.Cookies->GiveTo(easy_);
+  } else {
+    Curl().easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
   }
+}
+
+void HttpTransfer::KeepSessionCookies() {
+  if (settings_.CookiesEnabled && settings_.Cookies) settings_.Cookies->TakeFrom(easy_);
 }
 
 HttpTransfer::~HttpTransfer() {
@@ -318,6 +338,7 @@ bool HttpTransfer::Receive() {
   if (settings_.ReceiveResponseMs > 0) waitLimit_ = Clock::now() + std::chrono::milliseconds(settings_.ReceiveResponseMs);
   Drive([this] { return headersComplete_; }, settings_.Limits.ReceiveMs);
   waitLimit_.reset();  // the body's reads have their receive time-out only
+  KeepSessionCookies();
   responseReady_ = headersComplete_;
   return responseReady_;
 }

@@ -1,7 +1,8 @@
 // One request of the WinHTTP stand-in carried out by libcurl's multi interface: connect at
 // send, the response's headers at receive, then the body through a bounded buffer that the
 // caller drains. A redirect is a response like any other: the stand-in follows none, the
-// tool's own follower does, hop by hop (the product always switches the stack's off).
+// tool's own follower does, hop by hop (the product always switches the stack's off). The
+// connection comes from the process's shared cache and goes back there, kept alive.
 #pragma once
 
 #include <chrono>
@@ -14,29 +15,15 @@
 
 #include "winapi/win_types.h"
 #include "winapi/response_header_limit.h"
+#include "winapi/winhttp/session_cookies.h"
 #include "winapi/winhttp/winhttp_handles.h"
 
 #ifndef _WIN32
 typedef void CURL;
 typedef void CURLM;
-typedef void CURLSH;
 struct curl_slist;
 
 namespace standin::winhttp {
-
-// The cookie store of one session: every request of the session that keeps cookies on
-// stores and sends them here, as the system stack keeps them per session.
-class SessionCookies {
- public:
-  SessionCookies();
-  ~SessionCookies();
-  SessionCookies(const SessionCookies&) = delete;
-  SessionCookies& operator=(const SessionCookies&) = delete;
-  CURLSH* Handle() const { return share_; }
-
- private:
-  CURLSH* share_ = nullptr;
-};
 
 struct Credentials {
   bool Given = false;
@@ -56,6 +43,9 @@ struct TransferSettings {
   int ReceiveResponseMs = 0;  // the whole wait for the final headers; 0: no such limit
   std::shared_ptr<SessionCookies> Cookies;  // the session's; used while cookies are enabled
   bool CookiesEnabled = true;
+  // WINHTTP_DECOMPRESSION_FLAG_GZIP and _DEFLATE: the encodings asked for and decoded, so
+  // that the body reads as the page it encodes; 0: the body as it was sent.
+  DWORD Decompression = 0;
   // An abstract Unix socket that every connection goes to, whatever host the address names
   // (the session's; see ConnectSessionToServerSocket); empty: the network.
   std::string ServerSocket;
@@ -103,6 +93,7 @@ class HttpTransfer {
   template <typename Done>
   void Drive(Done done, int idleLimitMs);
   void UseSessionCookies();
+  void KeepSessionCookies();
   void Finish(int result);
   void Resume();
   void DropHeaderLine(std::string_view name);

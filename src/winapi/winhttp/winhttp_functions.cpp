@@ -4,6 +4,7 @@
 
 #include "winapi/winhttp/header_names.h"
 #include "winapi/winhttp/http_transfer.h"
+#include "winapi/winhttp/session_cookies.h"
 #include "winapi/winhttp/winhttp_handles.h"
 #include "winapi/winhttp/winhttp_last_error.h"
 #include "winapi/winhttp/winhttp_standin.h"
@@ -24,6 +25,7 @@ struct Request : HandleObject {
   Credentials Server;
   Credentials Proxy;
   bool CookiesEnabled = true;
+  DWORD Decompression = 0;
   int ReceiveResponseMs = 0;
   std::vector<std::string> HeaderLines;
   std::unique_ptr<HttpTransfer> Transfer;
@@ -165,6 +167,13 @@ BOOL WinHttpSetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buffe
     if (request->Transfer) request->Transfer->SetReceiveResponseTimeout(request->ReceiveResponseMs);
     return TRUE;
   }
+  if (option == WINHTTP_OPTION_DECOMPRESSION) {
+    const DWORD known = WINHTTP_DECOMPRESSION_FLAG_GZIP | WINHTTP_DECOMPRESSION_FLAG_DEFLATE;
+    if ((value & ~known) != 0) return Fail(ERROR_INVALID_PARAMETER);
+    if (request->Transfer) return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
+    request->Decompression = value;
+    return TRUE;
+  }
   if (option != WINHTTP_OPTION_DISABLE_FEATURE) return Fail(ERROR_WINHTTP_INVALID_OPTION);
   if (request->Transfer) return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);  // features are fixed once sent
   const DWORD features = value;
@@ -214,6 +223,7 @@ BOOL WinHttpSendRequest(HINTERNET requestHandle, LPCWSTR headers, DWORD headersL
   settings.ReceiveResponseMs = request->ReceiveResponseMs;
   settings.Cookies = connection.Owner->Cookies;
   settings.CookiesEnabled = request->CookiesEnabled;
+  settings.Decompression = request->Decompression;
   settings.ServerSocket = connection.Owner->ServerSocket;
   request->Transfer = std::make_unique<HttpTransfer>(std::move(settings));
   return request->Transfer->Send() ? TRUE : TransferFailed(*request->Transfer);

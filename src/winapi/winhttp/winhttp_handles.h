@@ -18,7 +18,7 @@ struct Timeouts {
   int ReceiveMs = 30000;
 };
 
-class SessionCookies;  // http_transfer.h
+class SessionCookies;  // session_cookies.h
 
 class HandleObject {
  public:
