@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 
 #include "runtime/whole_file.h"
@@ -56,42 +57,57 @@ int WatchEvery(WatchSession& session) {
   }
 }
 
-// The cookies the user gave and the jar, for every thread; false once a file was refused
-// (told).
+// The bytes of a cookie file, or of the jar (empty while no round has made it); false once
+// it could not be read (told).
+bool ReadCookieFile(const std::string& name, CookieSource source, WholeFile& bytes) {
+  std::string reason;
+  // The jar is read where it is written: where its name leads without a planted link.
+  SharedFile jar(name, "the cookie jar");
+  if (source == CookieSource::Kept && !jar.Locate(reason)) {
+    Tell(reason);
+    return false;
+  }
+  if (bytes.Read(source == CookieSource::Kept ? jar.Target() : PathFromUtf8(name), kMaxCookieFileBytes, reason)) return true;
+  if (source == CookieSource::Kept && bytes.Missing()) return true;  // the jar is made by the first round
+  Tell("cannot read the cookies " + name + ": " + reason);
+  return false;
+}
+
+// The cookies the user gave and the jar, for every thread, and a watch list thread's own
+// cookie file for that thread alone; false once a file was refused (told).
 bool ReadCookies(WatchSession& session) {
   const auto cookies = std::make_shared<WatchCookies>();
   // The jar after the given cookies: what a forum set since replaces what the user gave.
-  // A watch list's thread may name a cookie file of its own: its cookies go, as every given
-  // one's, to the addresses they match.
-  std::vector<std::pair<const std::optional<std::string>*, CookieSource>> files{
-      {&session.Options.CookiesFile, CookieSource::Given}};
-  for (const WatchedThread& thread : session.Threads) {
-    const bool again = std::any_of(files.begin(), files.end(), [&](const auto& file) { return *file.first == thread.CookiesFile; });
-    if (thread.CookiesFile && !again) files.emplace_back(&thread.CookiesFile, CookieSource::Given);
-  }
-  files.emplace_back(&session.Options.CookieJarFile, CookieSource::Kept);
-  for (const auto& [file, source] : files) {
+  for (const auto& [file, source] : {std::pair{&session.Options.CookiesFile, CookieSource::Given},
+                                     std::pair{&session.Options.CookieJarFile, CookieSource::Kept}}) {
     if (!*file) continue;
     WholeFile bytes;
     std::string reason;
-    // The jar is read where it is written: where its name leads without a planted link.
-    SharedFile jar(**file, "the cookie jar");
-    if (source == CookieSource::Kept && !jar.Locate(reason)) {
-      Tell(reason);
-      return false;
-    }
-    if (!bytes.Read(source == CookieSource::Kept ? jar.Target() : PathFromUtf8(**file), kMaxCookieFileBytes, reason)) {
-      if (source == CookieSource::Kept && bytes.Missing()) continue;  // the jar is made by the first round
-      Tell("cannot read the cookies " + **file + ": " + reason);
-      return false;
-    }
+    if (!ReadCookieFile(**file, source, bytes)) return false;
     if (!bytes.Bytes().empty() && !cookies->AddFile(bytes.Bytes(), source, reason)) {
       Tell("the cookies " + **file + ": " + reason);
       return false;
     }
   }
   session.Cookies = cookies;
-  for (WatchedThread& thread : session.Threads) thread.Cookies = cookies;
+  // Threads naming one file share its cookies; every thread shares the one jar.
+  std::map<std::string, std::shared_ptr<WatchCookies>> own;
+  for (WatchedThread& thread : session.Threads) {
+    thread.Cookies = cookies;
+    if (!thread.CookiesFile) continue;
+    std::shared_ptr<WatchCookies>& its = own[*thread.CookiesFile];
+    if (!its) {
+      WholeFile bytes;
+      std::string reason;
+      if (!ReadCookieFile(*thread.CookiesFile, CookieSource::Given, bytes)) return false;
+      its = cookies->ForThread(bytes.Bytes(), reason);
+      if (!its) {
+        Tell("the cookies " + *thread.CookiesFile + ": " + reason);
+        return false;
+      }
+    }
+    thread.Cookies = its;
+  }
   return true;
 }
 

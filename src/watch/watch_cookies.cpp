@@ -17,15 +17,32 @@ bool WatchCookies::AddFile(std::string_view bytes, CookieSource source, std::str
   if (!file) return false;
   const std::lock_guard<std::mutex> held(mutex_);
   if (file->CookieLine) fixedLine_ = file->CookieLine;
-  CookieJar& jar = source == CookieSource::Given ? given_ : kept_;
+  const std::lock_guard<std::mutex> keptHeld(kept_->Mutex);
+  CookieJar& jar = source == CookieSource::Given ? given_ : kept_->Jar;
   for (StoredCookie& cookie : file->Cookies) jar.Add(std::move(cookie), SecondsNow());
   return true;
+}
+
+std::shared_ptr<WatchCookies> WatchCookies::ForThread(std::string_view bytes, std::string& problem) {
+  auto own = std::make_shared<WatchCookies>();
+  {
+    const std::lock_guard<std::mutex> held(mutex_);
+    own->given_ = given_;
+    own->fixedLine_ = fixedLine_;
+    own->kept_ = kept_;
+  }
+  if (!own->AddFile(bytes, CookieSource::Given, problem)) return nullptr;
+  return own;
 }
 
 std::string WatchCookies::LineFor(std::string_view url) {
   const std::lock_guard<std::mutex> held(mutex_);
   const long long now = SecondsNow();
-  const std::vector<StoredCookie> kept = kept_.CookiesFor(url, now);
+  std::vector<StoredCookie> kept;
+  {
+    const std::lock_guard<std::mutex> keptHeld(kept_->Mutex);
+    kept = kept_->Jar.CookiesFor(url, now);
+  }
   std::vector<StoredCookie> going = given_.CookiesFor(url, now);
   std::erase_if(going, [&](const StoredCookie& given) {
     return std::any_of(kept.begin(), kept.end(), [&](const StoredCookie& each) {
@@ -45,13 +62,13 @@ std::string WatchCookies::LineFor(std::string_view url) {
 }
 
 void WatchCookies::TakeResponse(std::string_view url, std::string_view headerText) {
-  const std::lock_guard<std::mutex> held(mutex_);
-  kept_.TakeSetCookies(url, headerText, SecondsNow());
+  const std::lock_guard<std::mutex> held(kept_->Mutex);
+  kept_->Jar.TakeSetCookies(url, headerText, SecondsNow());
 }
 
 bool WatchCookies::Save(const std::string& file, std::string& problem, std::chrono::milliseconds wait) {
-  const std::lock_guard<std::mutex> held(mutex_);
-  return SaveCookieJar(file, kept_, SecondsNow(), problem, wait);
+  const std::lock_guard<std::mutex> held(kept_->Mutex);
+  return SaveCookieJar(file, kept_->Jar, SecondsNow(), problem, wait);
 }
 
 }  // namespace velthorn::watch

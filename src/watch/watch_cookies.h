@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,6 +27,10 @@ class WatchCookies {
  public:
   // A cookies.txt's bytes (or a file of one Cookie: line); false with the reason.
   bool AddFile(std::string_view bytes, CookieSource source, std::string& problem);
+  // The cookies of a thread that names a cookies file of its own (its bytes): those given for
+  // every thread and the file's, which win over them, with what forums set kept in this one
+  // jar. Null with the reason when the file is refused.
+  std::shared_ptr<WatchCookies> ForThread(std::string_view bytes, std::string& problem);
   // The Cookie line's value for a request to `url`: a given Cookie line first, then the
   // cookies that match, a kept one in place of a given one of the same domain, path and name.
   std::string LineFor(std::string_view url);
@@ -36,10 +41,16 @@ class WatchCookies {
   bool Save(const std::string& file, std::string& problem, std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
  private:
-  std::mutex mutex_;
+  // What forums set: one jar for the watch, whichever thread's request it came with.
+  struct Kept {
+    std::mutex Mutex;
+    CookieJar Jar;
+  };
+
+  std::mutex mutex_;  // the given cookies; taken before the kept ones' where both are
   CookieJar given_;
-  CookieJar kept_;
   std::optional<std::string> fixedLine_;  // a file of one Cookie: line, for every address
+  std::shared_ptr<Kept> kept_ = std::make_shared<Kept>();
 };
 
 long long SecondsNow();

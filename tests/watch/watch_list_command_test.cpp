@@ -13,6 +13,7 @@
 #include <thread>
 #include <fstream>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "http/web_request.h"
@@ -286,3 +287,49 @@ TEST_F(WatchList, AProgressLineOnATerminalOnly) {
 }
 
 }  // namespace
+
+// A thread's own cookies file is for that thread: two threads of one forum, each logged in
+// as someone else, each send their own cookie beside the ones given for every thread, and a
+// cookie the forum sets through one goes into the one jar.
+TEST_F(WatchList, AThreadsOwnCookiesGoWithItsRequestsOnly) {
+  const std::string everyone = WriteTemporaryFile("all-cookies.txt", "127.0.0.1\tFALSE\t/\tFALSE\t0\tall\t1\n");
+  const std::string first = WriteTemporaryFile("own-681.txt", "127.0.0.1\tFALSE\t/\tFALSE\t0\tmine\tfirst\n");
+  const std::string second = WriteTemporaryFile("own-682.txt", "127.0.0.1\tFALSE\t/\tFALSE\t0\tmine\tsecond\n");
+  const std::string jar = FreshPath("jar-681.txt");
+  const std::string list = List("own-cookies.ini",
+                                "[first]\nurl = " + server_.HttpUrl("/hostile/cookie-thread-681-1.html") +
+                                    "\ncookies-file = " + first + "\n"
+                                "[second]\nurl = " + server_.HttpUrl("/hostile/cookie-thread-682-1.html") +
+                                    "\ncookies-file = " + second + "\n"
+                                "[plain]\nurl = " + server_.HttpUrl("/hostile/cookie-thread-683-1.html?set=seen%3D1") +
+                                    "\n");
+  const CliResult result =
+      RunCli({"watch", "--format", "tsv", "--cookies-file", everyone, "--cookie-jar", jar, "--watch-list", list});
+  ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+  // The cookies each request of a thread carried, whatever their order.
+  const auto sent = [&](int thread) {
+    std::vector<std::set<std::string>> requests;
+    for (const std::string& line : Lines(velthorn::WebRequest(server_.HttpUrl("/hostile/_cookies?thread=" + std::to_string(thread))))) {
+      std::set<std::string>& cookies = requests.emplace_back();
+      for (std::size_t at = 0; at <= line.size();) {
+        const std::size_t end = std::min(line.find("; ", at), line.size());
+        cookies.insert(line.substr(at, end - at));
+        at = end + 2;
+      }
+    }
+    return requests;
+  };
+  // The forum's own cookie, set through the third thread, may come back with any thread.
+  for (auto [thread, own] : {std::pair{681, "mine=first"}, {682, "mine=second"}, {683, ""}}) {
+    const auto requests = sent(thread);
+    EXPECT_FALSE(requests.empty()) << thread;
+    for (std::set<std::string> cookies : requests) {
+      cookies.erase("seen=1");
+      std::set<std::string> expected{"all=1"};
+      if (*own) expected.insert(own);
+      EXPECT_EQ(cookies, expected) << thread;
+    }
+  }
+  EXPECT_THAT(FileContent(jar), HasSubstr("\tseen\t1\n"));
+  EXPECT_EQ(FileContent(jar).find("mine"), std::string::npos);
+}
