@@ -30,6 +30,9 @@ class PostIds {
   std::size_t Size() const { return count_; }
   bool Empty() const { return count_ == 0; }
   void Reserve(std::size_t bytes) { packed_.reserve(bytes); }
+  // Gives back the room that adding id after id left beyond the last: a state of many threads
+  // would otherwise hold nearly twice its ids.
+  void ShrinkToFit() { packed_.shrink_to_fit(); }
 
   // The ids in the order they were added.
   class Iterator {

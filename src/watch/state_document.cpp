@@ -303,6 +303,9 @@ class StateReader final : public nlohmann::json_sax<Json> {
         where_ = Where::Threads;
         return true;
       case Where::Reported:
+        entry_.Reported.ShrinkToFit();
+        where_ = Where::Entry;
+        return true;
       case Where::Unnotified: where_ = Where::Entry; return true;
       case Where::UnnotifiedPost:
         if (cellCount_ != cells_.size() + 1) return FailEntry();

@@ -120,6 +120,7 @@ ThreadEntry EntryAfter(const ThreadFetch& fetch) {
     terms.PagerThere = fetch.PagerOnLastPage;
   }
   for (const posts::Post& post : last.Posts) entry.Reported.Add(post.Id);
+  entry.Reported.ShrinkToFit();
   return entry;
 }
 
