@@ -42,12 +42,6 @@ std::string PostName(int page, int index) {
   return "第" + std::to_string(page) + "页第" + std::to_string(index + 1) + "楼";
 }
 
-nlohmann::json StateEntry(const std::string& stateFile, const std::string& address) {
-  const nlohmann::json state = nlohmann::json::parse(FileContent(stateFile), nullptr, false);
-  if (!state.is_object() || !state["threads"].contains(address)) return nullptr;
-  return state["threads"][address];
-}
-
 bool ProcessGone(pid_t process, std::chrono::seconds within) {
   const auto end = std::chrono::steady_clock::now() + within;
   while (::kill(process, 0) == 0 || errno != ESRCH) {

@@ -104,6 +104,12 @@ std::string FileContent(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+nlohmann::json StateEntry(const std::string& stateFile, const std::string& address) {
+  const nlohmann::json state = nlohmann::json::parse(FileContent(stateFile), nullptr, false);
+  if (!state.is_object() || !state["threads"].contains(address)) return nullptr;
+  return state["threads"][address];
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream stream(text);

@@ -47,6 +47,10 @@ std::string InGivenOrder(const std::string& tsv, const std::vector<std::string>&
 // The whole content of a file; empty when there is none.
 std::string FileContent(const std::string& path);
 
+// The entry of the thread of first-page address `address` in a state file, as JSON; null
+// when the file or the entry is not there.
+nlohmann::json StateEntry(const std::string& stateFile, const std::string& address);
+
 // The lines of a text, without their line breaks.
 std::vector<std::string> Lines(const std::string& text);
 

@@ -83,12 +83,6 @@ class WatchPolite : public WatchFixture {
   }
 };
 
-nlohmann::json StateEntry(const std::string& stateFile, const std::string& address) {
-  const nlohmann::json state = nlohmann::json::parse(FileContent(stateFile), nullptr, false);
-  if (!state.is_object() || !state["threads"].contains(address)) return nullptr;
-  return state["threads"][address];
-}
-
 long long Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -221,7 +215,13 @@ TEST_F(WatchPolite, AnUnchangedPageIsAskedForConditionallyAndIsNothingNew) {
   EXPECT_EQ(asked.back()["page"], 2);
   EXPECT_EQ(asked.back()["If-None-Match"], entry["etag"]);
   EXPECT_EQ(asked.back()["If-Modified-Since"], entry["lastModified"]);
-  EXPECT_EQ(StateEntry(state, ThreadUrl(720)), entry);
+  // The entry is as it was but for the time of its last round.
+  nlohmann::json after = StateEntry(state, ThreadUrl(720));
+  nlohmann::json before = entry;
+  EXPECT_GE(after["lastRound"], before["lastRound"]);
+  after.erase("lastRound");
+  before.erase("lastRound");
+  EXPECT_EQ(after, before);
 
   // A post more: the page changed, its new post is reported.
   SetThread(720, "pages=2&posts=3&validators=1");

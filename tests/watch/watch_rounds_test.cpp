@@ -16,12 +16,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-nlohmann::json StateEntry(const std::string& stateFile, const std::string& address) {
-  const nlohmann::json state = nlohmann::json::parse(FileContent(stateFile), nullptr, false);
-  if (!state.is_object() || !state["threads"].contains(address)) return nullptr;
-  return state["threads"][address];
-}
-
 class WatchRounds : public WatchFixture {
  protected:
   CliResult Watch(const std::vector<std::string>& urls, const std::string& stateFile,
