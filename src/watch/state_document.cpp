@@ -215,7 +215,7 @@ class StateReader final : public nlohmann::json_sax<Json> {
         return true;
       case EntryKey::Warned:
         if (value != Value::String) return FailEntry();
-        entry_.Warned = std::move(*string_);
+        if (!string_->empty()) entry_.Warned.Edit() = std::move(*string_);
         return true;
       case EntryKey::Reported:
       case EntryKey::Unnotified: return FailEntry();

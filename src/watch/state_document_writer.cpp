@@ -72,9 +72,9 @@ EntryText EntryOf(const std::string& address, const ThreadEntry& entry) {
   if (entry.FailedRounds > 0) text.Middle += ", \"failedRounds\": " + std::to_string(entry.FailedRounds);
   if (entry.FailureAlerted) text.Middle += ", \"failureAlerted\": true";
   if (entry.LastRound > 0) text.Middle += ", \"lastRound\": " + std::to_string(entry.LastRound);
-  if (!entry.Warned.empty()) {
+  if (!entry.Warned->empty()) {
     text.Middle += ", \"warned\": ";
-    posts::AppendJsonString(text.Middle, entry.Warned);
+    posts::AppendJsonString(text.Middle, *entry.Warned);
   }
   if (const posts::Layout* layout = posts::BuiltInLayoutOfNumber(entry.Layout)) {
     text.Middle += ", \"layout\": ";

@@ -252,7 +252,7 @@ void FindThread(const WatchSession& session, std::size_t thread, ThreadFetch& fe
     read.FailedRounds = after.FailedRounds;
     read.FailureAlerted = after.FailureAlerted;
     read.Unnotified = std::move(after.Unnotified);
-    read.Warned = WarningLines(fetch);
+    if (std::string warned = WarningLines(fetch); !warned.empty()) read.Warned.Edit() = std::move(warned);
     read.LastRound = SecondsNow();
     after = std::move(read);
     changed = true;
@@ -290,7 +290,7 @@ void TellThread(WatchSession& session, std::size_t thread, const ThreadFetch& fe
   // A warning is told once a watch, not every round, and once a state: not again by the runs
   // after it while the thread's round gives it.
   const auto remembered = session.State.find(fetch.Key);
-  const std::string told = remembered != session.State.end() ? "\n" + remembered->second.Warned + "\n" : "";
+  const std::string told = remembered != session.State.end() ? "\n" + *remembered->second.Warned + "\n" : "";
   for (const std::string& warning : fetch.Warnings) {
     if (told.find("\n" + warning + "\n") != std::string::npos) continue;
     const std::string line = label + "warning: " + warning;

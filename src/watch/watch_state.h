@@ -80,8 +80,8 @@ struct ThreadEntry {
   // round's command is told them, before that round's own. Their ids as KeptId keeps them.
   std::vector<posts::Post> Unnotified{};
   // The warnings its last round gave (UTF-8, a line each), told then: a run that gives them
-  // again says nothing of them.
-  std::string Warned{};
+  // again says nothing of them. Most threads have none: held apart, as the forum's terms.
+  ValueBox<std::string> Warned{};
   // When its pages were last read, in seconds since 1970; 0: never. A watch list's thread with
   // `every` of its own is read again only once that long has passed.
   long long LastRound = 0;
